@@ -1,0 +1,50 @@
+// Canvas: current-position bookkeeping shared by every backend.
+#include "platform/Canvas.h"
+
+namespace perlido {
+
+const char* brushStyleName(BrushStyle style)
+{
+    switch (style) {
+    case BrushStyle::Solid: return "solid";
+    case BrushStyle::Clear: return "clear";
+    case BrushStyle::DiagCross: return "diagcross";
+    }
+    return "?";
+}
+
+void Canvas::moveTo(int x, int y)
+{
+    m_penPos = {x, y};
+    doMoveTo(m_penPos);
+}
+
+void Canvas::lineTo(int x, int y)
+{
+    const Point from = m_penPos;
+    m_penPos = {x, y};
+    doLineTo(from, m_penPos);
+}
+
+void Canvas::ellipse(int x1, int y1, int x2, int y2) { doEllipse(x1, y1, x2, y2); }
+void Canvas::rectangle(int x1, int y1, int x2, int y2) { doRectangle(x1, y1, x2, y2); }
+
+void Canvas::polygon(const Point* points, int count)
+{
+    if (count > 0)
+        doPolygon(points, count);
+}
+
+void Canvas::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    doArc(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void Canvas::pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    doPie(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void Canvas::textOut(int x, int y, const std::string& utf8) { doTextOut(x, y, utf8); }
+
+}  // namespace perlido

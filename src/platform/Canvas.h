@@ -1,0 +1,98 @@
+// Canvas: the one drawing surface of a print document, in integer printer pixels, Y down.
+// The drawing code reads and writes the pen, brush and font state directly, as it would on a
+// printer canvas; the operations take their meaning from the printer canvas the program was
+// written for (see the comments on each operation). Backends implement the protected hooks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+// Colours are $00BBGGRR values.
+using Colour = std::uint32_t;
+constexpr Colour kBlack = 0x000000;
+constexpr Colour kWhite = 0xFFFFFF;
+
+inline int redOf(Colour c) { return int(c & 0xFF); }
+inline int greenOf(Colour c) { return int((c >> 8) & 0xFF); }
+inline int blueOf(Colour c) { return int((c >> 16) & 0xFF); }
+
+enum class BrushStyle : std::uint8_t { Solid, Clear, DiagCross };
+enum class PenMode : std::uint8_t { Copy };
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+};
+
+struct Pen {
+    Colour color = kBlack;
+    int width = 1;  // device pixels; 0 and 1 are the thinnest line
+    PenMode mode = PenMode::Copy;
+};
+
+struct Brush {
+    Colour color = kWhite;
+    BrushStyle style = BrushStyle::Solid;
+};
+
+struct Font {
+    Colour color = kBlack;
+    std::string name = "IPAPGothic";
+    int pointSize = 10;  // in points of the device: pixel height = pointSize * dpi / 72
+};
+
+const char* brushStyleName(BrushStyle style);
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+
+    Pen pen;
+    Brush brush;
+    Font font;
+
+    Point penPos() const { return m_penPos; }
+
+    // Sets the current position; draws nothing.
+    void moveTo(int x, int y);
+    // Line from the current position to (x, y) with the pen; the end pixel is not painted.
+    // The current position becomes (x, y).
+    void lineTo(int x, int y);
+    // Ellipse inscribed in the box, the box excluding its right and bottom edge; outlined
+    // with the pen, filled with the brush.
+    void ellipse(int x1, int y1, int x2, int y2);
+    // Rectangle over the box excluding its right and bottom edge; pen outline, brush fill.
+    void rectangle(int x1, int y1, int x2, int y2);
+    // Closed polygon, alternate (odd-even) fill.
+    void polygon(const Point* points, int count);
+    void polygon(const std::vector<Point>& points) { polygon(points.data(), int(points.size())); }
+    // Part of the ellipse inscribed in the box, counterclockwise on the page from the ray
+    // through (x3, y3) to the ray through (x4, y4); the whole ellipse when the rays coincide.
+    // The current position does not change.
+    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // The wedge bounded by that arc and the two radii, outlined and filled.
+    void pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // Text with its top-left corner at (x, y); under a solid brush the text box is painted
+    // in the brush colour first.
+    void textOut(int x, int y, const std::string& utf8);
+
+protected:
+    virtual void doLineTo(Point from, Point to) = 0;
+    virtual void doEllipse(int x1, int y1, int x2, int y2) = 0;
+    virtual void doRectangle(int x1, int y1, int x2, int y2) = 0;
+    virtual void doPolygon(const Point* points, int count) = 0;
+    virtual void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
+    virtual void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
+    virtual void doTextOut(int x, int y, const std::string& utf8) = 0;
+    // A move is of no interest to a painting backend, but the recording canvas keeps it.
+    virtual void doMoveTo(Point) {}
+
+private:
+    Point m_penPos;
+};
+
+}  // namespace perlido

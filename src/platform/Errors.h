@@ -1,0 +1,30 @@
+// Errors: a failure that ends a command carries the message the user sees. The desktop
+// program shows it in an error box; perlido-print prints it (with the file it concerns,
+// when known) and exits non-zero.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace perlido {
+
+class PerlidoError : public std::runtime_error {
+public:
+    explicit PerlidoError(const std::string& message, std::string context = {})
+        : std::runtime_error(message), m_context(std::move(context)) {}
+    // The file or setting the message is about, for terminal output; may be empty.
+    const std::string& context() const { return m_context; }
+
+private:
+    std::string m_context;
+};
+
+// The run-time's file messages.
+inline constexpr const char* kFileNotFound = "ファイルが見つかりません";
+inline constexpr const char* kAccessDenied = "ファイルへのアクセスが拒否されました";
+inline constexpr const char* kReadPastEnd = "ファイルの末尾以降を読み込みました";
+
+// The message for a failed file operation on path, from errno.
+[[noreturn]] void throwFileError(const std::string& path, int errnoValue);
+
+}  // namespace perlido

@@ -1,0 +1,154 @@
+// RecordingCanvas: operation log, text dump and replay.
+#include "platform/RecordingCanvas.h"
+
+#include <cstdio>
+
+namespace perlido {
+
+void RecordingCanvas::clear()
+{
+    m_ops.clear();
+    m_points.clear();
+    m_texts.clear();
+}
+
+CanvasOp& RecordingCanvas::push(CanvasOpKind kind)
+{
+    CanvasOp op{};
+    op.kind = kind;
+    op.brushStyle = brush.style;
+    op.penColor = pen.color;
+    op.penWidth = pen.width;
+    op.brushColor = brush.color;
+    op.fontColor = font.color;
+    m_ops.push_back(op);
+    return m_ops.back();
+}
+
+void RecordingCanvas::doMoveTo(Point to)
+{
+    CanvasOp& op = push(CanvasOpKind::MoveTo);
+    op.a[0] = to.x;
+    op.a[1] = to.y;
+}
+
+void RecordingCanvas::doLineTo(Point, Point to)
+{
+    CanvasOp& op = push(CanvasOpKind::LineTo);
+    op.a[0] = to.x;
+    op.a[1] = to.y;
+}
+
+void RecordingCanvas::doEllipse(int x1, int y1, int x2, int y2)
+{
+    CanvasOp& op = push(CanvasOpKind::Ellipse);
+    op.a[0] = x1; op.a[1] = y1; op.a[2] = x2; op.a[3] = y2;
+}
+
+void RecordingCanvas::doRectangle(int x1, int y1, int x2, int y2)
+{
+    CanvasOp& op = push(CanvasOpKind::Rectangle);
+    op.a[0] = x1; op.a[1] = y1; op.a[2] = x2; op.a[3] = y2;
+}
+
+void RecordingCanvas::doPolygon(const Point* points, int count)
+{
+    CanvasOp& op = push(CanvasOpKind::Polygon);
+    op.a[0] = int(m_points.size());
+    op.a[1] = count;
+    m_points.insert(m_points.end(), points, points + count);
+}
+
+void RecordingCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    CanvasOp& op = push(CanvasOpKind::Arc);
+    const int v[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    for (int i = 0; i < 8; ++i) op.a[i] = v[i];
+}
+
+void RecordingCanvas::doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    CanvasOp& op = push(CanvasOpKind::Pie);
+    const int v[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    for (int i = 0; i < 8; ++i) op.a[i] = v[i];
+}
+
+void RecordingCanvas::doTextOut(int x, int y, const std::string& utf8)
+{
+    CanvasOp& op = push(CanvasOpKind::TextOut);
+    op.a[0] = x;
+    op.a[1] = y;
+    op.a[2] = int(m_texts.size());
+    m_texts.push_back(utf8);
+}
+
+static std::string hex6(Colour c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06X", unsigned(c & 0xFFFFFF));
+    return buf;
+}
+
+std::string RecordingCanvas::dump(const CanvasOp& op) const
+{
+    std::string s;
+    auto nums = [&](int n) {
+        for (int i = 0; i < n; ++i) s += ' ' + std::to_string(op.a[i]);
+    };
+    const std::string penText = " pen=" + hex6(op.penColor) + "/" + std::to_string(op.penWidth);
+    const std::string brushText = " brush=" + hex6(op.brushColor) + "/" + brushStyleName(op.brushStyle);
+    switch (op.kind) {
+    case CanvasOpKind::MoveTo: s = "MoveTo"; nums(2); break;
+    case CanvasOpKind::LineTo: s = "LineTo"; nums(2); s += penText; break;
+    case CanvasOpKind::Ellipse: s = "Ellipse"; nums(4); s += penText + brushText; break;
+    case CanvasOpKind::Rectangle: s = "Rectangle"; nums(4); s += penText + brushText; break;
+    case CanvasOpKind::Arc: s = "Arc"; nums(8); s += penText; break;
+    case CanvasOpKind::Pie: s = "Pie"; nums(8); s += penText + brushText; break;
+    case CanvasOpKind::Polygon:
+        s = "Polygon";
+        for (int i = 0; i < op.a[1]; ++i) {
+            const Point& p = m_points[std::size_t(op.a[0] + i)];
+            s += ' ' + std::to_string(p.x) + ',' + std::to_string(p.y);
+        }
+        s += penText + brushText;
+        break;
+    case CanvasOpKind::TextOut:
+        s = "TextOut";
+        nums(2);
+        s += " \"" + m_texts[std::size_t(op.a[2])] + "\" font=" + hex6(op.fontColor) + brushText;
+        break;
+    }
+    return s;
+}
+
+std::vector<std::string> RecordingCanvas::dumpLines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(m_ops.size());
+    for (const CanvasOp& op : m_ops) lines.push_back(dump(op));
+    return lines;
+}
+
+void RecordingCanvas::replay(Canvas& target) const
+{
+    for (const CanvasOp& op : m_ops) {
+        target.pen.color = op.penColor;
+        target.pen.width = op.penWidth;
+        target.brush.color = op.brushColor;
+        target.brush.style = op.brushStyle;
+        target.font.color = op.fontColor;
+        const auto* a = op.a;
+        switch (op.kind) {
+        case CanvasOpKind::MoveTo: target.moveTo(a[0], a[1]); break;
+        case CanvasOpKind::LineTo: target.lineTo(a[0], a[1]); break;
+        case CanvasOpKind::Ellipse: target.ellipse(a[0], a[1], a[2], a[3]); break;
+        case CanvasOpKind::Rectangle: target.rectangle(a[0], a[1], a[2], a[3]); break;
+        case CanvasOpKind::Arc: target.arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
+        case CanvasOpKind::Pie: target.pie(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
+        case CanvasOpKind::Polygon: target.polygon(&m_points[std::size_t(a[0])], a[1]); break;
+        case CanvasOpKind::TextOut: target.textOut(a[0], a[1], m_texts[std::size_t(a[2])]); break;
+        }
+    }
+}
+
+}  // namespace perlido

@@ -1,0 +1,59 @@
+// RecordingCanvas: keeps every canvas operation with the pen, brush and font it was drawn
+// with. It serves two ends: op-log tests compare its dump() lines, and the PDF and system
+// printer backends record a document with it and replay it onto the device at EndDoc.
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+enum class CanvasOpKind : std::uint8_t { MoveTo, LineTo, Ellipse, Rectangle, Polygon, Arc, Pie, TextOut };
+
+struct CanvasOp {
+    CanvasOpKind kind;
+    BrushStyle brushStyle;
+    std::int32_t a[8];      // coordinates; Polygon: a[0] = first point index, a[1] = count;
+                            // TextOut: a[2] = text index
+    Colour penColor;
+    std::int32_t penWidth;
+    Colour brushColor;
+    Colour fontColor;
+};
+
+class RecordingCanvas : public Canvas {
+public:
+    const std::vector<CanvasOp>& ops() const { return m_ops; }
+    std::size_t size() const { return m_ops.size(); }
+    bool empty() const { return m_ops.empty(); }
+    void clear();
+
+    // One line per operation, e.g. "Ellipse 10 20 30 40 pen=000000/1 brush=000000/solid".
+    std::string dump(const CanvasOp& op) const;
+    std::vector<std::string> dumpLines() const;
+
+    // Paints every recorded operation onto target with the state it was recorded with.
+    void replay(Canvas& target) const;
+
+protected:
+    void doMoveTo(Point to) override;
+    void doLineTo(Point from, Point to) override;
+    void doEllipse(int x1, int y1, int x2, int y2) override;
+    void doRectangle(int x1, int y1, int x2, int y2) override;
+    void doPolygon(const Point* points, int count) override;
+    void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void doTextOut(int x, int y, const std::string& utf8) override;
+
+private:
+    CanvasOp& push(CanvasOpKind kind);
+
+    std::vector<CanvasOp> m_ops;
+    std::vector<Point> m_points;
+    std::vector<std::string> m_texts;
+};
+
+}  // namespace perlido

@@ -1,0 +1,51 @@
+// RecordingPrinter: document bookkeeping.
+#include "platform/RecordingPrinter.h"
+
+namespace perlido {
+
+void RecordingPrinter::beginDoc()
+{
+    m_documents.emplace_back();
+    m_open = &m_documents.back();
+    m_open->title = m_title;
+    m_open->orientation = m_geometry.orientation;
+    // A new document starts from the canvas settings in force, as a printer canvas keeps them.
+    m_open->canvas.pen = m_idleCanvas.pen;
+    m_open->canvas.brush = m_idleCanvas.brush;
+    m_open->canvas.font = m_idleCanvas.font;
+}
+
+void RecordingPrinter::endDoc()
+{
+    if (!m_open) return;
+    m_open->state = RecordedDocument::State::Ended;
+    m_idleCanvas.pen = m_open->canvas.pen;
+    m_idleCanvas.brush = m_open->canvas.brush;
+    m_idleCanvas.font = m_open->canvas.font;
+    m_open = nullptr;
+}
+
+void RecordingPrinter::abort()
+{
+    if (!m_open) return;
+    m_open->state = RecordedDocument::State::Aborted;
+    m_idleCanvas.pen = m_open->canvas.pen;
+    m_idleCanvas.brush = m_open->canvas.brush;
+    m_idleCanvas.font = m_open->canvas.font;
+    m_open = nullptr;
+}
+
+Canvas& RecordingPrinter::canvas()
+{
+    return m_open ? static_cast<Canvas&>(m_open->canvas) : m_idleCanvas;
+}
+
+std::vector<const RecordedDocument*> RecordingPrinter::printedDocuments() const
+{
+    std::vector<const RecordedDocument*> out;
+    for (const RecordedDocument& d : m_documents)
+        if (d.state == RecordedDocument::State::Ended) out.push_back(&d);
+    return out;
+}
+
+}  // namespace perlido

@@ -1,0 +1,39 @@
+// ScriptedUi: scripted answers and cancel.
+#include "platform/ScriptedUi.h"
+
+namespace perlido {
+
+MsgResult ScriptedUi::messageDlg(const std::string& text, MsgType type, MsgButtons buttons)
+{
+    messages.push_back({text, type, buttons});
+    MsgResult result = MsgResult::Ok;
+    if (buttons == MsgButtons::YesNo) result = answerYes ? MsgResult::Yes : MsgResult::No;
+    if (onMessage) onMessage(messages.back(), result);
+    return result;
+}
+
+bool ScriptedUi::printDialog(Printer&) { return acceptPrintDialog; }
+
+void ScriptedUi::showPrinting(const std::string& status)
+{
+    m_status = status;
+    m_printingVisible = true;
+    statuses.push_back(status);
+    processEvents();
+}
+
+void ScriptedUi::processEvents()
+{
+    ++eventPasses;
+    if (cancelWhenStatus.empty() || m_status != cancelWhenStatus) return;
+    if (m_passesSinceMatch < 0) m_passesSinceMatch = 0;
+    if (m_passesSinceMatch++ >= cancelAfterEventPasses) {
+        // The cancel button: label := "NG", window closed.
+        m_status = kCancelledStatus;
+        m_printingVisible = false;
+        m_passesSinceMatch = -1;
+        cancelWhenStatus.clear();
+    }
+}
+
+}  // namespace perlido

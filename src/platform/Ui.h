@@ -1,0 +1,41 @@
+// Ui: what a command needs of the user interface: message boxes, the print dialog, the
+// printing window with its cancel button, and the busy cursor. The desktop program shows
+// real windows, perlido-print answers on the terminal, tests script the answers.
+#pragma once
+
+#include <string>
+
+namespace perlido {
+
+class Printer;
+
+enum class MsgType { Warning, Error, Information, Confirmation };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgResult { Ok, Yes, No };
+
+// The status text that the printing window's cancel button writes.
+inline constexpr const char* kCancelledStatus = "NG";
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    virtual MsgResult messageDlg(const std::string& text, MsgType type, MsgButtons buttons) = 0;
+
+    // The standard print dialog for printer; false when the user cancels it.
+    virtual bool printDialog(Printer& printer) = 0;
+
+    // The printing window: its status label becomes status, the window is shown and
+    // pending window events are handled.
+    virtual void showPrinting(const std::string& status) = 0;
+    virtual void hidePrinting() = 0;
+    // The label's text: "NG" once the cancel button was pressed.
+    virtual std::string printingStatus() const = 0;
+    // Handles pending window events; a job calls it often while it reads, and the
+    // implementation decides how often events really are processed.
+    virtual void processEvents() = 0;
+
+    virtual void setBusy(bool busy) = 0;
+};
+
+}  // namespace perlido
