@@ -1,0 +1,183 @@
+// ApertureSelect: table look-up, size conversion and the aperture questions.
+#include "gerber/ApertureSelect.h"
+
+#include "platform/Convert.h"
+
+#include <vector>
+
+namespace perlido {
+
+namespace {
+
+struct ShapeName {
+    const char* text;
+    ApertureShapeId id;
+};
+
+const ShapeName kShapes[] = {
+    {"丸", ApertureShapeId::Circle},
+    {"正方形", ApertureShapeId::Square},
+    {"長方形", ApertureShapeId::Rectangle},
+    {"楕円形", ApertureShapeId::Oblong},
+    {"キリ穴", ApertureShapeId::DrillHole},
+    {"トンボ", ApertureShapeId::RegisterMark},
+    {"ザグリ", ApertureShapeId::Counterbore},
+    {"サーマル×", ApertureShapeId::ThermalX},
+    {"サーマル＋", ApertureShapeId::ThermalPlus},
+    {"丸ドーナツ", ApertureShapeId::CircleDonut},
+    {"角ドーナツ", ApertureShapeId::RectangleDonut},
+    {"楕円ドーナツ", ApertureShapeId::OblongDonut},
+};
+
+const char* const kUnknownShape = "？？？？？";
+
+const char* const kNotSet = ")がセットされていません。処理を続行しますか？";
+const char* const kWrongSetting = ")のセットが誤っています。処理を続行しますか？";
+const char* const kThermalWrong =
+    ")のセットが誤っています。処理を続行しますか？ このアパーチャを使用したデータは何も表示されません。";
+const char* const kNoMacro = ")のマクロ定義情報がありません。処理を続行しますか？";
+
+std::vector<std::string> splitSizes(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dash = text.find('-', start);
+        parts.push_back(text.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+    return parts;
+}
+
+class Selector {
+public:
+    Selector(GerberContext& ctx, const std::string& written) : m_ctx(ctx), m_written(written) {}
+
+    // Asks the question with the given ending; true when the user goes on.
+    bool ask(const char* ending)
+    {
+        const std::string text = "アパーチャ(D" + m_written + ending;
+        return m_ctx.ui.messageDlg(text, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes;
+    }
+
+    int x(const std::string& mm) const
+    {
+        return lengthToPixels(strToFloat(mm), m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelX);
+    }
+    int y(const std::string& mm) const
+    {
+        return lengthToPixels(strToFloat(mm), m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelY);
+    }
+
+    // After a question answered Yes the shape stays and the two main sizes are 0.
+    SelectOutcome zeroSizesOrAbandon(const char* ending)
+    {
+        if (!ask(ending)) return SelectOutcome::PageAbandoned;
+        m_ctx.aperture.sizeX = 0;
+        m_ctx.aperture.sizeY = 0;
+        return SelectOutcome::Selected;
+    }
+
+private:
+    GerberContext& m_ctx;
+    const std::string& m_written;
+};
+
+}  // namespace
+
+int apertureShapeOf(const std::string& shapeText)
+{
+    if (shapeText.find("Macro") != std::string::npos) return int(ApertureShapeId::Macro);
+    for (const ShapeName& s : kShapes)
+        if (shapeText == s.text) return int(s.id);
+    return 0;
+}
+
+SelectOutcome selectAperture(int dCode, const std::string& written, GerberContext& ctx)
+{
+    Selector sel(ctx, written);
+    SelectedAperture& ap = ctx.aperture;
+    const int row = ApertureTable::rowOfDCode(dCode);
+    const std::string empty;
+    const std::string& shapeText = row ? ctx.table.shape(row) : empty;
+    const std::string& sizeText = row ? ctx.table.size(row) : empty;
+
+    if (shapeText.empty() || sizeText.empty()) {
+        if (!sel.ask(kNotSet)) return SelectOutcome::PageAbandoned;
+        ap.shape = 1;
+        ap.sizeX = 0;
+        ap.sizeY = 0;
+        return SelectOutcome::Selected;
+    }
+
+    if (shapeText == kUnknownShape) {
+        ap.sizeX = 0;
+        ap.sizeY = 0;
+        return SelectOutcome::Selected;
+    }
+
+    const int shape = apertureShapeOf(shapeText);
+    if (shape == 0) return SelectOutcome::Selected;  // a text of another tool: nothing changes
+
+    if (shape == int(ApertureShapeId::Macro)) {
+        if (ctx.table.libraryLoaded() || ctx.table.macroCount() > 0) {
+            ap.shape = shape;
+            return SelectOutcome::Selected;
+        }
+        return sel.zeroSizesOrAbandon(kNoMacro);
+    }
+
+    ap.shape = shape;
+    const std::vector<std::string> v = splitSizes(sizeText);
+    const bool hasDash = v.size() > 1;
+    switch (ApertureShapeId(shape)) {
+    case ApertureShapeId::Circle:
+    case ApertureShapeId::Square:
+        ap.sizeX = sel.x(sizeText);  // the whole text is one number
+        break;
+    case ApertureShapeId::Rectangle:
+    case ApertureShapeId::Oblong:
+    case ApertureShapeId::DrillHole:
+        if (!hasDash) return sel.zeroSizesOrAbandon(kWrongSetting);
+        ap.sizeX = sel.x(v[0]);
+        ap.sizeY = sel.y(v[1]);
+        break;
+    case ApertureShapeId::RegisterMark:
+    case ApertureShapeId::Counterbore:
+        break;
+    case ApertureShapeId::ThermalX:
+    case ApertureShapeId::ThermalPlus:
+        if (!hasDash) return sel.zeroSizesOrAbandon(kThermalWrong);
+        ap.sizeX = sel.x(v[0]);
+        ap.sizeY = sel.y(v[1]);
+        ap.thermalGap = sel.x(v.size() > 2 ? v[2] : std::string("0.5"));
+        break;
+    case ApertureShapeId::CircleDonut:
+        ap.inner1 = 0;
+        ap.inner2 = 0;
+        if (!hasDash) return sel.zeroSizesOrAbandon(kWrongSetting);
+        ap.sizeX = sel.x(v[0]);
+        ap.inner1 = sel.x(v[1]);
+        if (v.size() > 2) ap.inner2 = sel.y(v[2]);
+        break;
+    case ApertureShapeId::RectangleDonut:
+    case ApertureShapeId::OblongDonut:
+        ap.inner1 = 0;
+        ap.inner2 = 0;
+        if (!hasDash) return sel.zeroSizesOrAbandon(kWrongSetting);
+        ap.sizeX = sel.x(v[0]);
+        if (v.size() > 2) {
+            // With only width-height, the height and the holes are not read.
+            ap.sizeY = sel.y(v[1]);
+            ap.inner1 = sel.x(v[2]);
+            if (v.size() > 3) ap.inner2 = sel.y(v[3]);
+        }
+        break;
+    default:
+        break;
+    }
+    return SelectOutcome::Selected;
+}
+
+}  // namespace perlido

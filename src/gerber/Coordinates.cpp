@@ -1,0 +1,152 @@
+// Coordinates: format statements and coordinate decoding.
+#include "gerber/Coordinates.h"
+
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+
+namespace perlido {
+
+void deriveDigits(const GerberInFormat& format, NumberFormat& number)
+{
+    static const struct { const char* text; int divisor; } kDivisors[] = {
+        {"1", 10}, {"2", 100}, {"3", 1000}, {"4", 10000}, {"5", 100000}, {"6", 1000000},
+    };
+    for (const auto& d : kDivisors)
+        if (format.decimalDigits == d.text) number.decimalDivisor = d.divisor;
+    number.totalDigits = strToInt(format.integerDigits) + strToInt(format.decimalDigits);
+}
+
+void deriveNumberFormat(const GerberInFormat& format, NumberFormat& number)
+{
+    deriveDigits(format, number);
+    number.unitCode = format.unit == Unit::Mm ? 1 : 2;
+}
+
+void applyFS(const std::string& text, GerberInFormat& format, NumberFormat& number)
+{
+    // The last character (the parameter's "*") is not scanned.
+    const std::size_t end = text.empty() ? 0 : text.size() - 1;
+    for (std::size_t i = 0; i < end; ++i) {
+        switch (text[i]) {
+        case 'L': format.suppress = ZeroSuppress::LZ; break;
+        case 'T': format.suppress = ZeroSuppress::TZ; break;
+        case 'A': format.type = CoordType::Absolute; break;
+        case 'I': format.type = CoordType::Incremental; break;
+        case 'X':
+            // The X digits count for both axes; the digit fields take what is there.
+            format.integerDigits = i + 1 < end ? std::string(1, text[i + 1]) : std::string();
+            format.decimalDigits = i + 2 < end ? std::string(1, text[i + 2]) : std::string();
+            i += 2;
+            break;
+        default: break;
+        }
+    }
+    deriveDigits(format, number);
+}
+
+void applyMO(const std::string& text, GerberInFormat& format, NumberFormat& number)
+{
+    const std::string unit = text.substr(0, 2);
+    if (unit == "MM") format.unit = Unit::Mm;
+    else if (unit == "IN") format.unit = Unit::Inch;
+    number.unitCode = format.unit == Unit::Mm ? 1 : 2;
+    format.code = GerberCode::Ascii;
+}
+
+std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, int totalDigits)
+{
+    std::string out = text;
+    if (suppress == ZeroSuppress::TZ && out.find('.') == std::string::npos) {
+        const std::size_t want = std::size_t(std::max(0, totalDigits)) +
+                                 (out.find('-') != std::string::npos ? 1 : 0);
+        if (out.size() < want) out.append(want - out.size(), '0');
+    }
+    if (out.empty()) out = "0";
+    return out;
+}
+
+std::string missingFormatStatementMessage()
+{
+    return "座標の桁数が決まっていません（FS パラメータがありません）。フォーマットを確認して下さい。";
+}
+
+double CoordinateDecoder::divide(double value) const
+{
+    if (m_number.decimalDivisor == 0) throw PerlidoError(missingFormatStatementMessage());
+    return value / m_number.decimalDivisor;
+}
+
+double CoordinateDecoder::absoluteMm(const std::string& normalised, double* written) const
+{
+    double mm;
+    if (normalised.find('.') != std::string::npos) {
+        mm = strToFloat(normalised);
+        if (written) *written = mm;
+    } else {
+        const int n = strToInt(normalised);
+        if (written) *written = n;
+        mm = divide(n);
+    }
+    if (m_number.unitCode == 2) mm *= 25.4;
+    return mm;
+}
+
+void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateState& s,
+                               int& arcIRaw, bool xInBlock, bool yInBlock) const
+{
+    const std::string t = normaliseCoordinate(text, m_format.suppress, m_number.totalDigits);
+    const bool decimal = t.find('.') != std::string::npos;
+
+    if (letter == 'I' || letter == 'J') {
+        double written = 0;
+        const double mm = absoluteMm(t, &written);
+        const double mmPerPixel = letter == 'I' ? m_mapping.mmPerPixelX : m_mapping.mmPerPixelY;
+        const int px = clampDevice(
+            roundHalfEven((long double)mm * (long double)m_mapping.scale / (long double)mmPerPixel));
+        if (letter == 'I') {
+            s.arcOffsetI = px;
+            s.rawI = written;
+            if (!decimal) arcIRaw = int(written);
+        } else {
+            s.arcOffsetJ = px;
+            s.rawJ = written;
+        }
+        // The arc starts at the current point.
+        if (!xInBlock) s.previousXRaw = s.currentXRaw;
+        if (!yInBlock) s.previousYMm = s.currentYMm;
+        return;
+    }
+
+    if (m_number.unitCode == 0) return;  // no MO yet: the word places nothing
+
+    const bool incremental = m_format.type == CoordType::Incremental;
+    double& accum = letter == 'X' ? s.accumX : s.accumY;
+    double written;
+    double mm;
+    if (decimal) {
+        written = strToFloat(t);
+        mm = incremental ? written + accum : written;
+        if (incremental) accum += written;
+    } else {
+        const int n = strToInt(t);
+        written = n;
+        mm = incremental ? divide(n + accum) : divide(n);
+        if (incremental) accum += n;
+    }
+    if (m_number.unitCode == 2) mm *= 25.4;
+
+    if (letter == 'X') {
+        s.currentPoint.x = clampDevice(
+            std::int64_t(lengthToPixels(mm, m_mapping.scale, m_mapping.mmPerPixelX)) - m_mapping.offsetX);
+        s.previousXRaw = s.currentXRaw;
+        s.currentXRaw = written;
+    } else {
+        const std::int64_t y1 =
+            std::int64_t(lengthToPixels(mm, m_mapping.scale, m_mapping.mmPerPixelY)) - m_mapping.offsetY;
+        s.currentPoint.y = clampDevice(m_mapping.mirrored ? y1 : m_mapping.flipBase - y1);
+        s.previousYMm = s.currentYMm;
+        s.currentYMm = mm;
+    }
+}
+
+}  // namespace perlido

@@ -1,0 +1,64 @@
+// Coordinates: the format statements (FS, MO, G70/G71/G90/G91) that change
+// GerberInFormat, the zero-filling of coordinate texts, and the decoding of X, Y, I and J
+// words into millimetres and printer pixels.
+#pragma once
+
+#include "gerber/GerberInFormat.h"
+#include "platform/Canvas.h"
+
+#include <string>
+
+namespace perlido {
+
+// DecimalDivisor, TotalDigits and UnitCode from the format record.
+void deriveNumberFormat(const GerberInFormat& format, NumberFormat& number);
+// Only the divisor and the total digits, as an FS recomputes them.
+void deriveDigits(const GerberInFormat& format, NumberFormat& number);
+
+// FS: text is what follows "FS" in the parameter, including its last character (which is
+// not scanned).
+void applyFS(const std::string& text, GerberInFormat& format, NumberFormat& number);
+// MO: text is what follows "MO".
+void applyMO(const std::string& text, GerberInFormat& format, NumberFormat& number);
+
+// Zero-filling of a coordinate text without "." under trailing-zero suppression; an empty
+// text becomes "0".
+std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, int totalDigits);
+
+// The coordinate state of one file pass.
+struct CoordinateState {
+    double accumX = 0, accumY = 0;
+    double currentXRaw = 0, previousXRaw = 0;
+    double currentYMm = 0, previousYMm = 0;
+    Point currentPoint;
+    int arcOffsetI = 0, arcOffsetJ = 0;
+    double rawI = 0, rawJ = 0;  // the latest I and J values as written
+};
+
+// Decodes the value text of an X, Y, I or J word. xInBlock / yInBlock say whether the
+// current block has had an X / Y word before this one (for the arc start bookkeeping of I
+// and J). arcIRaw is the job's integer of the latest I written without ".".
+class CoordinateDecoder {
+public:
+    CoordinateDecoder(const GerberInFormat& format, const NumberFormat& number,
+                      const DeviceMapping& mapping)
+        : m_format(format), m_number(number), m_mapping(mapping) {}
+
+    void decode(char letter, const std::string& text, CoordinateState& state, int& arcIRaw,
+                bool xInBlock, bool yInBlock) const;
+
+    // The millimetres of a value text, as an absolute X or Y word gives them (also I, J).
+    double absoluteMm(const std::string& normalised, double* written) const;
+
+private:
+    double divide(double value) const;
+
+    const GerberInFormat& m_format;
+    const NumberFormat& m_number;
+    const DeviceMapping& m_mapping;
+};
+
+// The message given when an RS-274X file gives coordinates before its FS.
+std::string missingFormatStatementMessage();
+
+}  // namespace perlido

@@ -1,0 +1,48 @@
+// GerberContext: what lives for a whole Gerber print job and is shared by every file pass:
+// the program's input format and aperture table, the job's number format and device
+// mapping, the selected aperture and the end point of the last file, the page colours set
+// for the current pass and the region fill choice.
+#pragma once
+
+#include "aperture/ApertureTable.h"
+#include "gerber/GerberInFormat.h"
+#include "platform/Canvas.h"
+#include "platform/Ui.h"
+#include "render/DrawList.h"
+
+namespace perlido {
+
+struct SelectedAperture {
+    int shape = 0;  // ApertureShape: 0 none yet, 1 ... 13
+    int sizeX = 0;  // ApertureSizeX
+    int sizeY = 0;  // ApertureSizeY
+    int inner1 = 0; // ApertureInner1
+    int inner2 = 0; // ApertureInner2
+    int thermalGap = 0;
+};
+
+// Colours of the pass being drawn.
+struct PageColours {
+    Colour rowColour = kBlack;  // RowColour
+    bool negativeImage = false; // NegativeImage
+};
+
+struct GerberContext {
+    GerberContext(GerberInFormat& f, ApertureTable& t, Ui& u) : format(f), table(t), ui(u) {}
+
+    GerberInFormat& format;
+    ApertureTable& table;
+    Ui& ui;
+
+    NumberFormat number;
+    DeviceMapping mapping;
+
+    SelectedAperture aperture;
+    Point previousPoint;  // PreviousPoint: kept from file to file
+    int arcIRaw = 0;
+
+    PageColours colours;
+    RegionFill regionFill = RegionFill::Solid;
+};
+
+}  // namespace perlido

@@ -1,0 +1,314 @@
+// Interpreter: character dispatch, words, blocks and the modal state of a drawing pass.
+#include "gerber/Interpreter.h"
+
+#include "gerber/ApertureSelect.h"
+#include "platform/Convert.h"
+
+namespace perlido {
+
+namespace {
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isLineBreak(int c) { return c == '\r' || c == '\n'; }
+}  // namespace
+
+GerberInterpreter::GerberInterpreter(GerberContext& ctx, Canvas& canvas, CancelPoll& poll,
+                                     ParameterHandler& params)
+    : m_ctx(ctx), m_canvas(canvas), m_poll(poll), m_params(params),
+      m_renderer(ctx, m_state, canvas, m_list)
+{
+}
+
+// Takes the next byte after polling for a cancel; a cancel reads as the end of the file.
+int GerberInterpreter::next()
+{
+    if (m_cancelled || m_abandoned) return ByteReader::kEnd;
+    if (m_poll.cancelled()) {
+        m_cancelled = true;
+        return ByteReader::kEnd;
+    }
+    return m_in->get();
+}
+
+PassResult GerberInterpreter::run(ByteReader& in)
+{
+    m_in = &in;
+    m_state = InterpreterState();
+    m_list.reset();
+    m_cancelled = false;
+    m_abandoned = false;
+    m_ctx.table.resetMacroCount();
+    m_params.startFile();
+
+    for (;;) {
+        const int c = next();
+        if (c == ByteReader::kEnd) break;
+        dispatch(c);
+        if (m_abandoned) break;
+    }
+    m_in = nullptr;
+    if (m_abandoned) return PassResult::Abandoned;
+    if (m_cancelled) return PassResult::Cancelled;
+    return PassResult::Completed;
+}
+
+void GerberInterpreter::flush() { m_list.replay(m_canvas, m_ctx.regionFill); }
+
+void GerberInterpreter::dispatch(int c)
+{
+    if (m_state.inMacroDefinition && c != '%' && !isLineBreak(c)) {
+        readMacroLine(c);
+        return;
+    }
+    if (c == '%' || (m_state.inParameterBlock && !isLineBreak(c)) || (m_state.adBlockOpen && c == 'A')) {
+        readPiece(c);
+        return;
+    }
+    switch (c) {
+    case '\r':
+    case '\n':
+    case '*':
+        endOfBlock();
+        break;
+    case 'D': dWord(); break;
+    case 'G': gWord(); break;
+    case 'X':
+    case 'Y':
+    case 'I':
+    case 'J':
+        coordinateWord(char(c));
+        break;
+    default:
+        break;  // M codes, N numbers, blanks and every other character
+    }
+}
+
+void GerberInterpreter::closeParameterBlock()
+{
+    m_state.inParameterBlock = false;
+    if (m_state.inMacroDefinition) {
+        ApertureTable& t = m_ctx.table;
+        if (t.macroCount() == 0 || t.macroLine(t.macroCount()) != "END") t.appendMacroLine("END");
+        m_state.inMacroDefinition = false;
+    }
+}
+
+// A parameter piece: from this character up to the next "*", "%", CR or LF, which ends
+// it and is consumed; "$" stands for "*".
+void GerberInterpreter::readPiece(int first)
+{
+    if (first == '%') {
+        if (m_state.inParameterBlock) closeParameterBlock();
+        else m_state.inParameterBlock = true;
+    }
+    m_piece.assign(1, first == '$' ? '*' : char(first));
+    int terminator = ByteReader::kEnd;
+    for (;;) {
+        const int c = m_in->peek();
+        if (c == ByteReader::kEnd) break;
+        if (c == '*' || c == '%' || isLineBreak(c)) {
+            // A "%" that closes one block directly followed by the "%" that opens the next
+            // is left to open that block.
+            if (!(c == '%' && m_piece == "%")) {
+                if (next() == ByteReader::kEnd) return;
+            }
+            terminator = c;
+            break;
+        }
+        if (next() == ByteReader::kEnd) return;
+        m_piece += c == '$' ? '*' : char(c);
+    }
+    if (terminator == '*') m_piece += '*';
+    if (terminator == '%' && m_piece != "%") closeParameterBlock();
+    if (m_piece == "%") m_state.adBlockOpen = false;
+    else if (m_piece.find("%ADD") != std::string::npos) m_state.adBlockOpen = true;
+    m_params.piece(m_piece, m_state);
+}
+
+// A macro definition line: up to the next CR, LF or "%", which is left for dispatch.
+void GerberInterpreter::readMacroLine(int first)
+{
+    m_piece.assign(1, char(first));
+    int endedBy = ByteReader::kEnd;
+    for (;;) {
+        const int c = m_in->peek();
+        if (c == ByteReader::kEnd) break;
+        if (c == '%' || isLineBreak(c)) {
+            endedBy = c;
+            break;
+        }
+        if (next() == ByteReader::kEnd) return;
+        m_piece += char(c);
+    }
+    m_params.macroLine(m_piece, endedBy, m_state);
+}
+
+// Digits after D or G. A line break followed by a digit lets the number go on; in RS-274X
+// an LF followed by any character up to "9" is dropped and ends the number.
+void GerberInterpreter::collectDigits(std::string& out)
+{
+    out.clear();
+    for (;;) {
+        const int c = m_in->peek();
+        if (isDigit(c)) {
+            if (next() == ByteReader::kEnd) return;
+            out += char(c);
+        } else if (c == '\r' && m_in->peek(1) == '\n' && isDigit(m_in->peek(2))) {
+            if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return;
+        } else if (c == '\n' && isDigit(m_in->peek(1))) {
+            if (next() == ByteReader::kEnd) return;
+        } else if (c == '\n' && m_ctx.format.format == GerberFormat::RS274X &&
+                   m_in->peek(1) != ByteReader::kEnd && m_in->peek(1) <= '9') {
+            next();
+            return;
+        } else {
+            return;
+        }
+    }
+}
+
+bool GerberInterpreter::isValueChar(int c) const { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
+
+// The value after X, Y, I or J: digits, "-" and "." kept, "+" dropped. CR LF followed by a
+// value character continues the value; CR LF followed by X, Y, I or J is dropped, so the
+// next word belongs to the same block.
+void GerberInterpreter::collectValue(std::string& out)
+{
+    out.clear();
+    for (;;) {
+        const int c = m_in->peek();
+        if (isValueChar(c)) {
+            if (next() == ByteReader::kEnd) return;
+            if (c != '+') out += char(c);
+        } else if (c == '\r' && m_in->peek(1) == '\n') {
+            const int after = m_in->peek(2);
+            if (isValueChar(after)) {
+                if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return;
+            } else if (after == 'X' || after == 'Y' || after == 'I' || after == 'J') {
+                next();
+                next();
+                return;
+            } else {
+                return;
+            }
+        } else if (c == '\n' && isDigit(m_in->peek(1))) {
+            if (next() == ByteReader::kEnd) return;
+        } else if (c == '\n' && m_ctx.format.format == GerberFormat::RS274X &&
+                   m_in->peek(1) != ByteReader::kEnd && m_in->peek(1) <= '9') {
+            next();
+            return;
+        } else {
+            return;
+        }
+    }
+}
+
+void GerberInterpreter::dWord()
+{
+    collectDigits(m_word);
+    if (m_cancelled) return;
+    if (m_state.interpolationMode == -1) return;  // inside a comment
+    if (m_word == "1" || m_word == "01") return operation(Operation::D01);
+    if (m_word == "2" || m_word == "02") return operation(Operation::D02);
+    if (m_word == "3" || m_word == "03") return operation(Operation::D03);
+    if (m_word.empty()) return;
+    // An aperture selection.
+    m_state.flashPending = 1;
+    m_state.currentOperation = Operation::D02;
+    const int dCode = strToInt(m_word);
+    if (selectAperture(dCode, m_word, m_ctx) == SelectOutcome::PageAbandoned) m_abandoned = true;
+}
+
+void GerberInterpreter::operation(Operation op)
+{
+    InterpreterState& s = m_state;
+    s.previousOperation = s.currentOperation;
+    s.currentOperation = op;
+    if (!s.xSeen && !s.ySeen) {
+        // A file whose first operation comes before any coordinate starts at the origin.
+        decode('X', "0");
+        decode('Y', "0");
+        s.xSeen = s.ySeen = true;
+    }
+    if (s.interpolationMode == 1 && op == Operation::D01 &&
+        (s.previousInterpolationMode > 1 || s.previousOperation == Operation::D03)) {
+        m_canvas.moveTo(m_ctx.previousPoint.x, m_ctx.previousPoint.y);
+    }
+    s.blockLetters = "A";
+}
+
+void GerberInterpreter::gWord()
+{
+    collectDigits(m_word);
+    if (m_cancelled) return;
+    InterpreterState& s = m_state;
+    const bool full = m_ctx.format.arc == ArcMode::FullCircle;
+    auto setMode = [&](int mode) {
+        s.previousInterpolationMode = s.interpolationMode;
+        s.interpolationMode = mode;
+    };
+    // "1" ... "4" stand for G01 ... G04; every other digit string is taken as it stands.
+    if (m_word == "1" || m_word == "01") setMode(1);
+    else if (m_word == "2" || m_word == "02") setMode(full ? 2 : 4);
+    else if (m_word == "3" || m_word == "03") setMode(full ? 3 : 5);
+    else if (m_word == "74") setMode(1);
+    else if (m_word == "4" || m_word == "04") {
+        setMode(-1);
+        for (;;) {  // the comment runs up to and including the next "*"
+            const int c = next();
+            if (c == ByteReader::kEnd || c == '*') break;
+        }
+    } else if (m_word == "36") {
+        s.regionMode = 1;
+    } else if (m_word == "37") {
+        s.regionMode = 0;
+        m_renderer.endRegion();
+    }
+}
+
+void GerberInterpreter::decode(char letter, const std::string& text)
+{
+    CoordinateDecoder decoder(m_ctx.format, m_ctx.number, m_ctx.mapping);
+    decoder.decode(letter, text, m_state.coords, m_ctx.arcIRaw, m_state.xInBlock, m_state.yInBlock);
+    if (letter == 'X') m_state.xInBlock = true;
+    if (letter == 'Y') m_state.yInBlock = true;
+}
+
+void GerberInterpreter::coordinateWord(char letter)
+{
+    collectValue(m_word);
+    if (m_cancelled) return;
+    m_state.blockLetters += letter;
+    if (letter == 'X') m_state.xSeen = true;
+    if (letter == 'Y') m_state.ySeen = true;
+    decode(letter, m_word);
+}
+
+void GerberInterpreter::endOfBlock()
+{
+    InterpreterState& s = m_state;
+    if (s.blockLetters.empty()) {
+        if (s.interpolationMode == -1) s.interpolationMode = 1;
+        return;
+    }
+    const bool operationOnly = s.blockLetters == "A";
+    if (s.flashPending == 1 && s.currentOperation == Operation::D03 && !operationOnly) {
+        // The first coordinates after a selection and an explicit D03 only move.
+        const Point c = s.coords.currentPoint;
+        m_canvas.moveTo(c.x, c.y);
+        m_list.add(OpMove, 0, 0, c, m_ctx.previousPoint, c.x, 0, c.y, 0);
+        s.flashPending = 0;
+    } else {
+        switch (s.currentOperation) {
+        case Operation::D03: m_renderer.flash(); break;
+        case Operation::D01: m_renderer.draw(); break;
+        case Operation::D02: m_renderer.move(); break;
+        case Operation::None: break;
+        }
+        m_ctx.previousPoint = s.coords.currentPoint;
+    }
+    if (!operationOnly) s.flashPending = 0;
+    s.blockLetters.clear();
+    s.xInBlock = s.yInBlock = false;
+}
+
+}  // namespace perlido

@@ -1,0 +1,42 @@
+// Extents: the pass that reads every file of a Gerber job once before the first page, to
+// learn the first-read file's number format and polarity and the size of every board.
+#pragma once
+
+#include "gerber/GerberInFormat.h"
+
+#include <array>
+#include <string>
+
+namespace perlido {
+
+class CancelPoll;
+
+struct Extents {
+    double width = 0, height = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+struct ExtentsInput {
+    std::array<std::string, 17> paths;  // slots 1 ... 15 are read
+    bool firstRowPositive = false;      // the first printed row's polarity cell reads "●"
+};
+
+struct ExtentsResult {
+    enum class Outcome { Done, Cancelled, NotRs274x };
+    Outcome outcome = Outcome::Done;
+    std::array<Extents, 16> fileExtents;  // FileExtents, slots 1 ... 15
+    Extents job;                          // JobExtents (not yet scaled)
+    int firstReadSlot = 0;
+    bool decimalPointSeen = false;
+    bool parameterSeen = false;
+    bool imageNegative = false;           // set by IP NEG; kept as given otherwise
+};
+
+// The slot of the smallest non-empty file (by size), the lower slot on equal sizes; 0
+// when every slot is empty. Throws the run-time's file message when a file is missing.
+int firstReadSlot(const std::array<std::string, 17>& paths);
+
+// Runs the pass. format and number are updated by the first-read file's declarations.
+ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, NumberFormat& number,
+                             bool imageNegative, CancelPoll& poll);
+
+}  // namespace perlido

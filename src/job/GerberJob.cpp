@@ -1,0 +1,345 @@
+// GerberJob: the job frame: page metrics, extents, scale, orientation, offsets, the pages
+// of the printed rows with their members, cancel and the end message.
+#include "job/GerberJob.h"
+
+#include "gerber/ByteReader.h"
+#include "gerber/CancelPoll.h"
+#include "gerber/Coordinates.h"
+#include "gerber/Interpreter.h"
+#include "gerber/ParameterHandler.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace perlido {
+
+namespace {
+
+const char* const kEndMessage = "ガーバー印刷が終了しました！";
+const char* const kNotRs274xMessage =
+    "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。";
+const char* const kPrinting = "を印刷中です";
+const char* const kComposing = "を合成中です";
+
+}  // namespace
+
+std::string emptyExtentsMessage()
+{
+    return "基準となるデータの幅または高さが 0 のため、スケールを決められません。"
+           "スケール指定（固定）で印刷するか、データを確認して下さい。";
+}
+
+PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
+                              bool scaleGiven, float givenScale, bool fixedScale)
+{
+    PagePlacement p;
+    long double pw = printableWidth, ph = printableHeight;
+    const long double w = width, h = height;
+    // The fitting rules divide by the reference board's width or height.
+    auto fit = [&](long double s) -> long double {
+        const bool byWidth = ph - h * s >= pw - w * s;
+        const long double divisor = byWidth ? w : h;
+        if (divisor == 0) throw PerlidoError(emptyExtentsMessage());
+        return (byWidth ? pw : ph) / divisor;
+    };
+    auto turn = [&] {
+        p.turnToLandscape = true;
+        std::swap(pw, ph);
+    };
+    long double s;
+    if (scaleGiven) {
+        s = givenScale;
+        if (!fixedScale) {
+            if (pw > w * s && ph > h * s) {
+                // fits as it is
+            } else if (pw > h * s && ph > w * s) {
+                turn();
+            } else if (w * s > h * s && ph > pw) {
+                turn();
+                s = fit(s);
+            } else {
+                s = fit(s);
+            }
+        }
+    } else {
+        s = fit(1);
+    }
+    p.scale = float(s);
+    p.printableWidth = int(pw);
+    p.printableHeight = int(ph);
+    return p;
+}
+
+GerberJob::GerberJob(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui,
+                     Printer& printer, ParameterHandler& params)
+    : m_tab(tab), m_format(format), m_table(table), m_ui(ui), m_printer(printer), m_params(params)
+{
+}
+
+namespace {
+
+// One run of the job; lives inside GerberJob::run.
+class JobRun {
+public:
+    JobRun(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui, Printer& printer,
+           ParameterHandler& params)
+        : m_tab(tab), m_ui(ui), m_printer(printer), m_params(params), m_ctx(format, table, ui) {}
+
+    // Returns false when the job ended early (cancel or RS-274X check during the extents).
+    void run(GerberJobReport& report);
+
+private:
+    enum class Prepare { Ready, EndJob };
+    void measurePage();
+    Prepare prepare(int row);
+    void paintNegativeBackground(Canvas& canvas);
+    PassResult drawFile(const std::string& path, Canvas& canvas);
+    bool drawMembers(int row, Canvas& canvas);
+
+    GerberTab& m_tab;
+    Ui& m_ui;
+    Printer& m_printer;
+    ParameterHandler& m_params;
+    GerberContext m_ctx;
+
+    int m_printableWidth = 0;
+    int m_printableHeight = 0;
+    bool m_extentsDone = false;
+    bool m_imageNegative = false;
+    Extents m_job;  // JobExtents, scaled
+};
+
+void JobRun::measurePage()
+{
+    const DeviceCaps caps = m_printer.deviceCaps();
+    m_ctx.mapping.mmPerPixelX = caps.horzSizeMm / caps.horzRes;
+    m_ctx.mapping.mmPerPixelY = caps.vertSizeMm / caps.vertRes;
+    m_printableWidth = int(truncToward0((long double)m_printer.pageWidth() * m_ctx.mapping.mmPerPixelX)) - 15;
+    m_printableHeight = int(truncToward0((long double)m_printer.pageHeight() * m_ctx.mapping.mmPerPixelY)) - 15;
+}
+
+// The first page pass of the job: number format, extents, RS-274X check, scale,
+// orientation and offsets.
+JobRun::Prepare JobRun::prepare(int row)
+{
+    GerberInFormat& format = m_ctx.format;
+    if (format.format == GerberFormat::RS274D) deriveNumberFormat(format, m_ctx.number);
+
+    ExtentsInput input;
+    input.paths = m_tab.paths;
+    input.firstRowPositive = m_tab.cell(row, GerberTab::ColPolarity) == GerberTab::kPositive;
+    CancelPoll poll(m_ui);
+    const ExtentsResult extents = runExtentsPass(input, format, m_ctx.number, m_imageNegative, poll);
+    m_imageNegative = extents.imageNegative;
+    if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
+        m_ui.hidePrinting();
+        return Prepare::EndJob;
+    }
+    if (extents.outcome == ExtentsResult::Outcome::NotRs274x) {
+        m_ui.hidePrinting();
+        m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
+        return Prepare::EndJob;
+    }
+    if (extents.parameterSeen) {
+        // The RS-274X files rebuild the table from their own aperture definitions.
+        m_ctx.table.setFileField("");
+        m_ctx.table.clearAll();
+    }
+
+    const float given = m_tab.scaleGiven ? float(strToFloat(m_tab.scaleText)) : 1.0f;
+    const PagePlacement placement =
+        choosePlacement(extents.job.width, extents.job.height, m_printableWidth, m_printableHeight,
+                        m_tab.scaleGiven, given, m_tab.fixedScale);
+    if (placement.turnToLandscape) m_printer.setOrientation(Orientation::Landscape);
+    m_printableWidth = placement.printableWidth;
+    m_printableHeight = placement.printableHeight;
+
+    DeviceMapping& map = m_ctx.mapping;
+    map.scale = placement.scale;
+    const long double s = map.scale;
+    m_job.minX = double(extents.job.minX * s);
+    m_job.minY = double(extents.job.minY * s);
+    m_job.maxX = double(extents.job.maxX * s);
+    m_job.maxY = double(extents.job.maxY * s);
+    m_job.width = double(extents.job.width * s);
+    m_job.height = double(extents.job.height * s);
+
+    const long double cx = ((long double)m_printableWidth - m_job.width) / 2 + 10;
+    const long double cy = ((long double)m_printableHeight - m_job.height) / 2 + 10;
+    long long offsetX = roundHalfEven((m_job.minX - cx) / map.mmPerPixelX);
+    long long offsetY = roundHalfEven((m_job.minY - cy) / map.mmPerPixelY);
+    // The user's offsets are paper millimetres, not scaled.
+    offsetX -= roundHalfEven((long double)strToFloat(m_tab.offsetXText) / map.mmPerPixelX);
+    offsetY -= roundHalfEven((long double)strToFloat(m_tab.offsetYText) / map.mmPerPixelY);
+    map.offsetX = clampDevice(offsetX);
+    map.offsetY = clampDevice(offsetY);
+    map.flipBase = clampDevice(truncToward0(((long double)m_printableHeight + 20) / map.mmPerPixelY));
+    m_extentsDone = true;
+    return Prepare::Ready;
+}
+
+// One filled rectangle over the job's extents widened by 10 mm, in the current colours.
+void JobRun::paintNegativeBackground(Canvas& canvas)
+{
+    const DeviceMapping& map = m_ctx.mapping;
+    auto deviceX = [&](double mm) {
+        return clampDevice(truncToward0((long double)mm / map.mmPerPixelX) - map.offsetX);
+    };
+    auto deviceY = [&](double mm) {
+        const long long y1 = truncToward0((long double)mm / map.mmPerPixelY) - map.offsetY;
+        return clampDevice(map.mirrored ? y1 : map.flipBase - y1);
+    };
+    const int left = deviceX(m_job.minX - 10), right = deviceX(m_job.maxX + 10);
+    const int yA = deviceY(m_job.minY - 10), yB = deviceY(m_job.maxY + 10);
+    canvas.rectangle(left, std::min(yA, yB), right, std::max(yA, yB));
+}
+
+PassResult JobRun::drawFile(const std::string& path, Canvas& canvas)
+{
+    ByteReader in(path);
+    canvas.pen.mode = PenMode::Copy;
+    canvas.brush.style = BrushStyle::Solid;
+    CancelPoll poll(m_ui);
+    GerberInterpreter interpreter(m_ctx, canvas, poll, m_params);
+    const PassResult result = interpreter.run(in);
+    if (result == PassResult::Completed) interpreter.flush();
+    return result;
+}
+
+// The composite members of a row, drawn onto its page; false when the page was given up.
+bool JobRun::drawMembers(int row, Canvas& canvas)
+{
+    const bool positivePage = m_tab.cell(row, GerberTab::ColPolarity) != GerberTab::kNegative;
+    for (int column = GerberTab::ColMember1; column <= GerberTab::ColMember4; column += 2) {
+        const std::string& sign = m_tab.cell(row, column - 1);
+        const std::string& member = m_tab.cell(row, column);
+        if (member.empty() || sign.empty()) break;
+        const int memberRow = strToInt(member);
+        if (memberRow < 1 || memberRow > GerberTab::kFileRows) continue;
+        const std::string& path = m_tab.paths[std::size_t(memberRow)];
+        if (path.empty()) continue;
+
+        Colour colour;
+        if (sign == GerberTab::kMinus) {
+            colour = positivePage ? kWhite : kBlack;
+            if (positivePage) m_ctx.colours.rowColour = kWhite;
+        } else if (m_tab.colourMode) {
+            colour = m_tab.rowColours[std::size_t(memberRow)];
+        } else {
+            colour = positivePage ? kBlack : kWhite;
+        }
+        canvas.brush.color = colour;
+        canvas.pen.color = colour;
+
+        m_ui.showPrinting(fileNameOf(path) + kComposing);
+        const PassResult result = drawFile(path, canvas);
+        m_ui.hidePrinting();
+        if (result != PassResult::Completed) return false;
+    }
+    return true;
+}
+
+void JobRun::run(GerberJobReport& report)
+{
+    measurePage();
+    m_ctx.regionFill = m_tab.regionFill;
+    {
+        Canvas& canvas = m_printer.canvas();
+        canvas.brush.style = BrushStyle::Solid;
+        canvas.pen.mode = PenMode::Copy;
+    }
+
+    for (int row = 1; row <= GerberTab::kFileRows; ++row) {
+        if (m_tab.cell(row, GerberTab::ColSingleOutput) == GerberTab::kNo) continue;
+        const std::string& path = m_tab.paths[std::size_t(row)];
+        if (path.empty()) continue;
+
+        const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
+        const Colour rowColour = m_tab.colourMode ? m_tab.rowColours[std::size_t(row)] : kBlack;
+        {
+            Canvas& canvas = m_printer.canvas();
+            m_ctx.colours.negativeImage = polarity == GerberTab::kNegative;
+            canvas.font.color = m_ctx.colours.negativeImage ? kBlack : kWhite;
+            canvas.brush.color = rowColour;
+            canvas.pen.color = rowColour;
+            m_ctx.colours.rowColour = rowColour;
+        }
+
+        m_ui.showPrinting(fileNameOf(path) + kPrinting);
+        if (!m_extentsDone && prepare(row) == Prepare::EndJob) return;
+        m_ctx.mapping.mirrored = m_tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
+
+        // Opening the file first: a file that has gone ends the job before a page begins.
+        { ByteReader probe(path); }
+        m_printer.setTitle(fileNameOf(path));
+        m_printer.beginDoc();
+        Canvas& canvas = m_printer.canvas();
+        const bool negativePage =
+            polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);
+        if (negativePage) {
+            paintNegativeBackground(canvas);
+            canvas.brush.color = kWhite;
+            canvas.pen.color = kWhite;
+            m_ctx.colours.negativeImage = true;
+            canvas.font.color = kBlack;
+        }
+        if (m_tab.printTitle) {
+            canvas.textOut(1, 1, path + "    Scale:  " + floatToStr(double(m_ctx.mapping.scale)));
+        }
+
+        const PassResult result = drawFile(path, canvas);
+        m_ui.hidePrinting();
+        if (result != PassResult::Completed || !drawMembers(row, canvas)) {
+            m_printer.abort();
+            ++report.pagesAbandoned;
+            continue;
+        }
+        m_printer.endDoc();
+        ++report.pagesPrinted;
+    }
+}
+
+}  // namespace
+
+GerberJobReport GerberJob::run()
+{
+    GerberJobReport report;
+    if (!m_ui.printDialog(m_printer)) {
+        report.outcome = GerberJobReport::Outcome::DialogCancelled;
+        return report;
+    }
+    m_ui.setBusy(true);
+    try {
+        JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params);
+        job.run(report);
+    } catch (const PerlidoError& e) {
+        if (m_printer.printing()) m_printer.abort();
+        m_ui.hidePrinting();
+        m_ui.setBusy(false);
+        report.outcome = GerberJobReport::Outcome::Failed;
+        report.error = e.what();
+        report.errorContext = e.context();
+        m_ui.messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
+        return report;
+    } catch (const std::bad_alloc&) {
+        if (m_printer.printing()) m_printer.abort();
+        m_ui.hidePrinting();
+        m_ui.setBusy(false);
+        report.outcome = GerberJobReport::Outcome::Failed;
+        report.error = "メモリが不足しています";
+        m_ui.messageDlg(report.error, MsgType::Error, MsgButtons::Ok);
+        return report;
+    }
+    Canvas& canvas = m_printer.canvas();
+    canvas.brush.color = kBlack;
+    canvas.brush.style = BrushStyle::Clear;
+    canvas.pen.color = kBlack;
+    canvas.font.color = kBlack;
+    m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);
+    m_ui.setBusy(false);
+    return report;
+}
+
+}  // namespace perlido

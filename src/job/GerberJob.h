@@ -1,0 +1,63 @@
+// GerberJob: the print command of the Gerber tab. It takes the print dialog, reads every
+// file once for its extents and number format, chooses one scale and placement for the
+// whole job, and prints each printed row as one page with its composite members.
+#pragma once
+
+#include "aperture/ApertureTable.h"
+#include "gerber/GerberInFormat.h"
+#include "job/Extents.h"
+#include "job/GerberTab.h"
+#include "platform/Printer.h"
+#include "platform/Ui.h"
+
+#include <string>
+
+namespace perlido {
+
+class ParameterHandler;
+
+struct GerberJobReport {
+    enum class Outcome {
+        Finished,         // the end message was shown (pages may have been cancelled)
+        DialogCancelled,  // the print dialog was cancelled: nothing printed, no message
+        Failed,           // a failure ended the job; its message was shown
+    };
+    Outcome outcome = Outcome::Finished;
+    int pagesPrinted = 0;
+    int pagesAbandoned = 0;
+    std::string error;          // the message of a failure
+    std::string errorContext;   // the file it concerns, when known
+};
+
+// The job frame's page metrics and placement, exposed for tests.
+struct PagePlacement {
+    int printableWidth = 0;   // PW, mm
+    int printableHeight = 0;  // PH, mm
+    bool turnToLandscape = false;
+    float scale = 1.0f;
+};
+
+// Scale and orientation from the job's extents (W, H, unscaled) and the page.
+PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
+                              bool scaleGiven, float givenScale, bool fixedScale);
+
+// The message when the reference board has no width or height for a fitting rule.
+std::string emptyExtentsMessage();
+
+class GerberJob {
+public:
+    GerberJob(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui, Printer& printer,
+              ParameterHandler& params);
+
+    GerberJobReport run();
+
+private:
+    GerberTab& m_tab;
+    GerberInFormat& m_format;
+    ApertureTable& m_table;
+    Ui& m_ui;
+    Printer& m_printer;
+    ParameterHandler& m_params;
+};
+
+}  // namespace perlido

@@ -1,0 +1,66 @@
+// GerberTab: the Gerber tab of the main window as plain data: the file grid with its cell
+// texts and path slots, the row colours and the job options. The desktop program's window
+// shows and edits it; print jobs and parameter files read it.
+#pragma once
+
+#include "platform/Canvas.h"
+#include "render/DrawList.h"
+
+#include <array>
+#include <string>
+
+namespace perlido {
+
+struct GerberTab {
+    static constexpr int kFileRows = 15;
+    static constexpr int kColumns = 13;
+
+    // Grid columns.
+    enum Column {
+        ColNumber = 0, ColFileName = 1, ColSingleOutput = 2, ColMirror = 3, ColPolarity = 4,
+        ColSign1 = 5, ColMember1 = 6, ColSign2 = 7, ColMember2 = 8, ColSign3 = 9, ColMember3 = 10,
+        ColSign4 = 11, ColMember4 = 12,
+    };
+
+    // The cell texts the jobs compare.
+    static constexpr const char* kYes = " 要";
+    static constexpr const char* kNo = "不要";
+    static constexpr const char* kPositive = "●";
+    static constexpr const char* kNegative = "○";
+    static constexpr const char* kPlus = "＋";
+    static constexpr const char* kMinus = "－";
+
+    GerberTab();
+
+    // cells[row][column]; row 0 is the header row.
+    std::array<std::array<std::string, kColumns>, kFileRows + 1> cells;
+    // GerberFilePaths: slot r for row r (1 ... 15); slot 16 is never shown.
+    std::array<std::string, 17> paths;
+    // Row colours $00BBGGRR, index 1 ... 15.
+    std::array<Colour, kFileRows + 1> rowColours{};
+
+    bool scaleGiven = true;        // "ｽｹｰﾙ指定" / "自動ｽｹｰﾙ"
+    std::string scaleText = "1.00";
+    bool fixedScale = false;       // the check box beside the scale
+    bool printTitle = true;        // "有り" / "無し"
+    bool colourMode = false;       // "ﾓﾉｸﾛ" / "ｶﾗｰ"
+    std::string offsetXText = "0";
+    std::string offsetYText = "0";
+    RegionFill regionFill = RegionFill::Solid;  // "塗潰し" / "ﾊｯﾁﾝｸﾞ"
+
+    std::string& cell(int row, int column) { return cells[std::size_t(row)][std::size_t(column)]; }
+    const std::string& cell(int row, int column) const { return cells[std::size_t(row)][std::size_t(column)]; }
+
+    // Empties every path slot and every cell of columns 1 ... 12 of the file rows.
+    void clearFiles();
+    // Puts files into rows 1 ... n in the given order with their names in column 1 and
+    // every option empty; at most 15 files are taken.
+    void setFiles(const std::array<std::string, 15>& paths, int count);
+
+    static const std::array<Colour, kFileRows + 1>& defaultRowColours();
+};
+
+// The name of a file without its folder.
+std::string fileNameOf(const std::string& path);
+
+}  // namespace perlido

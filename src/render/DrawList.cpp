@@ -1,0 +1,125 @@
+// DrawList: recording and replay of a file's primitives.
+#include "render/DrawList.h"
+
+namespace perlido {
+
+void DrawList::add(int code, Colour colour, int width, Point current, Point previous,
+                   int x1, int x2, int y1, int y2)
+{
+    TDrawRec rec;
+    rec.Op = code;
+    rec.Colour = colour;
+    rec.Width = width;
+    switch (code) {
+    case OpEllipse:
+    case OpRectangle:
+    case OpArc:
+    case OpReversedArc:
+    case OpPie:
+    case OpReversedPie:
+        rec.X1 = x1; rec.X2 = x2; rec.Y1 = y1; rec.Y2 = y2;
+        break;
+    case OpMove:
+    case OpLine:
+    case OpPolygonPoint:
+    case OpRegionPoint:
+        rec.X1 = x1; rec.Y1 = y1;
+        break;
+    default:
+        break;
+    }
+    if (code == OpArc || code == OpPie) {
+        rec.X3 = previous.x; rec.Y3 = previous.y;  // start = previous point
+        rec.X4 = current.x; rec.Y4 = current.y;    // end = current point
+    } else if (code == OpReversedArc || code == OpReversedPie) {
+        rec.X3 = current.x; rec.Y3 = current.y;
+        rec.X4 = previous.x; rec.Y4 = previous.y;
+    }
+    if (code == OpRegionPoint || code == OpRegionPaint) m_regions.push_back(rec);
+    else m_shapes.push_back(rec);
+}
+
+void DrawList::reset()
+{
+    m_shapes.clear();
+    m_regions.clear();
+    m_polyPoints.clear();
+}
+
+void DrawList::paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
+{
+    canvas.brush.style = fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
+    canvas.pen.color = rec.Colour;
+    canvas.brush.color = rec.Colour;
+    canvas.pen.width = rec.Width == 0 ? 1 : rec.Width;
+    // The last point stored closes the contour; the polygon closes itself without it.
+    if (!m_polyPoints.empty()) m_polyPoints.pop_back();
+    canvas.polygon(m_polyPoints);
+    m_polyPoints.clear();
+}
+
+void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
+{
+    switch (rec.Op) {
+    case OpEllipse:
+        canvas.pen.color = rec.Colour;
+        canvas.brush.color = rec.Colour;
+        canvas.brush.style = BrushStyle::Solid;
+        canvas.pen.width = rec.Width;
+        canvas.ellipse(rec.X1, rec.Y1, rec.X2, rec.Y2);
+        break;
+    case OpRectangle:
+        canvas.pen.color = rec.Colour;
+        canvas.brush.color = rec.Colour;
+        canvas.brush.style = BrushStyle::Solid;
+        canvas.pen.width = 1;
+        canvas.rectangle(rec.X1, rec.Y1, rec.X2, rec.Y2);
+        break;
+    case OpMove:
+        canvas.moveTo(rec.X1, rec.Y1);
+        break;
+    case OpLine:
+        canvas.pen.color = rec.Colour;
+        canvas.brush.color = rec.Colour;
+        canvas.pen.width = rec.Width;
+        canvas.lineTo(rec.X1, rec.Y1);
+        break;
+    case OpArc:
+    case OpReversedArc:
+        canvas.pen.color = rec.Colour;
+        canvas.brush.color = rec.Colour;
+        canvas.pen.width = rec.Width;
+        canvas.arc(rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3, rec.X4, rec.Y4);
+        break;
+    case OpPolygonPoint:
+    case OpRegionPoint:
+        m_polyPoints.push_back({rec.X1, rec.Y1});
+        break;
+    case OpPolygonPaint:
+    case OpRegionPaint:
+        paintPolygon(canvas, rec, fill);
+        break;
+    case OpPie:
+    case OpReversedPie:
+        canvas.brush.style = fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
+        canvas.pen.color = rec.Colour;
+        canvas.brush.color = rec.Colour;
+        canvas.pen.width = rec.Width;
+        canvas.pie(rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3, rec.X4, rec.Y4);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawList::replay(Canvas& canvas, RegionFill fill)
+{
+    for (const TDrawRec& rec : m_regions) paint(canvas, rec, fill);
+    for (const TDrawRec& rec : m_shapes) paint(canvas, rec, fill);
+    // The records are done with: free them now rather than at the next file.
+    std::vector<TDrawRec>().swap(m_regions);
+    std::vector<TDrawRec>().swap(m_shapes);
+    m_polyPoints.clear();
+}
+
+}  // namespace perlido

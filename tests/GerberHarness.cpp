@@ -1,0 +1,70 @@
+// GerberHarness: set-up and dumps.
+#include "GerberHarness.h"
+
+#include "gerber/Coordinates.h"
+
+namespace perlido::test {
+
+GerberHarness::GerberHarness()
+{
+    deriveNumberFormat(format, ctx.number);
+    ctx.mapping.scale = 1.0f;
+    // Just under a micrometre per pixel: one pixel per file unit of the 3.3 format, without
+    // the truncation of 0.3 / 0.001 to 299 that an exact 0.001 would show.
+    ctx.mapping.mmPerPixelX = 0.000999999;
+    ctx.mapping.mmPerPixelY = 0.000999999;
+    ctx.mapping.mirrored = true;
+    canvas.brush.color = kBlack;
+    canvas.pen.color = kBlack;
+    table.setShape(1, "丸");       // D10
+    table.setSize(1, "0.1");
+    table.setShape(2, "正方形");   // D11
+    table.setSize(2, "0.2");
+    table.setShape(3, "長方形");   // D12
+    table.setSize(3, "0.3-0.1");
+    table.setShape(4, "楕円形");   // D13
+    table.setSize(4, "0.4-0.2");
+}
+
+PassResult GerberHarness::run(const std::string& text)
+{
+    ByteReader in(text.data(), text.size());
+    return m_interpreter.run(in);
+}
+
+GerberInterpreter& GerberHarness::interpreter() { return m_interpreter; }
+
+void GerberHarness::flush() { m_interpreter.flush(); }
+
+std::string dumpRecord(const TDrawRec& r)
+{
+    std::string s = std::to_string(r.Op);
+    auto add = [&](int v) { s += ' ' + std::to_string(v); };
+    switch (r.Op) {
+    case OpMove: case OpRegionPoint: case OpPolygonPoint:
+        add(r.X1); add(r.Y1);
+        return s;
+    case OpLine:
+        add(r.X1); add(r.Y1);
+        break;
+    case OpRegionPaint: case OpPolygonPaint:
+        break;
+    default:
+        add(r.X1); add(r.Y1); add(r.X2); add(r.Y2);
+        if (r.Op != OpEllipse && r.Op != OpRectangle) { add(r.X3); add(r.Y3); add(r.X4); add(r.Y4); }
+        break;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " c=%06X w=%d", unsigned(r.Colour), r.Width);
+    return s + buf;
+}
+
+std::vector<std::string> GerberHarness::records()
+{
+    std::vector<std::string> out;
+    for (const TDrawRec& r : m_interpreter.drawList().regionList()) out.push_back("R " + dumpRecord(r));
+    for (const TDrawRec& r : m_interpreter.drawList().shapeList()) out.push_back(dumpRecord(r));
+    return out;
+}
+
+}  // namespace perlido::test

@@ -1,0 +1,147 @@
+// Number formats and coordinate decoding: FS, MO, zero filling, inch, incremental, pixels.
+#include "gerber/Coordinates.h"
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace perlido;
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    ZeroSuppress suppress;
+    const char* integerDigits;
+    const char* decimalDigits;
+    Unit unit;
+    CoordType type;
+    std::vector<std::string> xs;  // X words in order
+    double lastMm;                // millimetres of the last one
+};
+
+double lastXMm(const DecodeCase& c)
+{
+    GerberInFormat f;
+    f.suppress = c.suppress;
+    f.integerDigits = c.integerDigits;
+    f.decimalDigits = c.decimalDigits;
+    f.unit = c.unit;
+    f.type = c.type;
+    NumberFormat n;
+    deriveNumberFormat(f, n);
+    DeviceMapping m;
+    m.mmPerPixelX = m.mmPerPixelY = 0.000001;  // a nanometre grid, to read millimetres back
+    CoordinateDecoder d(f, n, m);
+    CoordinateState s;
+    int arcIRaw = 0;
+    for (const std::string& x : c.xs) d.decode('X', x, s, arcIRaw, false, false);
+    return s.currentPoint.x * 0.000001;
+}
+
+}  // namespace
+
+TEST(Coordinates, DecodesValuesInEveryNumberForm)
+{
+    const DecodeCase cases[] = {
+        {"lz 3.3", ZeroSuppress::LZ, "3", "3", Unit::Mm, CoordType::Absolute, {"1500"}, 1.5},
+        {"lz negative", ZeroSuppress::LZ, "3", "3", Unit::Mm, CoordType::Absolute, {"-0012"}, -0.012},
+        {"lz plus dropped", ZeroSuppress::LZ, "3", "3", Unit::Mm, CoordType::Absolute, {"5"}, 0.005},
+        {"tz filled", ZeroSuppress::TZ, "3", "3", Unit::Mm, CoordType::Absolute, {"15"}, 150},
+        {"tz negative filled", ZeroSuppress::TZ, "3", "3", Unit::Mm, CoordType::Absolute, {"-15"}, -150},
+        {"decimal point", ZeroSuppress::TZ, "2", "4", Unit::Mm, CoordType::Absolute, {"1.5"}, 1.5},
+        {"decimal inch", ZeroSuppress::LZ, "3", "3", Unit::Inch, CoordType::Absolute, {"1.5"}, 38.1},
+        {"empty is zero", ZeroSuppress::LZ, "3", "3", Unit::Mm, CoordType::Absolute, {""}, 0},
+        {"incremental", ZeroSuppress::LZ, "2", "4", Unit::Mm, CoordType::Incremental, {"10000", "10000"}, 2},
+        {"inch 2.4", ZeroSuppress::LZ, "2", "4", Unit::Inch, CoordType::Absolute, {"10000"}, 25.4},
+    };
+    for (const DecodeCase& c : cases) EXPECT_NEAR(lastXMm(c), c.lastMm, 2e-6) << c.name;
+}
+
+TEST(Coordinates, DevicePositionScalesOffsetsAndFlips)
+{
+    GerberInFormat f;
+    NumberFormat n;
+    deriveNumberFormat(f, n);
+    DeviceMapping m;
+    m.scale = 2.0f;
+    m.mmPerPixelX = m.mmPerPixelY = 0.125;
+    m.flipBase = 1000;
+    CoordinateState s;
+    int arcIRaw = 0;
+    CoordinateDecoder d(f, n, m);
+    d.decode('X', "10000", s, arcIRaw, false, false);  // 10 mm
+    EXPECT_EQ(s.currentPoint.x, 160);
+    m.offsetX = -40;
+    d.decode('X', "10000", s, arcIRaw, false, false);
+    EXPECT_EQ(s.currentPoint.x, 200);
+    d.decode('Y', "10000", s, arcIRaw, false, false);
+    EXPECT_EQ(s.currentPoint.y, 1000 - 160);  // unmirrored: flipped
+    m.mirrored = true;
+    d.decode('Y', "10000", s, arcIRaw, false, false);
+    EXPECT_EQ(s.currentPoint.y, 160);
+    EXPECT_DOUBLE_EQ(s.previousYMm, 10.0);
+    // I and J are rounded sizes, never offset or flipped.
+    d.decode('I', "-1", s, arcIRaw, false, true);
+    EXPECT_EQ(s.arcOffsetI, 0);  // -0.016 px rounds to 0
+    d.decode('J', "5000", s, arcIRaw, false, true);
+    EXPECT_EQ(s.arcOffsetJ, 80);
+    d.decode('I', "70", s, arcIRaw, false, true);
+    EXPECT_EQ(arcIRaw, 70);
+}
+
+TEST(Coordinates, FormatStatements)
+{
+    GerberInFormat f;
+    NumberFormat n;
+    applyFS("LAX34Y34*", f, n);
+    EXPECT_EQ(f.suppress, ZeroSuppress::LZ);
+    EXPECT_EQ(f.type, CoordType::Absolute);
+    EXPECT_EQ(f.integerDigits, "3");
+    EXPECT_EQ(f.decimalDigits, "4");
+    EXPECT_EQ(n.decimalDivisor, 10000);
+    applyFS("TIX25Y25*", f, n);
+    EXPECT_EQ(f.suppress, ZeroSuppress::TZ);
+    EXPECT_EQ(f.type, CoordType::Incremental);
+    EXPECT_EQ(n.decimalDivisor, 100000);
+    EXPECT_EQ(n.totalDigits, 7);
+    applyMO("IN*", f, n);
+    EXPECT_EQ(f.unit, Unit::Inch);
+    EXPECT_EQ(n.unitCode, 2);
+    applyMO("XX*", f, n);
+    EXPECT_EQ(f.unit, Unit::Inch);
+    // An X among the last characters: the digit fields take what is there, and the
+    // empty one does not convert.
+    EXPECT_THROW(applyFS("LAX3*", f, n), PerlidoError);
+    EXPECT_EQ(f.integerDigits, "3");
+    EXPECT_EQ(f.decimalDigits, "");
+}
+
+TEST(Coordinates, FailuresEndTheCommand)
+{
+    GerberInFormat f;
+    f.suppress = ZeroSuppress::TZ;
+    f.integerDigits = "4";
+    f.decimalDigits = "6";
+    NumberFormat n;
+    deriveNumberFormat(f, n);
+    DeviceMapping m;
+    m.mmPerPixelX = m.mmPerPixelY = 0.1;
+    CoordinateDecoder d(f, n, m);
+    CoordinateState s;
+    int arcIRaw = 0;
+    // 10 total digits after filling no longer fit 32 bits.
+    EXPECT_THROW(d.decode('X', "9", s, arcIRaw, false, false), PerlidoError);
+    EXPECT_THROW(d.decode('X', "--5", s, arcIRaw, false, false), PerlidoError);
+    // No FS in an RS-274X job: no divisor, a clear message instead of a division by zero.
+    NumberFormat none;
+    none.unitCode = 1;
+    CoordinateDecoder noFs(f, none, m);
+    EXPECT_THROW(noFs.decode('X', "100", s, arcIRaw, false, false), PerlidoError);
+    // No MO: the word places nothing.
+    NumberFormat noUnit;
+    noUnit.decimalDivisor = 1000;
+    CoordinateDecoder noMo(f, noUnit, m);
+    CoordinateState before;
+    noMo.decode('X', "100", before, arcIRaw, false, false);
+    EXPECT_EQ(before.currentPoint.x, 0);
+}

@@ -1,0 +1,202 @@
+// The drawing pass: blocks, modal operations, line breaks, selections and the drawing list
+// it records, checked as text lines against a recording canvas.
+#include "GerberHarness.h"
+
+#include "platform/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace perlido;
+using perlido::test::GerberHarness;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct BlockCase {
+    const char* name;
+    const char* input;
+    Lines records;
+};
+
+}  // namespace
+
+TEST(Interpreter, BlocksRecordWhatTheModalStateSays)
+{
+    const BlockCase cases[] = {
+        {"selection, explicit flash, move only, repeated flash",
+         "D10*X100Y200D03*X300Y400*X500Y600*",
+         {"11 50 150 150 250 c=000000 w=1", "13 100 200", "13 300 400",
+          "11 450 550 550 650 c=000000 w=1", "13 500 600"}},
+        {"a block without operation repeats D01",
+         "D10*X100Y100D01*X200Y200*",
+         {"14 100 100 c=000000 w=100", "14 200 200 c=000000 w=100"}},
+        {"comment text is not drawn",
+         "G04 X1Y2D01*\nD10*X100Y100D03*",
+         {"11 50 50 150 150 c=000000 w=1", "13 100 100"}},
+        {"CR LF before Y keeps one block",
+         "D10*X100\r\nY200D01*",
+         {"14 100 200 c=000000 w=100"}},
+        {"CR LF before D01 makes two blocks",
+         "D10*X100Y200\r\nD01*",
+         {"13 100 200", "14 100 200 c=000000 w=100"}},
+        {"a value goes on after CR LF",
+         "X12\r\n34Y0D02*",
+         {"13 1234 0"}},
+        {"M and N codes are ignored",
+         "N10D10*N20X100Y100D03*M02*",
+         {"11 50 50 150 150 c=000000 w=1", "13 100 100"}},
+        {"square stroke along an axis is a rectangle",
+         "D11*X0Y0D02*X1000Y0D01*",
+         {"13 0 0", "12 -100 -100 1100 100 c=000000 w=1", "13 1000 0"}},
+        {"slanted square stroke is a line",
+         "D11*X0Y0D02*X1000Y500D01*",
+         {"13 0 0", "14 1000 500 c=000000 w=200"}},
+        {"rectangle and oblong flashes",
+         "D12*X1000Y1000D03*D13*X2000Y1000D03*",
+         {"12 850 950 1150 1050 c=000000 w=1", "13 1000 1000", "13 2000 1000"}},
+        {"region points and paint",
+         "G36*X0Y0D02*X100Y0D01*X100Y100D01*X0Y0D01*G37*",
+         {"R 23 0 0", "R 23 100 0", "R 23 100 100", "R 23 0 0", "R 24 c=000000 w=0"}},
+        {"D1 is D01 and D010 is D10",
+         "D010*X100Y100D1*",
+         {"14 100 100 c=000000 w=100"}},
+    };
+    for (const BlockCase& c : cases) {
+        GerberHarness h;
+        EXPECT_EQ(h.run(c.input), PassResult::Completed) << c.name;
+        EXPECT_EQ(h.records(), c.records) << c.name;
+        EXPECT_TRUE(h.ui.messages.empty()) << c.name;
+    }
+}
+
+TEST(Interpreter, ModesAfterCommentsAndArcCodes)
+{
+    for (ArcMode arc : {ArcMode::FullCircle, ArcMode::QuarterCircle}) {
+        GerberHarness h;
+        h.format.arc = arc;
+        h.run("G04 X1Y2D01*\n");
+        EXPECT_EQ(h.interpreter().state().interpolationMode, 1);
+        h.run("G02*");
+        EXPECT_EQ(h.interpreter().state().interpolationMode, arc == ArcMode::FullCircle ? 2 : 4);
+        h.run("G03*G74*");
+        EXPECT_EQ(h.interpreter().state().interpolationMode, 1);
+        EXPECT_EQ(h.interpreter().state().previousInterpolationMode, arc == ArcMode::FullCircle ? 3 : 5);
+    }
+}
+
+TEST(Interpreter, FirstOperationWithoutCoordinatesStartsAtTheOrigin)
+{
+    GerberHarness h;
+    h.ctx.previousPoint = {700, 800};  // where the previous file ended
+    h.run("D10*D01*");
+    EXPECT_EQ(h.records(), Lines({"14 0 0 c=000000 w=100"}));
+    EXPECT_EQ(h.ctx.previousPoint, (Point{0, 0}));
+}
+
+TEST(Interpreter, SelectionsAskAboutMissingApertures)
+{
+    struct Case {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"D5*", "アパーチャ(D5)がセットされていません。処理を続行しますか？"},
+        {"D020*", "アパーチャ(D020)がセットされていません。処理を続行しますか？"},
+        {"D1000*", "アパーチャ(D1000)がセットされていません。処理を続行しますか？"},
+    };
+    for (const Case& c : cases) {
+        GerberHarness h;
+        h.ui.answerYes = false;
+        EXPECT_EQ(h.run(std::string(c.input) + "X100Y100D03*"), PassResult::Abandoned) << c.input;
+        ASSERT_EQ(h.ui.messages.size(), 1u);
+        EXPECT_EQ(h.ui.messages[0].text, c.message);
+        EXPECT_EQ(h.ui.messages[0].type, MsgType::Warning);
+        EXPECT_EQ(h.ui.messages[0].buttons, MsgButtons::YesNo);
+        EXPECT_TRUE(h.records().empty()) << "the rest of the file is not read";
+    }
+    // Yes goes on with a round aperture of size 0.
+    GerberHarness h;
+    EXPECT_EQ(h.run("D20*X100Y100D03*"), PassResult::Completed);
+    EXPECT_EQ(h.records(), Lines({"11 100 100 100 100 c=000000 w=1", "13 100 100"}));
+}
+
+TEST(Interpreter, DeferredListPaintsAfterShapesDrawnAtOnce)
+{
+    GerberHarness h;
+    h.run("D10*X0Y0D03*D11*X1000Y0D03*");
+    // The square's copy is painted at once; the round flash waits for the flush.
+    EXPECT_EQ(h.canvasOps(), Lines({"MoveTo 0 0", "Rectangle 900 -100 1100 100 pen=000000/1 brush=000000/solid",
+                                    "MoveTo 1000 0"}));
+    h.canvas.clear();
+    h.flush();
+    EXPECT_EQ(h.canvasOps(),
+              Lines({"Ellipse -50 -50 50 50 pen=000000/1 brush=000000/solid", "MoveTo 0 0",
+                     "Rectangle 900 -100 1100 100 pen=000000/1 brush=000000/solid", "MoveTo 1000 0"}));
+    EXPECT_TRUE(h.interpreter().drawList().shapeList().empty()) << "records are freed after the replay";
+}
+
+TEST(Interpreter, BadNumbersEndTheJobWithTheConversionMessage)
+{
+    GerberHarness h;
+    try {
+        h.run("X99999999999D02*");
+        FAIL();
+    } catch (const PerlidoError& e) {
+        EXPECT_STREQ(e.what(), "'99999999999' は整数ではありません");
+    }
+    EXPECT_THROW(h.run("D99999999999*"), PerlidoError);
+}
+
+TEST(Interpreter, GarbageNeverStopsThePass)
+{
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += char((i * 7919) % 256);
+    junk.erase(std::remove_if(junk.begin(), junk.end(), [](char c) { return c >= '0' && c <= '9'; }),
+               junk.end());  // keep numbers out, so nothing overflows
+    GerberHarness h;
+    EXPECT_NO_THROW(h.run(junk));
+}
+
+namespace {
+
+// Records every parameter piece the reader cuts.
+struct PieceLog : ParameterHandler {
+    Lines pieces;
+    void piece(const std::string& p, InterpreterState&) override { pieces.push_back(p); }
+    void macroLine(const std::string& l, int, InterpreterState&) override { pieces.push_back("line:" + l); }
+};
+
+}  // namespace
+
+TEST(Interpreter, ParameterBlocksAreCutIntoPieces)
+{
+    struct Case {
+        const char* input;
+        Lines pieces;
+    } cases[] = {
+        {"%FSLAX34Y34*MOMM*%\n%ADD10C,0.5*%\n", {"%FSLAX34Y34*", "MOMM*", "%", "%ADD10C,0.5*", "%"}},
+        {"%ADD10C,0.5$%\r\n", {"%ADD10C,0.5*"}},
+        {"%LPC*%%LPD*%\n", {"%LPC*", "%", "%LPD*", "%"}},
+        {"%MOMM%\nX100Y100D02*", {"%MOMM"}},
+    };
+    for (const Case& c : cases) {
+        GerberHarness h;
+        PieceLog log;
+        CancelPoll poll(h.ui);
+        GerberInterpreter interp(h.ctx, h.canvas, poll, log);
+        ByteReader in(c.input, std::strlen(c.input));
+        interp.run(in);
+        EXPECT_EQ(log.pieces, c.pieces) << c.input;
+    }
+}
+
+TEST(Interpreter, CancelStopsReading)
+{
+    GerberHarness h;
+    h.ui.cancelWhenStatus = "a.gbr";
+    h.ui.showPrinting("a.gbr");
+    EXPECT_EQ(h.run("D10*X100Y100D03*"), PassResult::Cancelled);
+    EXPECT_TRUE(h.records().empty());
+}
