@@ -47,7 +47,9 @@ public:
         : m_format(format), m_number(number), m_poll(poll), m_result(result) {}
 
     // Reads one file; false when the cancel button was pressed.
-    bool read(const std::string& path, bool firstRead, Extents& out);
+    bool read(const std::string& path, bool firstRead);
+    // The extents of the file just read, in millimetres.
+    void finish(const std::string& path, Extents& out);
 
 private:
     int next()
@@ -78,7 +80,7 @@ private:
     std::string m_text;
 };
 
-bool ExtentsReader::read(const std::string& path, bool firstRead, Extents& out)
+bool ExtentsReader::read(const std::string& path, bool firstRead)
 {
     ByteReader in(path);
     m_in = &in;
@@ -100,8 +102,11 @@ bool ExtentsReader::read(const std::string& path, bool firstRead, Extents& out)
         else if (c == 'X' || c == 'Y') value(char(c));
     }
     m_in = nullptr;
-    if (m_cancelled) return false;
+    return !m_cancelled;
+}
 
+void ExtentsReader::finish(const std::string& path, Extents& out)
+{
     if (!m_result.decimalPointSeen) {
         if (m_number.decimalDivisor == 0) throw PerlidoError(missingFormatStatementMessage(), path);
         m_x.min /= m_number.decimalDivisor;
@@ -121,7 +126,6 @@ bool ExtentsReader::read(const std::string& path, bool firstRead, Extents& out)
     out.maxY = m_y.max;
     out.width = m_x.max - m_x.min;
     out.height = m_y.max - m_y.min;
-    return true;
 }
 
 // A parameter block of the first-read RS-274X file, joined over its line breaks and cut
@@ -237,8 +241,8 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
     ExtentsReader reader(format, number, poll, result);
     const bool ipAllowed = !input.firstRowPositive;
     const bool before = result.imageNegative;
-    if (!reader.read(input.paths[std::size_t(result.firstReadSlot)], true,
-                     result.fileExtents[std::size_t(result.firstReadSlot)])) {
+    const std::string& firstPath = input.paths[std::size_t(result.firstReadSlot)];
+    if (!reader.read(firstPath, true)) {
         result.outcome = ExtentsResult::Outcome::Cancelled;
         return result;
     }
@@ -249,14 +253,16 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         result.outcome = ExtentsResult::Outcome::NotRs274x;
         return result;
     }
+    reader.finish(firstPath, result.fileExtents[std::size_t(result.firstReadSlot)]);
 
     for (int slot = 1; slot <= 15; ++slot) {
         const std::string& p = input.paths[std::size_t(slot)];
         if (p.empty() || slot == result.firstReadSlot) continue;
-        if (!reader.read(p, false, result.fileExtents[std::size_t(slot)])) {
+        if (!reader.read(p, false)) {
             result.outcome = ExtentsResult::Outcome::Cancelled;
             return result;
         }
+        reader.finish(p, result.fileExtents[std::size_t(slot)]);
     }
 
     for (int slot = 1; slot <= 15; ++slot) {

@@ -1,0 +1,227 @@
+// The Gerber print job against the recording printer: placement, pages, titles, cancel,
+// the RS-274X check, failures and the end message.
+#include "TestSupport.h"
+
+#include "gerber/ParameterHandler.h"
+#include "job/GerberJob.h"
+#include "platform/Errors.h"
+#include "platform/RecordingPrinter.h"
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+using namespace perlido;
+using perlido::test::TempDir;
+
+TEST(GerberJobPlacement, ScaleAndOrientationRules)
+{
+    struct Case {
+        const char* name;
+        double w, h;
+        int pw, ph;
+        bool given;
+        float scale;
+        bool fixed;
+        float expectScale;
+        bool expectTurn;
+    } cases[] = {
+        {"auto compares margins: height decides", 100, 200, 185, 272, false, 1, false, 1.36f, false},
+        {"auto on a tiny board follows the width", 10, 20, 185, 272, false, 1, false, 18.5f, false},
+        {"given scale fits", 100, 100, 185, 272, true, 1, false, 1.0f, false},
+        {"given scale fits when turned", 250, 150, 185, 272, true, 1, false, 1.0f, true},
+        {"wide board larger than the page: turned and fitted", 400, 300, 185, 272, true, 1, false,
+         float(272.0L / 400.0L), true},
+        {"fixed scale is used as given", 400, 300, 185, 272, true, 1, true, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        const PagePlacement p = choosePlacement(c.w, c.h, c.pw, c.ph, c.given, c.scale, c.fixed);
+        EXPECT_EQ(p.scale, c.expectScale) << c.name;
+        EXPECT_EQ(p.turnToLandscape, c.expectTurn) << c.name;
+        if (c.expectTurn) EXPECT_EQ(p.printableWidth, c.ph) << c.name;
+    }
+    // A fitting rule never divides by a board of no width or height.
+    EXPECT_THROW(choosePlacement(0, 0, 185, 272, false, 1, false), PerlidoError);
+    EXPECT_THROW(choosePlacement(0, 50, 185, 272, false, 1, false), PerlidoError);
+}
+
+namespace {
+
+// A job over files written into a temporary folder, printed on an A4 600 dpi recorder.
+struct JobFixture {
+    TempDir dir;
+    GerberTab tab;
+    GerberInFormat format;
+    ApertureTable table;
+    ScriptedUi ui;
+    RecordingPrinter printer;
+    IgnoreParameters params;
+
+    JobFixture()
+    {
+        table.setShape(1, "丸");
+        table.setSize(1, "0.2");
+    }
+    void addFile(int row, const std::string& name, const std::string& text)
+    {
+        tab.paths[std::size_t(row)] = dir.write(name, text);
+        tab.cell(row, GerberTab::ColFileName) = name;
+    }
+    GerberJobReport run() { return GerberJob(tab, format, table, ui, printer, params).run(); }
+    std::vector<std::string> messageTexts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : ui.messages) out.push_back(m.text);
+        return out;
+    }
+};
+
+// A 100 mm horizontal line from (10, 20) mm and a flash at (60, 60) mm, in the 3.3 format:
+// a board of 100 x 40 mm centred on (60, 40) mm.
+const char* const kBoard = "D10*X10000Y20000D02*X110000Y20000D01*X60000Y60000D03*M02*";
+const char* const kEnd = "ガーバー印刷が終了しました！";
+
+}  // namespace
+
+TEST(GerberJob, PrintsOnePagePerRowToScaleWithItsTitle)
+{
+    JobFixture f;
+    f.addFile(1, "top.gbr", kBoard);
+    f.addFile(2, "bottom.gbr", kBoard);
+    const GerberJobReport report = f.run();
+    ASSERT_EQ(report.outcome, GerberJobReport::Outcome::Finished);
+    EXPECT_EQ(report.pagesPrinted, 2);
+    const auto docs = f.printer.printedDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0]->title, "top.gbr");
+    EXPECT_EQ(docs[1]->title, "bottom.gbr");
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+    EXPECT_EQ(f.ui.statuses, std::vector<std::string>({"top.gbrを印刷中です", "bottom.gbrを印刷中です"}));
+    EXPECT_FALSE(f.ui.busy());
+
+    const std::vector<std::string> ops = docs[0]->canvas.dumpLines();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops[0], "TextOut 1 1 \"" + f.tab.paths[1] + "    Scale:  1\" font=FFFFFF brush=000000/solid");
+    // The 100 mm line is 100 mm long on the page: 25.4 / 600 mm per pixel.
+    int moveX = 0, lineX = 0, lineY = 0, moveY = 0;
+    for (const std::string& op : ops) {
+        if (op.rfind("LineTo", 0) == 0) std::sscanf(op.c_str(), "LineTo %d %d", &lineX, &lineY);
+        if (op.rfind("MoveTo", 0) == 0 && lineX == 0) std::sscanf(op.c_str(), "MoveTo %d %d", &moveX, &moveY);
+    }
+    const double mmPerPixel = 25.4 / 600;
+    EXPECT_NEAR((lineX - moveX) * mmPerPixel, 100.0, mmPerPixel);
+    EXPECT_EQ(lineY, moveY);
+    // Centred: the board's middle lies at the middle of the usable page (PW / 2 + 10 mm from
+    // the left edge; PW = 209 - 15).
+    EXPECT_NEAR((moveX + lineX) / 2.0 * mmPerPixel, (209 - 15) / 2.0 + 10, 2 * mmPerPixel);
+}
+
+TEST(GerberJob, CancelledDialogPrintsNothingAndSaysNothing)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.ui.acceptPrintDialog = false;
+    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::DialogCancelled);
+    EXPECT_TRUE(f.printer.documents().empty());
+    EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(GerberJob, CancelAbandonsOnlyThePageBeingDrawn)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", kBoard);
+    f.ui.cancelWhenStatus = "a.gbrを印刷中です";
+    f.ui.cancelAfterEventPasses = 2;  // past the extents pass, inside the drawing pass
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.pagesPrinted, 1);
+    EXPECT_EQ(report.pagesAbandoned, 1);
+    ASSERT_EQ(f.printer.documents().size(), 2u);
+    EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted);
+    EXPECT_EQ(f.printer.documents()[1].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+}
+
+TEST(GerberJob, CancelDuringTheExtentsPassEndsTheJob)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.ui.cancelWhenStatus = "a.gbrを印刷中です";
+    f.run();
+    EXPECT_TRUE(f.printer.documents().empty());
+    EXPECT_FALSE(f.ui.printingVisible());
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+}
+
+TEST(GerberJob, Rs274xJobWithoutParametersInItsSmallestFileStops)
+{
+    JobFixture f;
+    f.format.format = GerberFormat::RS274X;
+    f.addFile(1, "big.gbr", std::string("%FSLAX33Y33*%\n%MOMM*%\n") + kBoard + "\nG04 padding padding*\n");
+    f.addFile(2, "small.gbr", kBoard);
+    f.run();
+    EXPECT_TRUE(f.printer.documents().empty());
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({"拡張ガーバー（RS274X）と思われないので処理を中止します。"
+                                        "フォーマットを確認して下さい。",
+                                        kEnd}));
+    EXPECT_EQ(f.ui.messages[0].type, MsgType::Error);
+}
+
+TEST(GerberJob, Rs274xParametersOfTheFirstFileSetTheFormatAndEmptyTheTable)
+{
+    JobFixture f;
+    f.format.format = GerberFormat::RS274X;
+    f.table.setFileField("/tmp/old.apt");
+    f.addFile(1, "x.gbr", "%FSLAX24Y24*%\n%MOIN*%\nX10000Y10000D02*\n");
+    f.run();
+    EXPECT_EQ(f.format.decimalDigits, "4");
+    EXPECT_EQ(f.format.unit, Unit::Inch);
+    EXPECT_EQ(f.table.fileField(), "");
+    EXPECT_EQ(f.table.shape(1), "");
+}
+
+TEST(GerberJob, FailuresEndTheJobWithTheirMessage)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.tab.paths[2] = f.dir.file("gone.gbr");  // listed, then removed before printing
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"ファイルが見つかりません"}));
+    EXPECT_EQ(report.errorContext, f.tab.paths[2]);
+    EXPECT_TRUE(f.printer.printedDocuments().empty());
+
+    JobFixture g;
+    g.addFile(1, "a.gbr", kBoard);
+    g.tab.scaleText = "1,5";
+    EXPECT_EQ(g.run().outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_EQ(g.messageTexts(), std::vector<std::string>({"'1,5' は正しい浮動小数点値ではありません"}));
+}
+
+TEST(GerberJob, NoToAnApertureQuestionAbandonsThePageOnly)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", "D20*X0Y0D03*X100000Y50000D03*");
+    f.addFile(2, "b.gbr", kBoard);
+    f.ui.answerYes = false;
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.pagesPrinted, 1);
+    ASSERT_EQ(f.printer.documents().size(), 2u);
+    EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted);
+    EXPECT_EQ(f.messageTexts().back(), kEnd);
+}
+
+TEST(GerberJob, RowNotToBePrintedStillCountsForTheExtents)
+{
+    JobFixture f;
+    f.addFile(1, "small.gbr", "X10000Y10000D02*X210000Y110000D02*");  // 200 x 100 mm, smallest
+    f.addFile(2, "b.gbr", std::string(kBoard) + "\nG04 a longer file*\n");
+    f.tab.cell(1, GerberTab::ColSingleOutput) = GerberTab::kNo;
+    f.tab.scaleGiven = false;
+    f.run();
+    ASSERT_EQ(f.printer.printedDocuments().size(), 1u);
+    EXPECT_EQ(f.printer.printedDocuments()[0]->title, "b.gbr");
+    // The scale was fitted to the 200 x 100 mm board of row 1: 194 / 200.
+    const std::string title = f.printer.printedDocuments()[0]->canvas.dumpLines()[0];
+    EXPECT_NE(title.find("Scale:  0.97"), std::string::npos) << title;
+}
