@@ -14,6 +14,26 @@ MsgResult ScriptedUi::messageDlg(const std::string& text, MsgType type, MsgButto
 
 bool ScriptedUi::printDialog(Printer&) { return acceptPrintDialog; }
 
+static std::optional<std::string> takeAnswer(std::deque<std::optional<std::string>>& answers)
+{
+    if (answers.empty()) return std::nullopt;
+    auto answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> ScriptedUi::openFileDialog(const FileDialogSpec& spec)
+{
+    openDialogsShown.push_back(spec);
+    return takeAnswer(openDialogAnswers);
+}
+
+std::optional<std::string> ScriptedUi::saveFileDialog(const FileDialogSpec& spec)
+{
+    saveDialogsShown.push_back(spec);
+    return takeAnswer(saveDialogAnswers);
+}
+
 void ScriptedUi::showPrinting(const std::string& status)
 {
     m_status = status;
