@@ -183,10 +183,10 @@ void writeMacroLibrary(const ApertureTable& table, const std::string& path)
 
 TableLoadResult loadTableWithDialogs(ApertureTable& table, Ui& ui)
 {
-    FileDialogSpec spec;
-    spec.title = kLoadTableTitle;
-    spec.filter = kTableFilter;
-    const auto chosen = ui.openFileDialog(spec);
+    FileDialogRequest request;
+    request.title = kLoadTableTitle;
+    request.filter = kTableFilter;
+    const auto chosen = ui.openFileDialog(request);
     if (!chosen) return TableLoadResult::Cancelled;
     return loadTableFile(table, ui, *chosen);
 }
@@ -205,11 +205,11 @@ TableLoadResult loadTableFile(ApertureTable& table, Ui& ui, const std::string& p
     table.setLibraryLoaded(false);
     std::string library = macroLibraryName(table.fileField());
     if (!fileExists(library)) {
-        FileDialogSpec spec;
-        spec.title = kLoadMacroTitle;
-        spec.filter = kMacroFilter;
-        spec.fileName = "";
-        const auto chosen = ui.openFileDialog(spec);
+        FileDialogRequest request;
+        request.title = kLoadMacroTitle;
+        request.filter = kMacroFilter;
+        request.fileName = "";
+        const auto chosen = ui.openFileDialog(request);
         library = chosen ? *chosen : std::string();
     }
     if (library.empty()) {
@@ -250,12 +250,12 @@ TableSaveResult saveToChosenPath(ApertureTable& table, Ui& ui, const std::string
     if (fileExists(library)) {
         const MsgResult answer = ui.messageDlg(library + kMacroExistsQuestion, MsgType::Warning, MsgButtons::YesNo);
         if (answer != MsgResult::Yes) {
-            FileDialogSpec spec;
-            spec.title = kSaveMacroTitle;
-            spec.filter = kMacroFilter;
-            spec.defaultExtension = "lib";
-            spec.fileName = library;
-            const auto chosen = ui.saveFileDialog(spec);
+            FileDialogRequest request;
+            request.title = kSaveMacroTitle;
+            request.filter = kMacroFilter;
+            request.defaultExtension = "lib";
+            request.fileName = library;
+            const auto chosen = ui.saveFileDialog(request);
             if (!chosen || chosen->empty()) return TableSaveResult::LibraryCancelled;
             library = *chosen;
         }
@@ -269,12 +269,12 @@ TableSaveResult saveToChosenPath(ApertureTable& table, Ui& ui, const std::string
 
 TableSaveResult saveTableWithDialogs(ApertureTable& table, Ui& ui)
 {
-    FileDialogSpec spec;
-    spec.title = kSaveTableTitle;
-    spec.filter = kTableFilter;
-    spec.defaultExtension = "apt";
-    spec.fileName = proposeTableFileName(table);
-    const auto chosen = ui.saveFileDialog(spec);
+    FileDialogRequest request;
+    request.title = kSaveTableTitle;
+    request.filter = kTableFilter;
+    request.defaultExtension = "apt";
+    request.fileName = proposeTableFileName(table);
+    const auto chosen = ui.saveFileDialog(request);
     if (!chosen) return TableSaveResult::Cancelled;
     return saveToChosenPath(table, ui, *chosen);
 }

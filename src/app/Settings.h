@@ -32,6 +32,13 @@ struct AppSettings {
     std::array<Colour, kGerberRows> rowColours = kDefaultRowColours;
     DrillInFormat drillIn;
     GerberInFormat gerberIn;
+
+    bool operator==(const AppSettings& o) const
+    {
+        return drillTitle == o.drillTitle && gerberTitle == o.gerberTitle &&
+               colourMode == o.colourMode && rowColours == o.rowColours && drillIn == o.drillIn &&
+               gerberIn == o.gerberIn;
+    }
 };
 
 // The settings file of a start folder.

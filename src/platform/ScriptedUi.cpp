@@ -22,15 +22,15 @@ static std::optional<std::string> takeAnswer(std::deque<std::optional<std::strin
     return answer;
 }
 
-std::optional<std::string> ScriptedUi::openFileDialog(const FileDialogSpec& spec)
+std::optional<std::string> ScriptedUi::openFileDialog(const FileDialogRequest& request)
 {
-    openDialogsShown.push_back(spec);
+    openDialogsShown.push_back(request);
     return takeAnswer(openDialogAnswers);
 }
 
-std::optional<std::string> ScriptedUi::saveFileDialog(const FileDialogSpec& spec)
+std::optional<std::string> ScriptedUi::saveFileDialog(const FileDialogRequest& request)
 {
-    saveDialogsShown.push_back(spec);
+    saveDialogsShown.push_back(request);
     return takeAnswer(saveDialogAnswers);
 }
 

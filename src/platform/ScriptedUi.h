@@ -32,8 +32,8 @@ public:
         m_busy = busy;
         if (busy) ++busyCalls;
     }
-    std::optional<std::string> openFileDialog(const FileDialogSpec& spec) override;
-    std::optional<std::string> saveFileDialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
 
     // Script.
     bool answerYes = true;            // answer to every Yes/No question
@@ -50,8 +50,8 @@ public:
     // Observations.
     std::vector<Message> messages;
     std::vector<std::string> statuses;  // every status shown, in order
-    std::vector<FileDialogSpec> openDialogsShown;
-    std::vector<FileDialogSpec> saveDialogsShown;
+    std::vector<FileDialogRequest> openDialogsShown;
+    std::vector<FileDialogRequest> saveDialogsShown;
     int busyCalls = 0;                  // setBusy(true) calls, to see the hourglass shown
     bool printingVisible() const { return m_printingVisible; }
     bool busy() const { return m_busy; }

@@ -176,7 +176,9 @@ void writeFileReplacing(const std::string& path, std::string_view bytes)
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
         if (S_ISDIR(st.st_mode)) throwFileError(path, EISDIR);
-        // A rename would replace a read-only file silently; refuse it as the system does.
+        // A rename would replace a read-only file silently; refuse it as the system does
+        // (a file with no write permission for anyone counts as read-only even for root).
+        if ((st.st_mode & 0222) == 0) throwFileError(path, EACCES);
         if (::access(target.c_str(), W_OK) != 0) throwFileError(path, errno);
     }
 

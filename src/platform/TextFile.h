@@ -31,12 +31,12 @@ public:
 private:
     bool fill();
 
+    Cp932Codec m_codec;  // before the file, so a failed open leaves nothing behind
     std::string m_path;
     int m_fd = -1;
     std::string m_buffer;
     std::size_t m_pos = 0;
     bool m_eof = false;
-    Cp932Codec m_codec;
 };
 
 std::vector<std::string> readTextLines(const std::string& path);

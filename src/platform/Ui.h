@@ -17,7 +17,7 @@ enum class MsgResult { Ok, Yes, No };
 // What a command sets on the shared open or save dialog before showing it. The filter is
 // the program's own text ("Description|pattern|Description|pattern"). An unset default
 // extension or file name leaves what the dialog held from its last use.
-struct FileDialogSpec {
+struct FileDialogRequest {
     std::string title;
     std::string filter;
     std::optional<std::string> defaultExtension;  // without the dot, e.g. "apt"
@@ -50,8 +50,8 @@ public:
 
     // The shared open and save dialogs: the chosen full path, or nothing when the user
     // cancels. A Ui without dialogs (a batch run) cancels them.
-    virtual std::optional<std::string> openFileDialog(const FileDialogSpec&) { return std::nullopt; }
-    virtual std::optional<std::string> saveFileDialog(const FileDialogSpec&) { return std::nullopt; }
+    virtual std::optional<std::string> openFileDialog(const FileDialogRequest&) { return std::nullopt; }
+    virtual std::optional<std::string> saveFileDialog(const FileDialogRequest&) { return std::nullopt; }
 };
 
 }  // namespace perlido
