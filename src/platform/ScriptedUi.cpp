@@ -14,6 +14,26 @@ MsgResult ScriptedUi::messageDlg(const std::string& text, MsgType type, MsgButto
 
 bool ScriptedUi::printDialog(Printer&) { return acceptPrintDialog; }
 
+static std::optional<std::string> takeAnswer(std::deque<std::optional<std::string>>& answers)
+{
+    if (answers.empty()) return std::nullopt;
+    auto answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> ScriptedUi::openFileDialog(const FileDialogRequest& request)
+{
+    openDialogsShown.push_back(request);
+    return takeAnswer(openDialogAnswers);
+}
+
+std::optional<std::string> ScriptedUi::saveFileDialog(const FileDialogRequest& request)
+{
+    saveDialogsShown.push_back(request);
+    return takeAnswer(saveDialogAnswers);
+}
+
 void ScriptedUi::showPrinting(const std::string& status)
 {
     m_status = status;

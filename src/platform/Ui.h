@@ -3,6 +3,7 @@
 // real windows, perlido-print answers on the terminal, tests script the answers.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace perlido {
@@ -12,6 +13,16 @@ class Printer;
 enum class MsgType { Warning, Error, Information, Confirmation };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgResult { Ok, Yes, No };
+
+// What a command sets on the shared open or save dialog before showing it. The filter is
+// the program's own text ("Description|pattern|Description|pattern"). An unset default
+// extension or file name leaves what the dialog held from its last use.
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;
+    std::optional<std::string> defaultExtension;  // without the dot, e.g. "apt"
+    std::optional<std::string> fileName;          // the proposed name ("" empties it)
+};
 
 // The status text that the printing window's cancel button writes.
 inline constexpr const char* kCancelledStatus = "NG";
@@ -36,6 +47,11 @@ public:
     virtual void processEvents() = 0;
 
     virtual void setBusy(bool busy) = 0;
+
+    // The shared open and save dialogs: the chosen full path, or nothing when the user
+    // cancels. A Ui without dialogs (a batch run) cancels them.
+    virtual std::optional<std::string> openFileDialog(const FileDialogRequest&) { return std::nullopt; }
+    virtual std::optional<std::string> saveFileDialog(const FileDialogRequest&) { return std::nullopt; }
 };
 
 }  // namespace perlido

@@ -1,0 +1,58 @@
+// TextFile: the program's file access. Text files are code page 932 with CR LF on disk and
+// UTF-8 lines in memory; files are written under a temporary name in the same folder and
+// renamed into place, so a failed write never leaves a half-written file behind. Every
+// failure throws PerlidoError with the run-time's file message and the path as context.
+#pragma once
+
+#include "platform/Cp932.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace perlido {
+
+// Reads a text file line by line. A line ends at LF; a CR right before the LF belongs to
+// the line end, so CR LF and bare LF both end a line (a lone CR elsewhere stays in the
+// text). A last line without a line end counts; an empty file has no lines. The file is
+// read in blocks, so a huge file is never held whole and a reader may stop early.
+class TextFileReader {
+public:
+    explicit TextFileReader(const std::string& path);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // The next line as UTF-8 without its line end; false at the end of the file.
+    bool readLine(std::string& line);
+    const std::string& path() const { return m_path; }
+
+private:
+    bool fill();
+
+    Cp932Codec m_codec;  // before the file, so a failed open leaves nothing behind
+    std::string m_path;
+    int m_fd = -1;
+    std::string m_buffer;
+    std::size_t m_pos = 0;
+    bool m_eof = false;
+};
+
+std::vector<std::string> readTextLines(const std::string& path);
+
+// Writes the UTF-8 lines in code page 932, each followed by CR LF, replacing the file.
+void writeTextLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Up to maxBytes bytes from the start of a file (the whole file by default).
+std::string readFileBytes(const std::string& path, std::size_t maxBytes = std::string::npos);
+
+// Replaces the file's content by bytes through a temporary file and a rename. A read-only
+// file or a folder in its place is refused with the access message, as the system refuses
+// to overwrite them; an existing file keeps its permissions; a symbolic link is followed.
+void writeFileReplacing(const std::string& path, std::string_view bytes);
+
+// True when something other than a folder exists under path.
+bool fileExists(const std::string& path);
+
+}  // namespace perlido
