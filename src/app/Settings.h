@@ -5,6 +5,7 @@
 
 #include "drill/DrillInFormat.h"
 #include "gerber/GerberInFormat.h"
+#include "job/GerberTab.h"
 #include "platform/Canvas.h"
 #include "platform/Ui.h"
 
@@ -17,12 +18,6 @@ namespace perlido {
 inline constexpr const char* kSettingsFileName = "Perlido.INI";
 inline constexpr int kGerberRows = 15;
 
-// The built-in file colours of Gerber rows 1 ... 15 ($00BBGGRR): lime, red, blue,
-// purple, silver, olive, fuchsia, yellow, aqua, white, green, maroon, white, green, maroon.
-inline constexpr std::array<Colour, kGerberRows> kDefaultRowColours = {
-    0x00FF00, 0x0000FF, 0xFF0000, 0x800080, 0xC0C0C0, 0x008080, 0xFF00FF, 0x00FFFF,
-    0xFFFF00, 0xFFFFFF, 0x008000, 0x000080, 0xFFFFFF, 0x008000, 0x000080,
-};
 
 // What the settings file keeps, with the built-in values of a first run.
 struct AppSettings {

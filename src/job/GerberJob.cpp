@@ -93,7 +93,7 @@ public:
 private:
     enum class Prepare { Ready, EndJob };
     void measurePage();
-    Prepare prepare(int row);
+    Prepare prepare(int row, GerberJobReport& report);
     void paintNegativeBackground(Canvas& canvas);
     PassResult drawFile(const std::string& path, Canvas& canvas);
     bool drawMembers(int row, Canvas& canvas);
@@ -122,7 +122,7 @@ void JobRun::measurePage()
 
 // The first page pass of the job: number format, extents, RS-274X check, scale,
 // orientation and offsets.
-JobRun::Prepare JobRun::prepare(int row)
+JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
 {
     GerberInFormat& format = m_ctx.format;
     if (format.format == GerberFormat::RS274D) deriveNumberFormat(format, m_ctx.number);
@@ -140,6 +140,7 @@ JobRun::Prepare JobRun::prepare(int row)
     if (extents.outcome == ExtentsResult::Outcome::NotRs274x) {
         m_ui.hidePrinting();
         m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
+        report.stoppedByFormatCheck = true;
         return Prepare::EndJob;
     }
     if (extents.parameterSeen) {
@@ -268,7 +269,7 @@ void JobRun::run(GerberJobReport& report)
         }
 
         m_ui.showPrinting(fileNameOf(path) + kPrinting);
-        if (!m_extentsDone && prepare(row) == Prepare::EndJob) return;
+        if (!m_extentsDone && prepare(row, report) == Prepare::EndJob) return;
         m_ctx.mapping.mirrored = m_tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
 
         // Opening the file first: a file that has gone ends the job before a page begins.

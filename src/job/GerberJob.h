@@ -25,6 +25,7 @@ struct GerberJobReport {
     Outcome outcome = Outcome::Finished;
     int pagesPrinted = 0;
     int pagesAbandoned = 0;
+    bool stoppedByFormatCheck = false;  // the job's files did not look like RS-274X
     std::string error;          // the message of a failure
     std::string errorContext;   // the file it concerns, when known
 };

@@ -3,19 +3,9 @@
 
 namespace perlido {
 
-const std::array<Colour, GerberTab::kFileRows + 1>& GerberTab::defaultRowColours()
+GerberTab::GerberTab()
 {
-    // Lime, red, blue, purple, silver, olive, fuchsia, yellow, aqua, white, green, maroon,
-    // white, green, maroon, as $00BBGGRR.
-    static const std::array<Colour, kFileRows + 1> colours = {
-        0, 0x00FF00, 0x0000FF, 0xFF0000, 0x800080, 0xC0C0C0, 0x008080, 0xFF00FF, 0x00FFFF,
-        0xFFFF00, 0xFFFFFF, 0x008000, 0x000080, 0xFFFFFF, 0x008000, 0x000080,
-    };
-    return colours;
-}
-
-GerberTab::GerberTab() : rowColours(defaultRowColours())
-{
+    for (int r = 1; r <= kFileRows; ++r) rowColours[std::size_t(r)] = kDefaultRowColours[std::size_t(r - 1)];
     static const char* const kHeaders[kColumns] = {
         "No.", "             ファイル名", "単独出力", "  ミラー", "ﾈｶﾞﾎﾟｼﾞ", "式", "合成１", "式", "合成２",
         "式", "合成３", "式", "合成４",

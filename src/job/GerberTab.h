@@ -11,6 +11,13 @@
 
 namespace perlido {
 
+// The built-in file colours of Gerber rows 1 ... 15 ($00BBGGRR): lime, red, blue,
+// purple, silver, olive, fuchsia, yellow, aqua, white, green, maroon, white, green, maroon.
+inline constexpr std::array<Colour, 15> kDefaultRowColours = {
+    0x00FF00, 0x0000FF, 0xFF0000, 0x800080, 0xC0C0C0, 0x008080, 0xFF00FF, 0x00FFFF,
+    0xFFFF00, 0xFFFFFF, 0x008000, 0x000080, 0xFFFFFF, 0x008000, 0x000080,
+};
+
 struct GerberTab {
     static constexpr int kFileRows = 15;
     static constexpr int kColumns = 13;
@@ -56,8 +63,6 @@ struct GerberTab {
     // Puts files into rows 1 ... n in the given order with their names in column 1 and
     // every option empty; at most 15 files are taken.
     void setFiles(const std::array<std::string, 15>& paths, int count);
-
-    static const std::array<Colour, kFileRows + 1>& defaultRowColours();
 };
 
 // The name of a file without its folder.

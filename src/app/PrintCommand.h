@@ -1,0 +1,70 @@
+// PrintCommand: the command line of perlido-print: its options, its usage text, and the
+// Gerber command that fills the Gerber tab's model from them and runs the print job.
+#pragma once
+
+#include "gerber/GerberInFormat.h"
+#include "job/GerberJob.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+struct OutputSpec {
+    enum class Kind { Pdf, Png, Printer };
+    Kind kind = Kind::Pdf;
+    std::string target = "perlido.pdf";  // PDF file, PNG folder or printer queue
+    std::string paper = "A4";
+    int dpi = 600;
+};
+
+struct GerberCommandOptions {
+    std::vector<std::string> files;
+    bool scaleGiven = true;
+    std::string scale = "1.00";
+    bool fixedScale = false;
+    bool title = true;
+    bool hatch = false;
+    std::string offsetX = "0";
+    std::string offsetY = "0";
+    std::string apt;
+
+    // Input format: what the settings file (or the built-in values) give, changed by these.
+    std::optional<GerberFormat> format;
+    std::optional<Unit> unit;
+    std::optional<ZeroSuppress> suppress;
+    std::optional<CoordType> type;
+    std::optional<ArcMode> arc;
+    std::optional<std::string> integerDigits;
+    std::optional<std::string> decimalDigits;
+
+    bool answerYes = true;
+    OutputSpec output;
+};
+
+struct CommandLine {
+    enum class Action { Help, Gerber, Invalid };
+    Action action = Action::Invalid;
+    std::string error;  // for Invalid
+    GerberCommandOptions gerber;
+};
+
+// args are the words after the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+// Exit codes of perlido-print.
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// The input format for a command: Perlido.INI of startFolder when it exists, else the
+// built-in values; then the command's own choices.
+GerberInFormat commandInputFormat(const GerberCommandOptions& options, const std::string& startFolder, Ui& ui);
+
+// Loads the table, fills the tab and runs the job on printer. Messages go through ui;
+// returns the exit code.
+int runGerberCommand(const GerberCommandOptions& options, const std::string& startFolder, Printer& printer,
+                     Ui& ui, GerberJobReport* reportOut = nullptr);
+
+}  // namespace perlido
