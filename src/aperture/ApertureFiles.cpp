@@ -78,21 +78,6 @@ std::string macroLibraryName(const std::string& tablePath)
     return tablePath.substr(0, dot + 1) + "lib";
 }
 
-std::string fileNamePart(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string fullPath(const std::string& path)
-{
-    if (path.empty()) return path;
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (ec) p = path;
-    return p.lexically_normal().string();
-}
-
 // ------------------------------------------------------------------ table records
 
 bool readTableRecords(ApertureTable& table, const std::string& path)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "aperture/ApertureTable.h"
+#include "platform/Paths.h"
 #include "platform/Ui.h"
 
 #include <string>
@@ -52,12 +53,6 @@ enum class TableSaveResult {
 // names count) followed by "lib", or the path + ".lib" when it holds no ".".
 std::string macroLibraryName(const std::string& tablePath);
 
-// The part of a path after its last "/".
-std::string fileNamePart(const std::string& path);
-
-// A path made absolute and free of "." and ".." steps, as a file dialog returns it; the
-// library name rule and the table file field work on full paths.
-std::string fullPath(const std::string& path);
 
 // The table window's "ロード": open dialog, then loadTableFile.
 TableLoadResult loadTableWithDialogs(ApertureTable& table, Ui& ui);

@@ -262,11 +262,9 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
 
     GerberTab tab;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
-        std::error_code ec;
-        std::string path = std::filesystem::absolute(o.files[i], ec).lexically_normal().string();
-        if (ec) path = o.files[i];
+        const std::string path = fullPath(o.files[i]);
         tab.paths[i + 1] = path;
-        tab.cell(int(i) + 1, GerberTab::ColFileName) = fileNameOf(path);
+        tab.cell(int(i) + 1, GerberTab::ColFileName) = fileNamePart(path);
     }
     tab.scaleGiven = o.scaleGiven;
     tab.scaleText = o.scale;

@@ -234,7 +234,7 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
         canvas.brush.color = colour;
         canvas.pen.color = colour;
 
-        m_ui.showPrinting(fileNameOf(path) + kComposing);
+        m_ui.showPrinting(fileNamePart(path) + kComposing);
         const PassResult result = drawFile(path, canvas);
         m_ui.hidePrinting();
         if (result != PassResult::Completed) return false;
@@ -268,13 +268,13 @@ void JobRun::run(GerberJobReport& report)
             m_ctx.colours.rowColour = rowColour;
         }
 
-        m_ui.showPrinting(fileNameOf(path) + kPrinting);
+        m_ui.showPrinting(fileNamePart(path) + kPrinting);
         if (!m_extentsDone && prepare(row, report) == Prepare::EndJob) return;
         m_ctx.mapping.mirrored = m_tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
 
         // Opening the file first: a file that has gone ends the job before a page begins.
         { ByteReader probe(path); }
-        m_printer.setTitle(fileNameOf(path));
+        m_printer.setTitle(fileNamePart(path));
         m_printer.beginDoc();
         Canvas& canvas = m_printer.canvas();
         const bool negativePage =

@@ -26,14 +26,8 @@ void GerberTab::setFiles(const std::array<std::string, 15>& files, int count)
     clearFiles();
     for (int i = 0; i < count && i < kFileRows; ++i) {
         paths[std::size_t(i + 1)] = files[std::size_t(i)];
-        cell(i + 1, ColFileName) = fileNameOf(files[std::size_t(i)]);
+        cell(i + 1, ColFileName) = fileNamePart(files[std::size_t(i)]);
     }
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace perlido

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/Paths.h"
 #include "render/DrawList.h"
 
 #include <array>
@@ -64,8 +65,5 @@ struct GerberTab {
     // every option empty; at most 15 files are taken.
     void setFiles(const std::array<std::string, 15>& paths, int count);
 };
-
-// The name of a file without its folder.
-std::string fileNameOf(const std::string& path);
 
 }  // namespace perlido
