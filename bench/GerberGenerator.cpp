@@ -1,0 +1,710 @@
+// GerberGenerator: writes one large, deterministic board drawing for the benchmarks, once as
+// RS-274D (with its binary aperture table) and once as RS-274X.
+//
+// Usage: GerberGenerator OUTDIR [SIZE_MB]
+//   OUTDIR/big-274d.gbr  RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute
+//   OUTDIR/big.apt       the aperture table file the RS-274D file needs
+//   OUTDIR/big-274x.gbr  RS-274X with %FSLAX33Y33*%, %MOMM*% and its own %ADD apertures
+// SIZE_MB (default 45, in units of 1,000,000 bytes) is the size the RS-274D file grows to.
+// Both Gerber files carry the same blocks after their headers, the RS-274D ones with
+// sequence numbers, so the RS-274X file is about 30 % smaller. The drawing is a random but
+// fixed mix of what boards hold: round-aperture tracks (D02 moves, D01 strokes), component
+// footprints and via fields flashed with round and square pads (D03), and full-circle-mode
+// arcs (G02/G03 with I and J): rings, rounded track corners and partial arcs. Every
+// coordinate stays inside a 200 x 150 mm board whose lower left corner is at (10, 10) mm.
+// A smaller SIZE_MB gives a prefix of the same drawing.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace perlido {
+namespace {
+
+// Lengths are integer micrometres: one unit of the 3.3 mm format.
+constexpr int kUnitsPerMm = 1000;
+constexpr int kBoardX0 = 10 * kUnitsPerMm;
+constexpr int kBoardY0 = 10 * kUnitsPerMm;
+constexpr int kBoardWidth = 200 * kUnitsPerMm;
+constexpr int kBoardHeight = 150 * kUnitsPerMm;
+// Flash centres, track points and arc circles keep this far from the outline, so that the
+// largest pad (3 mm) and every arc stay on the board as well.
+constexpr int kMargin = 3 * kUnitsPerMm;
+constexpr std::uint64_t kSeed = 0x5045524c49444f31ULL;
+constexpr double kDefaultSizeMb = 45.0;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Box {
+    int x0, y0, x1, y1;
+    bool contains(Point p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+constexpr Box kInterior{kBoardX0 + kMargin, kBoardY0 + kMargin,
+                        kBoardX0 + kBoardWidth - kMargin, kBoardY0 + kBoardHeight - kMargin};
+
+// splitmix64: small, fast and the same on every platform, unlike the standard
+// distributions, whose results differ between library implementations.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // 0 ... n - 1.
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    // lo ... hi inclusive.
+    int range(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T, std::size_t N>
+    const T& pick(const std::array<T, N>& items) { return items[below(static_cast<int>(N))]; }
+
+private:
+    std::uint64_t m_state;
+};
+
+enum class PadShape { Round, Square };
+
+struct Aperture {
+    int dCode;
+    PadShape shape;
+    int size;  // diameter or side, micrometres
+};
+
+// D10 ... D19 round track apertures, D20 ... D29 round pads, D30 ... D39 square pads of the
+// same sizes as the round ones.
+constexpr std::array<int, 10> kTrackSizes{100, 127, 150, 200, 254, 300, 400, 500, 800, 1000};
+constexpr std::array<int, 10> kPadSizes{600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 2500, 3000};
+constexpr int kFirstTrack = 10;
+constexpr int kFirstRoundPad = 20;
+constexpr int kFirstSquarePad = 30;
+
+std::vector<Aperture> apertureList()
+{
+    std::vector<Aperture> list;
+    for (std::size_t i = 0; i < kTrackSizes.size(); ++i)
+        list.push_back({kFirstTrack + static_cast<int>(i), PadShape::Round, kTrackSizes[i]});
+    for (std::size_t i = 0; i < kPadSizes.size(); ++i)
+        list.push_back({kFirstRoundPad + static_cast<int>(i), PadShape::Round, kPadSizes[i]});
+    for (std::size_t i = 0; i < kPadSizes.size(); ++i)
+        list.push_back({kFirstSquarePad + static_cast<int>(i), PadShape::Square, kPadSizes[i]});
+    return list;
+}
+
+// Micrometres as a millimetre text without trailing zeros: 127 -> "0.127", 1000 -> "1".
+std::string mmText(int units)
+{
+    std::string text = std::to_string(units / kUnitsPerMm);
+    int fraction = units % kUnitsPerMm;
+    if (fraction != 0) {
+        std::string f = std::to_string(fraction);
+        f.insert(0, 3 - f.size(), '0');
+        while (!f.empty() && f.back() == '0')
+            f.pop_back();
+        text += "." + f;
+    }
+    return text;
+}
+
+// An output file written under a temporary name and renamed into place when complete, so
+// that a cut-short run never leaves a file that looks finished.
+class OutputFile {
+public:
+    explicit OutputFile(std::filesystem::path path)
+        : m_path(std::move(path)), m_tempPath(m_path.string() + ".part")
+    {
+        m_file = std::fopen(m_tempPath.c_str(), "wb");
+        if (!m_file)
+            throw std::runtime_error("cannot create " + m_tempPath.string() + ": " +
+                                     std::strerror(errno));
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile()
+    {
+        if (m_file) {
+            std::fclose(m_file);
+            std::remove(m_tempPath.c_str());
+        }
+    }
+
+    void write(const char* data, std::size_t size)
+    {
+        if (std::fwrite(data, 1, size, m_file) != size)
+            throw std::runtime_error("cannot write " + m_tempPath.string() + ": " +
+                                     std::strerror(errno));
+        m_bytes += size;
+    }
+    void write(const std::string& text) { write(text.data(), text.size()); }
+
+    void commit()
+    {
+        std::FILE* file = m_file;
+        m_file = nullptr;
+        if (std::fclose(file) != 0)
+            throw std::runtime_error("cannot write " + m_tempPath.string());
+        std::filesystem::rename(m_tempPath, m_path);
+    }
+
+    std::uint64_t bytes() const { return m_bytes; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_tempPath;
+    std::FILE* m_file = nullptr;
+    std::uint64_t m_bytes = 0;
+};
+
+struct Counts {
+    std::uint64_t flashes = 0;
+    std::uint64_t strokes = 0;
+    std::uint64_t arcs = 0;
+    std::uint64_t fullCircles = 0;  // included in arcs
+    std::uint64_t moves = 0;
+    std::uint64_t selections = 0;
+    std::uint64_t blocks = 0;
+    std::uint64_t primitives() const { return flashes + strokes + arcs; }
+};
+
+// Writes the blocks of the drawing to both Gerber files. Every drawing block carries both
+// coordinates and its operation code, an arc block both centre offsets; G01/G02/G03 appear
+// where the interpolation changes. In the RS-274D file the blocks other than comments and
+// the G01/G75/M02 codes start with a sequence number (N1, N2 ...), as photoplotter files
+// of that generation do; RS-274X has dropped sequence numbers (gerbv rejects them), so
+// the RS-274X file has the same blocks without them. Lines end in CR LF.
+class BlockWriter {
+public:
+    BlockWriter(OutputFile& rs274d, OutputFile& rs274x) : m_rs274d(rs274d), m_rs274x(rs274x) {}
+
+    void comment(const std::string& text)
+    {
+        m_line += "G04 ";
+        m_line += text;
+        endBlock();
+        // A reader may fall back to linear after a comment: name the mode again next time.
+        m_interpolation = 0;
+    }
+
+    // A block of its own, without sequence number (G01*, G75*, M02*).
+    void code(const char* text)
+    {
+        m_line += text;
+        endBlock();
+    }
+
+    void select(int dCode)
+    {
+        if (dCode == m_aperture)
+            return;
+        m_aperture = dCode;
+        sequence();
+        m_line += "G54D";
+        appendInt(dCode);
+        endBlock();
+        ++m_counts.selections;
+    }
+
+    void move(Point p)
+    {
+        if (m_started && p.x == m_current.x && p.y == m_current.y)
+            return;
+        sequence();
+        coordinates(p);
+        m_line += "D02";
+        endBlock();
+        ++m_counts.moves;
+    }
+
+    void stroke(Point p)
+    {
+        sequence();
+        interpolation(1);
+        coordinates(p);
+        m_line += "D01";
+        endBlock();
+        ++m_counts.strokes;
+    }
+
+    void flash(Point p)
+    {
+        sequence();
+        coordinates(p);
+        m_line += "D03";
+        endBlock();
+        ++m_counts.flashes;
+    }
+
+    // An arc from the current point to end around current + (i, j); full-circle mode, so
+    // the signs of i and j are those of the centre offset. end equal to the current point
+    // draws the whole circle.
+    void arc(bool clockwise, Point end, int i, int j)
+    {
+        const bool full = end.x == m_current.x && end.y == m_current.y;
+        sequence();
+        interpolation(clockwise ? 2 : 3);
+        coordinates(end);
+        m_line += 'I';
+        appendInt(i);
+        m_line += 'J';
+        appendInt(j);
+        m_line += "D01";
+        endBlock();
+        ++m_counts.arcs;
+        if (full)
+            ++m_counts.fullCircles;
+    }
+
+    Point current() const { return m_current; }
+    const Counts& counts() const { return m_counts; }
+    // Bytes of the RS-274D body so far.
+    std::uint64_t bytesWritten() const { return m_written + m_buffer274d.size(); }
+
+    void flush()
+    {
+        m_rs274d.write(m_buffer274d);
+        m_rs274x.write(m_buffer274x);
+        m_written += m_buffer274d.size();
+        m_buffer274d.clear();
+        m_buffer274x.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 1 << 20;
+
+    void appendInt(long long value)
+    {
+        char digits[24];
+        auto result = std::to_chars(digits, digits + sizeof digits, value);
+        m_line.append(digits, result.ptr);
+    }
+
+    void sequence() { m_numbered = true; }
+
+    void interpolation(int mode)
+    {
+        if (mode == m_interpolation)
+            return;
+        m_interpolation = mode;
+        m_line += mode == 1 ? "G01" : mode == 2 ? "G02" : "G03";
+    }
+
+    void coordinates(Point p)
+    {
+        m_line += 'X';
+        appendInt(p.x);
+        m_line += 'Y';
+        appendInt(p.y);
+        m_current = p;
+        m_started = true;
+    }
+
+    void endBlock()
+    {
+        m_line += "*\r\n";
+        if (m_numbered) {
+            char digits[24];
+            auto result = std::to_chars(digits, digits + sizeof digits, ++m_sequence);
+            m_buffer274d += 'N';
+            m_buffer274d.append(digits, result.ptr);
+            m_numbered = false;
+        }
+        m_buffer274d += m_line;
+        m_buffer274x += m_line;
+        m_line.clear();
+        ++m_counts.blocks;
+        if (m_buffer274d.size() >= kFlushSize)
+            flush();
+    }
+
+    OutputFile& m_rs274d;
+    OutputFile& m_rs274x;
+    std::string m_line;
+    bool m_numbered = false;
+    std::string m_buffer274d;
+    std::string m_buffer274x;
+    std::uint64_t m_written = 0;
+    long long m_sequence = 0;
+    int m_aperture = 0;
+    int m_interpolation = 1;
+    Point m_current;
+    bool m_started = false;
+    Counts m_counts;
+};
+
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point scaled(Point direction, int length) { return {direction.x * length, direction.y * length}; }
+Point turnedLeft(Point d) { return {-d.y, d.x}; }
+Point turnedRight(Point d) { return {d.y, -d.x}; }
+
+constexpr std::array<Point, 4> kAxisDirections{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+
+// The features of the drawing; each call adds one feature at a random place.
+class BoardGenerator {
+public:
+    explicit BoardGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed) {}
+
+    void start()
+    {
+        m_writer.comment("Benchmark board 200 x 150 mm, generated (fixed seed)");
+        m_writer.code("G01");
+        m_writer.code("G75");
+        m_writer.comment("Board outline");
+        m_writer.select(kFirstTrack);
+        const Point corners[] = {{kBoardX0, kBoardY0},
+                                 {kBoardX0 + kBoardWidth, kBoardY0},
+                                 {kBoardX0 + kBoardWidth, kBoardY0 + kBoardHeight},
+                                 {kBoardX0, kBoardY0 + kBoardHeight}};
+        m_writer.move(corners[0]);
+        for (int i = 1; i <= 4; ++i)
+            m_writer.stroke(corners[i % 4]);
+    }
+
+    void addFeature()
+    {
+        ++m_features;
+        if (m_features % 5000 == 0)
+            m_writer.comment("Feature " + std::to_string(m_features));
+        const int roll = m_random.below(100);
+        if (roll < 52)
+            addTrack();
+        else if (roll < 57)
+            addFootprint();
+        else if (roll < 61)
+            addViaField();
+        else if (roll < 70)
+            addRing();
+        else if (roll < 85)
+            addRoundedCorner();
+        else
+            addPartialArc();
+    }
+
+    void finish() { m_writer.code("M02"); }
+
+private:
+    Point randomPoint(const Box& box)
+    {
+        return {m_random.range(box.x0, box.x1), m_random.range(box.y0, box.y1)};
+    }
+
+    // Thin tracks are far more common than wide ones.
+    int trackAperture()
+    {
+        static constexpr std::array<int, 16> kWeighted{0, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 7, 8};
+        const int index = m_random.chance(2) ? 9 : m_random.pick(kWeighted);
+        return kFirstTrack + index;
+    }
+
+    // A polyline of one to six segments in the eight directions of board routing.
+    void addTrack()
+    {
+        static constexpr std::array<Point, 8> kDirections{
+            {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
+        m_writer.select(trackAperture());
+        Point p = randomPoint(kInterior);
+        m_writer.move(p);
+        int direction = m_random.below(8);
+        const int segments = m_random.range(1, 4);
+        for (int s = 0; s < segments; ++s) {
+            if (s > 0)
+                direction = (direction + m_random.range(-1, 1) + 8) % 8;
+            int length = m_random.range(300, 9000);
+            Point next;
+            for (int attempt = 0;; ++attempt) {
+                const Point d = kDirections[direction];
+                // A diagonal step of the same routed length moves length / sqrt(2) on each axis.
+                const int step = (d.x != 0 && d.y != 0) ? length * 707 / 1000 : length;
+                next = p + scaled(d, step);
+                if (kInterior.contains(next))
+                    break;
+                if (attempt < 8) {
+                    direction = (direction + 3) % 8;
+                } else {
+                    length /= 2;
+                    if (length < 10)
+                        return;
+                }
+            }
+            m_writer.stroke(next);
+            p = next;
+        }
+    }
+
+    // A part: two rows (SOIC, DIP), four sides (QFP), a grid (BGA) or one row (header).
+    // Pin 1 is square, or every pad is square, as surface-mount parts often have.
+    void addFootprint()
+    {
+        static constexpr std::array<int, 5> kPitches{1000, 1270, 2000, 2540, 3000};
+        const int pitch = m_random.pick(kPitches);
+        // The largest pad that leaves a gap of at least 0.25 mm between neighbours.
+        int padIndex = 0;
+        while (padIndex + 1 < static_cast<int>(kPadSizes.size()) && kPadSizes[padIndex + 1] + 250 <= pitch)
+            ++padIndex;
+        padIndex = m_random.range(0, padIndex);
+        const bool allSquare = m_random.chance(35);
+        const int roundPad = kFirstRoundPad + padIndex;
+        const int squarePad = kFirstSquarePad + padIndex;
+
+        std::vector<Point> pads;
+        const int kind = m_random.below(4);
+        if (kind == 0) {  // two rows
+            const int perRow = m_random.range(3, 14);
+            const int rowGap = pitch * m_random.range(3, 6);
+            for (int i = 0; i < perRow; ++i)
+                pads.push_back({i * pitch, 0});
+            for (int i = perRow - 1; i >= 0; --i)
+                pads.push_back({i * pitch, rowGap});
+        } else if (kind == 1) {  // four sides
+            const int perSide = m_random.range(4, 16);
+            const int side = (perSide + 3) * pitch;
+            for (int i = 0; i < perSide; ++i)
+                pads.push_back({(i + 2) * pitch, 0});
+            for (int i = 0; i < perSide; ++i)
+                pads.push_back({side, (i + 2) * pitch});
+            for (int i = perSide - 1; i >= 0; --i)
+                pads.push_back({(i + 2) * pitch, side});
+            for (int i = perSide - 1; i >= 0; --i)
+                pads.push_back({0, (i + 2) * pitch});
+        } else if (kind == 2) {  // grid
+            const int columns = m_random.range(3, 10);
+            const int rows = m_random.range(3, 10);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    pads.push_back({c * pitch, r * pitch});
+        } else {  // one row, across or up
+            const int count = m_random.range(2, 20);
+            const bool vertical = m_random.chance(50);
+            for (int i = 0; i < count; ++i)
+                pads.push_back(vertical ? Point{0, i * pitch} : Point{i * pitch, 0});
+        }
+
+        int width = 0;
+        int height = 0;
+        for (const Point& p : pads) {
+            width = std::max(width, p.x);
+            height = std::max(height, p.y);
+        }
+        if (width > kInterior.x1 - kInterior.x0 || height > kInterior.y1 - kInterior.y0)
+            return;
+        const Point origin{m_random.range(kInterior.x0, kInterior.x1 - width),
+                           m_random.range(kInterior.y0, kInterior.y1 - height)};
+
+        m_writer.select(squarePad);
+        m_writer.flash(origin + pads[0]);
+        if (!allSquare)
+            m_writer.select(roundPad);
+        for (std::size_t i = 1; i < pads.size(); ++i)
+            m_writer.flash(origin + pads[i]);
+    }
+
+    // Scattered vias around a spot: small round pads.
+    void addViaField()
+    {
+        m_writer.select(kFirstRoundPad + m_random.below(2));
+        const int count = m_random.range(3, 24);
+        const int spread = m_random.range(2000, 15000);
+        const Point centre = randomPoint(kInterior);
+        const Box field{std::max(kInterior.x0, centre.x - spread), std::max(kInterior.y0, centre.y - spread),
+                        std::min(kInterior.x1, centre.x + spread), std::min(kInterior.y1, centre.y + spread)};
+        for (int i = 0; i < count; ++i) {
+            // Via positions on a 0.05 mm grid, as routers place them.
+            Point p = randomPoint(field);
+            p.x -= (p.x - kBoardX0) % 50;
+            p.y -= (p.y - kBoardY0) % 50;
+            m_writer.flash(p);
+        }
+    }
+
+    // A whole circle: start on the circle, end at the start, centre offset I only.
+    void addRing()
+    {
+        m_writer.select(kFirstTrack + m_random.range(0, 5));
+        const int radius = m_random.range(400, kMargin);
+        const Box centres{kInterior.x0 + radius, kInterior.y0 + radius, kInterior.x1 - radius,
+                          kInterior.y1 - radius};
+        const Point centre = randomPoint(centres);
+        const Point start{centre.x + radius, centre.y};
+        m_writer.move(start);
+        m_writer.arc(m_random.chance(50), start, -radius, 0);
+    }
+
+    // A track with a rounded 90 degree corner: straight, quarter arc, straight.
+    void addRoundedCorner()
+    {
+        const Point d = m_random.pick(kAxisDirections);
+        const bool clockwise = m_random.chance(50);
+        const int first = m_random.range(500, 8000);
+        const int radius = m_random.range(200, 3000);
+        const int second = m_random.range(500, 8000);
+        const Point start = randomPoint(kInterior);
+        const Point corner = start + scaled(d, first);
+        const Point offset = scaled(clockwise ? turnedRight(d) : turnedLeft(d), radius);
+        const Point centre = corner + offset;
+        const Point arcEnd = centre + scaled(d, radius);
+        const Point end = arcEnd + scaled(clockwise ? turnedRight(d) : turnedLeft(d), second);
+        if (!kInterior.contains(corner) || !kInterior.contains(arcEnd) || !kInterior.contains(end))
+            return;
+        m_writer.select(trackAperture());
+        m_writer.move(start);
+        m_writer.stroke(corner);
+        m_writer.arc(clockwise, arcEnd, offset.x, offset.y);
+        m_writer.stroke(end);
+    }
+
+    // An arc of 15 ... 345 degrees in steps of 15 degrees, ends rounded to the grid.
+    void addPartialArc()
+    {
+        const int radius = m_random.range(300, kMargin);
+        const Box centres{kInterior.x0 + radius, kInterior.y0 + radius, kInterior.x1 - radius,
+                          kInterior.y1 - radius};
+        const Point centre = randomPoint(centres);
+        const bool clockwise = m_random.chance(50);
+        const int startDegrees = 15 * m_random.below(24);
+        const int sweep = 15 * m_random.range(1, 23);
+        const int endDegrees = clockwise ? startDegrees - sweep : startDegrees + sweep;
+        const auto onCircle = [&](int degrees) {
+            const double a = degrees * 3.14159265358979323846 / 180.0;
+            return Point{centre.x + static_cast<int>(std::lround(radius * std::cos(a))),
+                         centre.y + static_cast<int>(std::lround(radius * std::sin(a)))};
+        };
+        const Point start = onCircle(startDegrees);
+        const Point end = onCircle(endDegrees);
+        m_writer.select(trackAperture());
+        m_writer.move(start);
+        m_writer.arc(clockwise, end, centre.x - start.x, centre.y - start.y);
+    }
+
+    BlockWriter& m_writer;
+    Random m_random;
+    long long m_features = 0;
+};
+
+// The table file: 990 records of 37 bytes, record k for D code k + 9: shape length,
+// 15-byte shape field (code page 932), size length, 20-byte size field.
+void writeApertureTable(const std::filesystem::path& path, const std::vector<Aperture>& apertures)
+{
+    constexpr int kRecords = 990;
+    constexpr int kShapeField = 15;
+    constexpr int kSizeField = 20;
+    constexpr int kRecordSize = 2 + kShapeField + kSizeField;
+    // "丸" and "正方形" in code page 932.
+    static const std::string kRound = "\x8A\xDB";
+    static const std::string kSquare = "\x90\xB3\x95\xFB\x8C\x60";
+
+    std::vector<char> table(static_cast<std::size_t>(kRecords) * kRecordSize, '\0');
+    for (const Aperture& a : apertures) {
+        const std::string& shape = a.shape == PadShape::Round ? kRound : kSquare;
+        const std::string size = mmText(a.size);
+        char* record = table.data() + static_cast<std::size_t>(a.dCode - 10) * kRecordSize;
+        record[0] = static_cast<char>(shape.size());
+        std::memcpy(record + 1, shape.data(), shape.size());
+        record[1 + kShapeField] = static_cast<char>(size.size());
+        std::memcpy(record + 2 + kShapeField, size.data(), size.size());
+    }
+    OutputFile file(path);
+    file.write(table.data(), table.size());
+    file.commit();
+}
+
+std::string header274d()
+{
+    return "G04 RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute, full-circle arcs*\r\n"
+           "G04 Apertures: big.apt (D10 to D39)*\r\n";
+}
+
+std::string header274x(const std::vector<Aperture>& apertures)
+{
+    std::string text = "G04 RS-274X, same drawing as big-274d.gbr*\r\n"
+                       "%FSLAX33Y33*%\r\n"
+                       "%MOMM*%\r\n";
+    for (const Aperture& a : apertures) {
+        const std::string size = mmText(a.size);
+        text += "%ADD" + std::to_string(a.dCode);
+        text += a.shape == PadShape::Round ? "C," + size : "R," + size + "X" + size;
+        text += "*%\r\n";
+    }
+    return text;
+}
+
+int run(const std::filesystem::path& folder, double sizeMb)
+{
+    std::filesystem::create_directories(folder);
+    const std::vector<Aperture> apertures = apertureList();
+    writeApertureTable(folder / "big.apt", apertures);
+
+    OutputFile file274d(folder / "big-274d.gbr");
+    OutputFile file274x(folder / "big-274x.gbr");
+    file274d.write(header274d());
+    file274x.write(header274x(apertures));
+
+    const auto target = static_cast<std::uint64_t>(sizeMb * 1e6);
+    const std::uint64_t headerBytes = file274d.bytes();
+    BlockWriter writer(file274d, file274x);
+    BoardGenerator board(writer);
+    board.start();
+    while (headerBytes + writer.bytesWritten() < target)
+        board.addFeature();
+    board.finish();
+    writer.flush();
+    file274d.commit();
+    file274x.commit();
+
+    const Counts& c = writer.counts();
+    std::printf("%s  %llu bytes\n", (folder / "big.apt").c_str(), 990ULL * 37);
+    std::printf("%s  %llu bytes\n", file274d.path().c_str(),
+                static_cast<unsigned long long>(file274d.bytes()));
+    std::printf("%s  %llu bytes\n", file274x.path().c_str(),
+                static_cast<unsigned long long>(file274x.bytes()));
+    std::printf("blocks %llu, primitives %llu: flashes %llu, strokes %llu, arcs %llu "
+                "(full circles %llu); moves %llu, aperture selections %llu\n",
+                static_cast<unsigned long long>(c.blocks), static_cast<unsigned long long>(c.primitives()),
+                static_cast<unsigned long long>(c.flashes), static_cast<unsigned long long>(c.strokes),
+                static_cast<unsigned long long>(c.arcs), static_cast<unsigned long long>(c.fullCircles),
+                static_cast<unsigned long long>(c.moves), static_cast<unsigned long long>(c.selections));
+    return 0;
+}
+
+}  // namespace
+}  // namespace perlido
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR [SIZE_MB]\n", argv[0]);
+        return 2;
+    }
+    double sizeMb = perlido::kDefaultSizeMb;
+    if (argc == 3) {
+        char* end = nullptr;
+        sizeMb = std::strtod(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !(sizeMb > 0) || sizeMb > 4000) {
+            std::fprintf(stderr, "SIZE_MB must be a number above 0 and at most 4000: %s\n", argv[2]);
+            return 2;
+        }
+    }
+    try {
+        return perlido::run(argv[1], sizeMb);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "GerberGenerator: %s\n", e.what());
+        return 1;
+    }
+}
