@@ -100,6 +100,7 @@ QtCanvas::QtCanvas(QPainter& painter, int dpi)
     // Width 0 is Qt's cosmetic pen: one device pixel on raster, the device's thinnest line
     // (PDF hairline) elsewhere. Flat caps leave out one end pixel (see doLineTo).
     m_thinPen = QPen(QBrush(Qt::black), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    m_inclusivePen = QPen(QBrush(Qt::black), 0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     m_widePen = QPen(QBrush(Qt::black), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
@@ -218,9 +219,8 @@ void QtCanvas::doLineTo(Point from, Point to)
     }
     if (left > right || top > bottom) return;
     m_painter.setClipRect(QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom))));
-    QPen inclusive = m_thinPen;
-    inclusive.setCapStyle(Qt::SquareCap);
-    m_painter.setPen(inclusive);
+    if (m_inclusivePen.color() != m_thinPen.color()) m_inclusivePen.setColor(m_thinPen.color());
+    m_painter.setPen(m_inclusivePen);
     m_painter.drawLine(a, b);
     m_painter.setPen(m_thinPen);
     m_painter.setClipping(false);

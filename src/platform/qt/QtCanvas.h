@@ -88,6 +88,7 @@ private:
     PenKey m_penKey;
     BrushKey m_brushKey;
     QPen m_thinPen;
+    QPen m_inclusivePen;  // thin, painting both end pixels
     QPen m_widePen;
     std::string m_fontName;
     int m_fontSize = -1;

@@ -79,6 +79,8 @@ void DocumentPrinter::keepState(Canvas& from)
 void DocumentPrinter::beginDoc()
 {
     if (m_printing) throw std::logic_error("beginDoc while a document is open");
+    // Drawing outside a document reaches no page.
+    m_idleCanvas.clear();
     Canvas& c = openDocument();
     // A new document starts from the canvas settings in force, as a printer canvas keeps them.
     c.pen = m_idleCanvas.pen;
