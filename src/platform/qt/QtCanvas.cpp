@@ -6,8 +6,8 @@
 // without antialiasing maps a thin (cosmetic) line point c to pixel round(c), but samples
 // fills at pixel centres (p + 0.5); filled and wide-stroked shapes are therefore moved right
 // and down by just under half a pixel on raster devices, which makes both agree with the model (and keeps the
-// fill of an outlined shape flush with its outline). On vector devices (PDF, printer) the
-// geometry is used as it is.
+// fill of an outlined shape flush with its outline). On vector devices (PDF, printer) pixel p
+// is the square [p, p + 1) as on a page image, so all geometry moves to pixel centres (+0.5).
 #include "platform/qt/QtCanvas.h"
 
 #include <QFontMetrics>
@@ -25,8 +25,10 @@ namespace perlido {
 
 namespace {
 
-// See the file comment: shift of filled geometry on raster devices, in x and y.
+// See the file comment: shift of filled geometry on raster devices, in x and y, and of all
+// geometry on vector devices.
 constexpr double kFillShift = 0.5 - 1.0 / 64;
+constexpr double kVectorShift = 0.5;
 // Arcs are drawn as polylines whose chords stay within this many pixels of the curve, so
 // that fill and outline of a pie use the same edges and meet without gaps.
 constexpr double kArcTolerance = 0.2;
@@ -84,6 +86,8 @@ QtCanvas::QtCanvas(QPainter& painter, int dpi)
 {
     QPaintEngine* engine = painter.paintEngine();
     m_raster = engine && engine->type() == QPaintEngine::Raster;
+    m_shift = m_raster ? kFillShift : kVectorShift;
+    m_thinShift = m_raster ? 0.0 : kVectorShift;
     const QPaintDevice* device = painter.device();
     m_deviceWidth = device ? device->width() : 0;
     m_deviceHeight = device ? device->height() : 0;
@@ -167,8 +171,8 @@ bool QtCanvas::offDevice(double x1, double y1, double x2, double y2) const
 void QtCanvas::dot(Point p)
 {
     const int w = pen.width;
-    const double left = p.x - w / 2;
-    const double top = p.y - w / 2;
+    const double left = p.x - w / 2 + m_thinShift;
+    const double top = p.y - w / 2 + m_thinShift;
     usePen(PenKind::Thin, pen.color, 0);
     useBrush(BrushKind::Solid, pen.color);
     m_painter.drawEllipse(QRectF(left, top, w - 1, w - 1));
@@ -184,13 +188,12 @@ void QtCanvas::doLineTo(Point from, Point to)
     }
     if (!thinPen()) {
         usePen(PenKind::Wide, pen.color, pen.width);
-        const double shift = m_raster ? kFillShift : 0.0;
-        m_painter.drawLine(QPointF(from.x + shift, from.y + shift), QPointF(to.x + shift, to.y + shift));
+        m_painter.drawLine(QPointF(from.x + m_shift, from.y + m_shift), QPointF(to.x + m_shift, to.y + m_shift));
         return;
     }
     usePen(PenKind::Thin, pen.color, 0);
-    const QPointF a(from.x, from.y);
-    const QPointF b(to.x, to.y);
+    const QPointF a(from.x + m_thinShift, from.y + m_thinShift);
+    const QPointF b(to.x + m_thinShift, to.y + m_thinShift);
     if (!m_raster) {
         m_painter.drawLine(a, b);
         return;
@@ -240,10 +243,9 @@ void QtCanvas::doRectangle(int x1, int y1, int x2, int y2)
         m_painter.drawRect(QRectF(b.left, b.top, b.width, b.height));
         return;
     }
-    const double shift = m_raster ? kFillShift : 0.0;
     useCanvasPen();
     useCanvasBrush();
-    m_painter.drawRect(QRectF(b.left + shift, b.top + shift, b.width - 1, b.height - 1));
+    m_painter.drawRect(QRectF(b.left + m_shift, b.top + m_shift, b.width - 1, b.height - 1));
 }
 
 void QtCanvas::doEllipse(int x1, int y1, int x2, int y2)
@@ -262,7 +264,7 @@ void QtCanvas::doEllipse(int x1, int y1, int x2, int y2)
     useCanvasBrush();
     // A thin ellipse on a whole-pixel box goes to Qt's midpoint ellipse, which fills and
     // outlines the same pixels; a wide outline is a filled stroke.
-    const double shift = (m_raster && !thinPen()) ? kFillShift : 0.0;
+    const double shift = thinPen() ? m_thinShift : m_shift;
     m_painter.drawEllipse(QRectF(b.left + shift, b.top + shift, b.width - 1, b.height - 1));
 }
 
@@ -270,10 +272,9 @@ void QtCanvas::doEllipse(int x1, int y1, int x2, int y2)
 
 void QtCanvas::doPolygon(const Point* points, int count)
 {
-    const double shift = m_raster ? kFillShift : 0.0;
     m_points.clear();
     m_points.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) m_points.emplace_back(points[i].x + shift, points[i].y + shift);
+    for (int i = 0; i < count; ++i) m_points.emplace_back(points[i].x + m_shift, points[i].y + m_shift);
     useCanvasPen();
     useCanvasBrush();
     m_painter.drawPolygon(m_points.data(), count, Qt::OddEvenFill);
@@ -294,9 +295,8 @@ bool QtCanvas::arcPoints(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
 
     const double rx = std::max(0.0, (b.width - 1) / 2.0);
     const double ry = std::max(0.0, (b.height - 1) / 2.0);
-    const double shift = (m_raster) ? kFillShift : 0.0;
-    const double cx = b.left + rx + shift;
-    const double cy = b.top + ry + shift;
+    const double cx = b.left + rx + m_shift;
+    const double cy = b.top + ry + m_shift;
     // Where a ray meets the ellipse, as the ellipse's parameter; Y grows downward on the
     // page, so counterclockwise on the page is a growing parameter with y = cy - ry sin t.
     const double ax = std::max(rx, 0.5), ay = std::max(ry, 0.5);
@@ -344,9 +344,8 @@ void QtCanvas::doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
     arcPoints(x1, y1, x2, y2, x3, y3, x4, y4);
     // The wedge: centre, the arc, back to the centre. When the rays coincide this is the
     // whole ellipse with one radius drawn.
-    const double shift = m_raster ? kFillShift : 0.0;
     m_points.insert(m_points.begin(),
-                    QPointF(b.left + (b.width - 1) / 2.0 + shift, b.top + (b.height - 1) / 2.0 + shift));
+                    QPointF(b.left + (b.width - 1) / 2.0 + m_shift, b.top + (b.height - 1) / 2.0 + m_shift));
     useCanvasPen();
     useCanvasBrush();
     m_painter.drawPolygon(m_points.data(), int(m_points.size()), Qt::OddEvenFill);

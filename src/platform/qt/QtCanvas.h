@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QFont>
 #include <QPen>
 #include <QPointF>
@@ -82,7 +83,9 @@ private:
 
     QPainter& m_painter;
     int m_dpi;
-    bool m_raster;   // a pixel device, where end pixels and pixel rules show
+    bool m_raster;       // a pixel device, where end pixels and pixel rules show
+    double m_shift;      // added to filled and wide-stroked geometry (see QtCanvas.cpp)
+    double m_thinShift;  // added to thin-line geometry
     double m_deviceWidth;
     double m_deviceHeight;
     PenKey m_penKey;
