@@ -80,6 +80,9 @@ void RecordingCanvas::doTextOut(int x, int y, const std::string& utf8)
     op.a[1] = y;
     op.a[2] = int(m_texts.size());
     m_texts.push_back(utf8);
+    op.a[3] = font.pointSize;
+    op.a[4] = int(m_texts.size());
+    m_texts.push_back(font.name);
 }
 
 static std::string hex6(Colour c)
@@ -146,7 +149,11 @@ void RecordingCanvas::replay(Canvas& target) const
         case CanvasOpKind::Arc: target.arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
         case CanvasOpKind::Pie: target.pie(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
         case CanvasOpKind::Polygon: target.polygon(&m_points[std::size_t(a[0])], a[1]); break;
-        case CanvasOpKind::TextOut: target.textOut(a[0], a[1], m_texts[std::size_t(a[2])]); break;
+        case CanvasOpKind::TextOut:
+            target.font.pointSize = a[3];
+            target.font.name = m_texts[std::size_t(a[4])];
+            target.textOut(a[0], a[1], m_texts[std::size_t(a[2])]);
+            break;
         }
     }
 }

@@ -17,7 +17,8 @@ struct CanvasOp {
     CanvasOpKind kind;
     BrushStyle brushStyle;
     std::int32_t a[8];      // coordinates; Polygon: a[0] = first point index, a[1] = count;
-                            // TextOut: a[2] = text index
+                            // TextOut: a[2] = text index, a[3] = font size, a[4] = font
+                            // name index (texts), so a replay draws each text in its font
     Colour penColor;
     std::int32_t penWidth;
     Colour brushColor;

@@ -1,0 +1,373 @@
+// QtPrinters: document bookkeeping, PNG pages, the PDF file and the system print job.
+#include "platform/qt/QtPrinters.h"
+
+#include "platform/Errors.h"
+#include "platform/qt/QtCanvas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace perlido {
+
+namespace {
+
+constexpr const char* kCannotWrite = "ファイルに書き込めません";
+constexpr const char* kNoPageImage = "ページの画像を作成できません";
+constexpr const char* kNoPrinter = "プリンタに接続できません";
+constexpr const char* kCannotStartJob = "プリンタで印刷を開始できません";
+constexpr const char* kCannotSendJob = "プリンタへ印刷ジョブを送信できません";
+
+QString qtPath(const std::string& path) { return QString::fromUtf8(path.c_str()); }
+
+QPageSize qtPageSize(const PaperSize& paper)
+{
+    const QString name = QString::fromUtf8(paper.name);
+    if (name.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0) return QPageSize(QPageSize::A4);
+    if (name.compare(QLatin1String("A3"), Qt::CaseInsensitive) == 0) return QPageSize(QPageSize::A3);
+    if (name.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0) return QPageSize(QPageSize::Letter);
+    return QPageSize(QSizeF(paper.widthMm, paper.heightMm), QPageSize::Millimeter, name);
+}
+
+QPageLayout::Orientation qtOrientation(Orientation o)
+{
+    return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// Qt sends a CUPS job at QPainter::end() and drops libcups's answer; libcups keeps it as
+// the calling thread's last error. Read it from the library Qt's print support has loaded.
+// Returns an empty text when the job went through or libcups is not in use.
+std::string lastCupsFailure()
+{
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups) return {};
+    using LastError = int (*)();
+    using LastErrorString = const char* (*)();
+    auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
+    auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
+    std::string failure;
+    // IPP status codes from 0x0400 on are errors (client, server, local).
+    if (lastError && lastError() >= 0x0400) {
+        const char* text = lastErrorString ? lastErrorString() : nullptr;
+        failure = text && *text ? text : "IPP error";
+    }
+    dlclose(cups);
+    return failure;
+}
+
+}  // namespace
+
+// ================================================================ DocumentPrinter
+
+void DocumentPrinter::keepState(Canvas& from)
+{
+    m_idleCanvas.pen = from.pen;
+    m_idleCanvas.brush = from.brush;
+    m_idleCanvas.font = from.font;
+}
+
+void DocumentPrinter::beginDoc()
+{
+    if (m_printing) throw std::logic_error("beginDoc while a document is open");
+    // Drawing outside a document reaches no page.
+    m_idleCanvas.clear();
+    Canvas& c = openDocument();
+    // A new document starts from the canvas settings in force, as a printer canvas keeps them.
+    c.pen = m_idleCanvas.pen;
+    c.brush = m_idleCanvas.brush;
+    c.font = m_idleCanvas.font;
+    m_printing = true;
+}
+
+void DocumentPrinter::endDoc()
+{
+    if (!m_printing) return;
+    keepState(documentCanvas());
+    m_printing = false;
+    closeDocument();
+}
+
+void DocumentPrinter::abort()
+{
+    if (!m_printing) return;
+    keepState(documentCanvas());
+    m_printing = false;
+    dropDocument();
+}
+
+Canvas& DocumentPrinter::canvas()
+{
+    return m_printing ? documentCanvas() : static_cast<Canvas&>(m_idleCanvas);
+}
+
+// ================================================================ PngPrinter
+
+PngPrinter::PngPrinter(std::string folder, PageGeometry geometry)
+    : m_folder(std::move(folder)), m_geometry(geometry)
+{
+    setOrientation(geometry.orientation);
+}
+
+PngPrinter::~PngPrinter() = default;
+
+PageGeometry PngPrinter::geometry() const
+{
+    PageGeometry g = m_geometry;
+    g.orientation = orientation();
+    return g;
+}
+
+Canvas& PngPrinter::openDocument()
+{
+    const PageGeometry g = geometry();
+    m_image = QImage(g.widthPx(), g.heightPx(), QImage::Format_RGB32);
+    if (m_image.isNull()) throw PerlidoError(kNoPageImage, m_folder);
+    m_image.fill(Qt::white);
+    const int dotsPerMetre = int(std::lround(g.dpi / 0.0254));
+    m_image.setDotsPerMeterX(dotsPerMetre);
+    m_image.setDotsPerMeterY(dotsPerMetre);
+    m_painter = std::make_unique<QPainter>(&m_image);
+    m_canvas = std::make_unique<QtCanvas>(*m_painter, g.dpi);
+    return *m_canvas;
+}
+
+Canvas& PngPrinter::documentCanvas() { return *m_canvas; }
+
+void PngPrinter::dropDocument()
+{
+    m_canvas.reset();
+    m_painter.reset();
+    m_image = QImage();
+}
+
+void PngPrinter::closeDocument()
+{
+    m_canvas.reset();
+    m_painter.reset();  // ends painting
+    QImage image = std::move(m_image);
+    m_image = QImage();
+    if (!title().empty()) image.setText(QStringLiteral("Title"), QString::fromUtf8(title().c_str()));
+
+    const QString folder = qtPath(m_folder.empty() ? std::string(".") : m_folder);
+    if (!QDir().mkpath(folder)) throw PerlidoError(kCannotWrite, m_folder);
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.png", int(m_files.size()) + 1);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    const std::string pathText = path.toStdString();
+
+    // Written under a temporary name and renamed into place, so a failure leaves no half page.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw PerlidoError(kCannotWrite, pathText);
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image) || !file.commit()) throw PerlidoError(kCannotWrite, pathText);
+    m_files.push_back(pathText);
+}
+
+// ================================================================ PdfPrinter
+
+PdfPrinter::PdfPrinter(std::string path, PageGeometry geometry)
+    : m_path(std::move(path)), m_geometry(geometry)
+{
+    setOrientation(geometry.orientation);
+}
+
+PdfPrinter::~PdfPrinter()
+{
+    try {
+        if (printing()) abort();
+        finish();
+    } catch (...) {
+        // Nothing can be reported from here; the temporary file is removed with m_file.
+    }
+}
+
+PageGeometry PdfPrinter::geometry() const
+{
+    PageGeometry g = m_geometry;
+    g.orientation = orientation();
+    return g;
+}
+
+QPageLayout PdfPrinter::layout(Orientation o) const
+{
+    // The whole sheet is the printable area.
+    return QPageLayout(qtPageSize(m_geometry.paper), qtOrientation(o), QMarginsF(0, 0, 0, 0));
+}
+
+Canvas& PdfPrinter::openDocument()
+{
+    m_document.clear();
+    m_docOrientation = orientation();
+    return m_document;
+}
+
+void PdfPrinter::dropDocument() { m_document.clear(); }
+
+void PdfPrinter::closeDocument()
+{
+    if (!m_painter) {
+        m_file = std::make_unique<QSaveFile>(qtPath(m_path));
+        if (!m_file->open(QIODevice::WriteOnly)) {
+            m_file.reset();
+            m_document.clear();
+            throw PerlidoError(kCannotWrite, m_path);
+        }
+        m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        m_writer->setResolution(m_geometry.dpi);
+        m_writer->setPageLayout(layout(m_docOrientation));
+        m_writer->setTitle(QString::fromUtf8(title().c_str()));
+        m_writer->setCreator(QStringLiteral("Perlido"));
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_writer.get())) {
+            m_painter.reset();
+            m_writer.reset();
+            m_file.reset();
+            m_document.clear();
+            throw PerlidoError(kCannotWrite, m_path);
+        }
+    } else {
+        m_writer->setPageLayout(layout(m_docOrientation));
+        m_writer->newPage();
+    }
+    QtCanvas page(*m_painter, m_geometry.dpi);
+    m_document.replay(page);
+    m_document.clear();
+    ++m_pages;
+}
+
+void PdfPrinter::finish()
+{
+    if (!m_painter) return;
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    m_writer.reset();
+    const bool committed = ended && m_file->commit();
+    m_file.reset();
+    m_pages = 0;
+    if (!committed) throw PerlidoError(kCannotWrite, m_path);
+    m_written = true;
+}
+
+std::vector<std::string> PdfPrinter::outputs() const
+{
+    if (m_written) return {m_path};
+    return {};
+}
+
+// ================================================================ SystemPrinter
+
+SystemPrinter::SystemPrinter(const std::string& queueName, const PaperSize& paper, int dpi)
+    : m_queue(queueName), m_dpi(dpi)
+{
+    QPrinterInfo info = queueName.empty() ? QPrinterInfo::defaultPrinter()
+                                          : QPrinterInfo::printerInfo(qtPath(queueName));
+    // QPrinter itself falls back to the default queue for an unknown name without a word.
+    if (info.isNull()) fail(kNoPrinter);
+    m_queue = info.printerName().toStdString();
+
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPrinterName(info.printerName());
+    if (!m_printer->isValid() || m_printer->printerName() != info.printerName()) fail(kNoPrinter);
+    // On CUPS the resolution is not the queue's: it must be set.
+    m_printer->setResolution(dpi);
+    m_printer->setFullPage(false);
+    m_printer->setPageSize(qtPageSize(paper));
+    // Margins start from the default queue's; the printable area is this queue's.
+    const QPageLayout layout = m_printer->pageLayout();
+    m_printer->setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+SystemPrinter::~SystemPrinter()
+{
+    try {
+        if (printing()) abort();
+        finish();
+    } catch (...) {
+    }
+}
+
+void SystemPrinter::fail(const char* message) const
+{
+    throw PerlidoError(message, m_queue.empty() ? std::string("(既定のプリンタ)") : m_queue);
+}
+
+QRect SystemPrinter::printableRect() const
+{
+    QPageLayout l = m_printer->pageLayout();
+    l.setOrientation(qtOrientation(orientation()));
+    l.setMargins(l.minimumMargins());
+    return l.paintRectPixels(m_dpi);
+}
+
+DeviceCaps SystemPrinter::deviceCaps() const
+{
+    const QRect r = printableRect();
+    DeviceCaps caps;
+    caps.horzRes = r.width();
+    caps.vertRes = r.height();
+    caps.horzSizeMm = caps.horzRes * 25.4 / m_dpi;
+    caps.vertSizeMm = caps.vertRes * 25.4 / m_dpi;
+    return caps;
+}
+
+int SystemPrinter::pageWidth() const { return printableRect().width(); }
+int SystemPrinter::pageHeight() const { return printableRect().height(); }
+
+Canvas& SystemPrinter::openDocument()
+{
+    m_document.clear();
+    m_docOrientation = orientation();
+    return m_document;
+}
+
+void SystemPrinter::dropDocument() { m_document.clear(); }
+
+void SystemPrinter::closeDocument()
+{
+    QPageLayout layout = m_printer->pageLayout();
+    layout.setOrientation(qtOrientation(m_docOrientation));
+    layout.setMargins(layout.minimumMargins());
+    if (!m_painter) {
+        m_printer->setDocName(QString::fromUtf8(title().c_str()));
+        m_printer->setPageLayout(layout);
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_printer.get())) {
+            m_painter.reset();
+            m_document.clear();
+            fail(kCannotStartJob);
+        }
+    } else {
+        m_printer->setPageLayout(layout);
+        if (!m_printer->newPage()) {
+            m_document.clear();
+            fail(kCannotStartJob);
+        }
+    }
+    QtCanvas page(*m_painter, m_dpi);
+    m_document.replay(page);
+    m_document.clear();
+    ++m_pages;
+}
+
+void SystemPrinter::finish()
+{
+    if (!m_painter) return;
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    m_pages = 0;
+    if (!ended || m_printer->printerState() == QPrinter::Error) fail(kCannotSendJob);
+    const std::string cupsFailure = lastCupsFailure();
+    if (!cupsFailure.empty()) throw PerlidoError(std::string(kCannotSendJob) + " (" + cupsFailure + ")", m_queue);
+}
+
+}  // namespace perlido

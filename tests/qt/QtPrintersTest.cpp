@@ -1,0 +1,197 @@
+// PNG and PDF printers: documents become pages in order, aborted ones leave nothing, and the
+// canvas state carries from one document to the next.
+#include "QtTestTools.h"
+#include "TestSupport.h"
+#include "platform/Errors.h"
+#include "platform/qt/OutputPrinters.h"
+#include "platform/qt/QtPrinters.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace perlido;
+using namespace perlido::test;
+
+namespace {
+
+PageGeometry a4(int dpi)
+{
+    PageGeometry g;
+    g.paper = *findPaper("A4");
+    g.dpi = dpi;
+    return g;
+}
+
+void filledSquare(Canvas& c, int x, int y, int size)
+{
+    c.brush.style = BrushStyle::Solid;
+    c.rectangle(x, y, x + size, y + size);
+}
+
+bool dark(QRgb p) { return qGray(p) < 128; }
+
+// Page `page` of a PDF rendered in grey at dpi.
+QImage renderPdfPage(const std::string& pdf, int page, int dpi, const TempDir& dir)
+{
+    const std::string prefix = dir.file("render");
+    runCommand("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
+               " -l " + std::to_string(page) + " " + quoted(pdf) + " " + quoted(prefix));
+    return QImage(QString::fromStdString(prefix + ".pgm"));
+}
+
+}  // namespace
+
+TEST(PngPrinter, WritesOnePngPerEndedDocumentInPageOrder)
+{
+    TempDir dir;
+    const std::string folder = dir.file("pages");  // made by the printer
+    PngPrinter printer(folder, a4(50));
+    EXPECT_EQ(printer.pageWidth(), 413);
+    EXPECT_EQ(printer.pageHeight(), 584);
+
+    // State set outside a document is what the first document starts with.
+    printer.canvas().brush.color = 0x0000FF;
+    printer.canvas().pen.color = 0x0000FF;
+    printer.setTitle("row 1");
+    printer.beginDoc();
+    EXPECT_EQ(printer.canvas().brush.color, 0x0000FFu);
+    filledSquare(printer.canvas(), 10, 10, 50);
+    printer.canvas().pen.color = 0xFF0000;
+    printer.endDoc();
+
+    printer.beginDoc();
+    filledSquare(printer.canvas(), 0, 0, 400);
+    printer.abort();
+
+    printer.setOrientation(Orientation::Landscape);
+    printer.beginDoc();
+    EXPECT_EQ(printer.canvas().pen.color, 0xFF0000u);  // left by the documents before
+    EXPECT_EQ(printer.pageWidth(), 584);
+    printer.canvas().brush.color = 0;
+    printer.canvas().pen.color = 0;
+    filledSquare(printer.canvas(), 500, 20, 10);
+    printer.endDoc();
+    printer.finish();
+
+    ASSERT_EQ(printer.files().size(), 2u);
+    EXPECT_EQ(printer.files()[0], folder + "/page-001.png");
+    EXPECT_EQ(printer.files()[1], folder + "/page-002.png");
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 2);
+
+    const QImage first(QString::fromStdString(printer.files()[0]));
+    EXPECT_EQ(first.size(), QSize(413, 584));
+    EXPECT_EQ(first.pixel(30, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(first.pixel(100, 100), qRgb(255, 255, 255));  // the aborted page did not leak in
+    EXPECT_EQ(first.dotsPerMeterX(), 1969);                  // 50 dpi
+    EXPECT_EQ(first.text("Title").toStdString(), "row 1");
+
+    const QImage second(QString::fromStdString(printer.files()[1]));
+    EXPECT_EQ(second.size(), QSize(584, 413));
+    EXPECT_EQ(second.pixel(505, 25), qRgb(0, 0, 0));
+}
+
+TEST(PngPrinter, AFolderThatCannotBeMadeIsAnError)
+{
+    TempDir dir;
+    const std::string blocker = dir.write("file", "x");
+    PngPrinter printer(blocker + "/pages", a4(20));
+    printer.beginDoc();
+    try {
+        printer.endDoc();
+        FAIL() << "no error";
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(e.context(), blocker + "/pages");
+    }
+    EXPECT_FALSE(printer.printing());
+}
+
+TEST(PdfPrinter, PutsEveryEndedDocumentOnItsOwnPageOfOneFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("job.pdf");
+    {
+        PdfPrinter printer(path, a4(600));
+        EXPECT_EQ(printer.pageWidth(), 4960);
+        EXPECT_EQ(printer.pageHeight(), 7015);
+        EXPECT_DOUBLE_EQ(printer.deviceCaps().horzSizeMm / printer.deviceCaps().horzRes, 25.4 / 600);
+
+        printer.setTitle("first row");
+        printer.beginDoc();
+        printer.canvas().brush.color = 0;
+        filledSquare(printer.canvas(), 600, 600, 600);  // one inch square, one inch in
+        printer.canvas().font.pointSize = 12;
+        printer.canvas().textOut(1, 1, "Scale:  1");
+        printer.endDoc();
+
+        printer.setTitle("aborted row");
+        printer.beginDoc();
+        filledSquare(printer.canvas(), 0, 0, 4000);
+        printer.abort();
+
+        printer.setTitle("third row");
+        printer.setOrientation(Orientation::Landscape);
+        printer.beginDoc();
+        filledSquare(printer.canvas(), 6000, 600, 600);
+        printer.endDoc();
+
+        EXPECT_FALSE(std::filesystem::exists(path));  // written when the printer is finished
+        printer.finish();
+        EXPECT_EQ(printer.outputs(), std::vector<std::string>{path});
+    }
+    const PdfFacts facts = pdfFacts(path);
+    EXPECT_EQ(facts.pages, 2);
+    EXPECT_EQ(facts.title, "first row");
+    ASSERT_EQ(facts.pageSizes.size(), 2u);
+    EXPECT_NEAR(facts.pageSizes[0].first, kA4WidthPt, 0.5);
+    EXPECT_NEAR(facts.pageSizes[0].second, kA4HeightPt, 0.5);
+    EXPECT_NEAR(facts.pageSizes[1].first, kA4HeightPt, 0.5);   // landscape
+    EXPECT_NEAR(facts.pageSizes[1].second, kA4WidthPt, 0.5);
+
+    const QImage first = renderPdfPage(path, 1, 20, dir);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(dark(first.pixel(30, 30)));     // inside the square (20 ... 40 at 20 dpi)
+    EXPECT_FALSE(dark(first.pixel(50, 50)));    // outside: the aborted page did not leak in
+    const QImage second = renderPdfPage(path, 2, 20, dir);
+    EXPECT_EQ(second.width(), 234);
+    EXPECT_TRUE(dark(second.pixel(210, 30)));
+}
+
+TEST(PdfPrinter, NoEndedDocumentLeavesNoFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("empty.pdf");
+    {
+        PdfPrinter printer(path, a4(600));
+        printer.beginDoc();
+        printer.abort();
+        printer.finish();
+        EXPECT_TRUE(printer.outputs().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
+TEST(OutputPrinters, RequestsAreCheckedBeforeAnythingIsPrinted)
+{
+    OutputKind kind;
+    EXPECT_TRUE(parseOutputKind("png", kind));
+    EXPECT_EQ(kind, OutputKind::Png);
+    EXPECT_FALSE(parseOutputKind("PDF ", kind));
+
+    OutputRequest request;
+    request.kind = OutputKind::Png;
+    request.target = "/nonexistent";
+    request.paper = "B5";
+    EXPECT_THROW(makeOutputPrinter(request), PerlidoError);
+    request.paper = "a3";
+    request.dpi = 100000;
+    EXPECT_THROW(makeOutputPrinter(request), PerlidoError);
+    request.dpi = 300;
+    request.orientation = Orientation::Landscape;
+    const auto printer = makeOutputPrinter(request);
+    EXPECT_EQ(printer->pageWidth(), 4960);  // A3 across at 300 dpi
+    EXPECT_EQ(printer->orientation(), Orientation::Landscape);
+}
