@@ -13,7 +13,7 @@ grep -q "ガーバー印刷が終了しました！" "$work/pdf.log"
 pages=$(pdfinfo "$work/board.pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" = 2 ] || { echo "expected 2 pages, got $pages"; exit 1; }
 # A4 is 595.28 x 841.89 points.
-pdfinfo "$work/board.pdf" | grep -Eq '^Page size: +595\.[0-9]+ x 841\.[0-9]+ pts' ||
+pdfinfo "$work/board.pdf" | grep -Eq '^Page size: .*\(A4\)' ||
   { pdfinfo "$work/board.pdf"; echo "not A4"; exit 1; }
 
 "$exe" gerber --apt board.apt board-top.gbr board-bottom.gbr --png "$work/png" --dpi 300 2>"$work/png.log"

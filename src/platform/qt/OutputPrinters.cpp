@@ -1,6 +1,9 @@
 // OutputPrinters: printer factory and the Qt application for printing without a window.
 #include "platform/qt/OutputPrinters.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/Errors.h"
 #include "platform/PageGeometry.h"
 #include "platform/qt/QtPrinters.h"
@@ -60,6 +63,16 @@ void ensureHeadlessPlatform()
 {
     if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a session (a batch job, a service) Qt wants a private runtime folder and
+    // complains on every start when it has to make one itself.
+    if (unset("XDG_RUNTIME_DIR")) {
+        const std::string folder = "/tmp/runtime-" + std::to_string(::getuid());
+        ::mkdir(folder.c_str(), 0700);
+        struct stat st;
+        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 0077) == 0)
+            setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
 }
 
 struct QtPrintSession::Impl {
