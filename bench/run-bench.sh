@@ -3,7 +3,7 @@
 #
 # Usage: bench/run-bench.sh [SIZE_MB]      (default 45)
 #
-# Builds the project in build/ (Release), generates the benchmark job with GerberGenerator
+# Builds the project in build-bench/ (Release), generates the benchmark job with GerberGenerator
 # into bench/out/data-SIZE_MBmb/ unless it is there already, then prints the job twice at
 # the default 600 dpi on A4, once to a PDF file and once to PNG pages, each under
 # /usr/bin/time -v. For each run it reports the input size, wall time, throughput, peak
@@ -14,7 +14,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build"
+build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"  # its own Release build
 size_mb="${1:-45}"
 if ! [[ "$size_mb" =~ ^[0-9]+([.][0-9]+)?$ ]]; then
     echo "usage: $0 [SIZE_MB]" >&2

@@ -142,54 +142,31 @@ void GerberInterpreter::readMacroLine(int first)
     m_params.macroLine(m_piece, endedBy, m_state);
 }
 
-// Digits after D or G. A line break followed by a digit lets the number go on; in RS-274X
-// an LF followed by any character up to "9" is dropped and ends the number.
-void GerberInterpreter::collectDigits(std::string& out)
-{
-    out.clear();
-    for (;;) {
-        const int c = m_in->peek();
-        if (isDigit(c)) {
-            if (next() == ByteReader::kEnd) return;
-            out += char(c);
-        } else if (c == '\r' && m_in->peek(1) == '\n' && isDigit(m_in->peek(2))) {
-            if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return;
-        } else if (c == '\n' && isDigit(m_in->peek(1))) {
-            if (next() == ByteReader::kEnd) return;
-        } else if (c == '\n' && m_ctx.format.format == GerberFormat::RS274X &&
-                   m_in->peek(1) != ByteReader::kEnd && m_in->peek(1) <= '9') {
-            next();
-            return;
-        } else {
-            return;
-        }
-    }
-}
-
 bool GerberInterpreter::isValueChar(int c) const { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
 
-// The value after X, Y, I or J: digits, "-" and "." kept, "+" dropped. CR LF followed by a
-// value character continues the value; CR LF followed by X, Y, I or J is dropped, so the
-// next word belongs to the same block.
-void GerberInterpreter::collectValue(std::string& out)
+// The number after D or G (digits), or the value after X, Y, I or J (digits, "-" and "."
+// kept, "+" dropped). The character that ends it stays for dispatch. Line breaks:
+// - CR LF followed by a character of the number lets it go on on the next line; after a
+//   value, CR LF followed by X, Y, I or J is dropped, so the next word joins the block;
+// - LF followed by a digit lets it go on; in RS-274X an LF followed by any character up
+//   to "9" is dropped and ends it;
+// - any other line break ends it and is dispatched (usually as an end of block).
+void GerberInterpreter::collectNumber(std::string& out, NumberKind kind)
 {
+    const bool value = kind == NumberKind::Value;
+    auto belongs = [&](int c) { return value ? isValueChar(c) : isDigit(c); };
     out.clear();
     for (;;) {
         const int c = m_in->peek();
-        if (isValueChar(c)) {
+        if (belongs(c)) {
             if (next() == ByteReader::kEnd) return;
             if (c != '+') out += char(c);
         } else if (c == '\r' && m_in->peek(1) == '\n') {
             const int after = m_in->peek(2);
-            if (isValueChar(after)) {
-                if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return;
-            } else if (after == 'X' || after == 'Y' || after == 'I' || after == 'J') {
-                next();
-                next();
-                return;
-            } else {
-                return;
-            }
+            const bool nextWord = after == 'X' || after == 'Y' || after == 'I' || after == 'J';
+            if (!belongs(after) && !(value && nextWord)) return;
+            if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return;
+            if (!belongs(after)) return;
         } else if (c == '\n' && isDigit(m_in->peek(1))) {
             if (next() == ByteReader::kEnd) return;
         } else if (c == '\n' && m_ctx.format.format == GerberFormat::RS274X &&
@@ -204,7 +181,7 @@ void GerberInterpreter::collectValue(std::string& out)
 
 void GerberInterpreter::dWord()
 {
-    collectDigits(m_word);
+    collectNumber(m_word, NumberKind::Digits);
     if (m_cancelled) return;
     if (m_state.interpolationMode == -1) return;  // inside a comment
     if (m_word == "1" || m_word == "01") return operation(Operation::D01);
@@ -238,7 +215,7 @@ void GerberInterpreter::operation(Operation op)
 
 void GerberInterpreter::gWord()
 {
-    collectDigits(m_word);
+    collectNumber(m_word, NumberKind::Digits);
     if (m_cancelled) return;
     InterpreterState& s = m_state;
     const bool full = m_ctx.format.arc == ArcMode::FullCircle;
@@ -275,7 +252,7 @@ void GerberInterpreter::decode(char letter, const std::string& text)
 
 void GerberInterpreter::coordinateWord(char letter)
 {
-    collectValue(m_word);
+    collectNumber(m_word, NumberKind::Value);
     if (m_cancelled) return;
     m_state.blockLetters += letter;
     if (letter == 'X') m_state.xSeen = true;

@@ -42,8 +42,8 @@ private:
     void readPiece(int first);
     void readMacroLine(int first);
     void closeParameterBlock();
-    void collectDigits(std::string& out);
-    void collectValue(std::string& out);
+    enum class NumberKind { Digits, Value };
+    void collectNumber(std::string& out, NumberKind kind);
     void dWord();
     void gWord();
     void coordinateWord(char letter);
