@@ -134,7 +134,21 @@ std::vector<std::string> RecordingCanvas::dumpLines() const
 
 void RecordingCanvas::replay(Canvas& target) const
 {
-    for (const CanvasOp& op : m_ops) {
+    for (const CanvasOp& op : m_ops) paint(op, target);
+}
+
+void RecordingCanvas::drainInto(Canvas& target)
+{
+    while (!m_ops.empty()) {
+        paint(m_ops.front(), target);
+        m_ops.pop_front();
+    }
+    clear();
+}
+
+void RecordingCanvas::paint(const CanvasOp& op, Canvas& target) const
+{
+    {
         target.pen.color = op.penColor;
         target.pen.width = op.penWidth;
         target.brush.color = op.brushColor;

@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct CanvasOp {
 
 class RecordingCanvas : public Canvas {
 public:
-    const std::vector<CanvasOp>& ops() const { return m_ops; }
+    const std::deque<CanvasOp>& ops() const { return m_ops; }
     std::size_t size() const { return m_ops.size(); }
     bool empty() const { return m_ops.empty(); }
     void clear();
@@ -38,6 +39,9 @@ public:
 
     // Paints every recorded operation onto target with the state it was recorded with.
     void replay(Canvas& target) const;
+    // The same, giving back the memory of each operation once it is painted; the canvas is
+    // empty afterwards. Printers use it, so a large page is not held twice.
+    void drainInto(Canvas& target);
 
 protected:
     void doMoveTo(Point to) override;
@@ -52,7 +56,10 @@ protected:
 private:
     CanvasOp& push(CanvasOpKind kind);
 
-    std::vector<CanvasOp> m_ops;
+    void paint(const CanvasOp& op, Canvas& target) const;
+
+    // A deque grows without copying what it holds and gives memory back from the front.
+    std::deque<CanvasOp> m_ops;
     std::vector<Point> m_points;
     std::vector<std::string> m_texts;
 };

@@ -114,11 +114,14 @@ void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
 
 void DrawList::replay(Canvas& canvas, RegionFill fill)
 {
-    for (const TDrawRec& rec : m_regions) paint(canvas, rec, fill);
-    for (const TDrawRec& rec : m_shapes) paint(canvas, rec, fill);
-    // The records are done with: free them now rather than at the next file.
-    std::vector<TDrawRec>().swap(m_regions);
-    std::vector<TDrawRec>().swap(m_shapes);
+    // Each record is freed once painted, so the page's drawing is not held twice.
+    for (std::deque<TDrawRec>* list : {&m_regions, &m_shapes}) {
+        while (!list->empty()) {
+            paint(canvas, list->front(), fill);
+            list->pop_front();
+        }
+        std::deque<TDrawRec>().swap(*list);
+    }
     m_polyPoints.clear();
 }
 

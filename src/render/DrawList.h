@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace perlido {
@@ -51,8 +52,8 @@ public:
     // A new file starts with empty lists and an empty point buffer.
     void reset();
 
-    const std::vector<TDrawRec>& shapeList() const { return m_shapes; }
-    const std::vector<TDrawRec>& regionList() const { return m_regions; }
+    const std::deque<TDrawRec>& shapeList() const { return m_shapes; }
+    const std::deque<TDrawRec>& regionList() const { return m_regions; }
 
     // The shared point buffer: region paints and polygon primitives build their polygons
     // here. It grows as needed, so a contour of any length stays within it.
@@ -62,8 +63,9 @@ private:
     void paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill);
     void paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill);
 
-    std::vector<TDrawRec> m_shapes;
-    std::vector<TDrawRec> m_regions;
+    // Deques grow without copying and give memory back as the replay goes.
+    std::deque<TDrawRec> m_shapes;
+    std::deque<TDrawRec> m_regions;
     std::vector<Point> m_polyPoints;
 };
 

@@ -169,6 +169,9 @@ void PngPrinter::closeDocument()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw PerlidoError(kCannotWrite, pathText);
     QImageWriter writer(&file, "png");
+    // A light deflate level: pages are mostly flat areas, which compress well anyway, and
+    // the default level costs seconds per page at 600 dpi.
+    writer.setQuality(85);
     if (!writer.write(image) || !file.commit()) throw PerlidoError(kCannotWrite, pathText);
     m_files.push_back(pathText);
 }
@@ -240,8 +243,7 @@ void PdfPrinter::closeDocument()
         m_writer->newPage();
     }
     QtCanvas page(*m_painter, m_geometry.dpi);
-    m_document.replay(page);
-    m_document.clear();
+    m_document.drainInto(page);
     ++m_pages;
 }
 
@@ -354,8 +356,7 @@ void SystemPrinter::closeDocument()
         }
     }
     QtCanvas page(*m_painter, m_dpi);
-    m_document.replay(page);
-    m_document.clear();
+    m_document.drainInto(page);
     ++m_pages;
 }
 
