@@ -1,0 +1,79 @@
+// CoreThroughput: the Gerber print job without an output device: extents pass, drawing
+// pass and drawing-list replay onto a canvas that paints nothing. Separates the cost of
+// reading Gerber from the cost of rasterising or writing PDF.
+//   CoreThroughput TABLE.apt FILE.gbr
+#include "aperture/ApertureFiles.h"
+#include "app/TerminalUi.h"
+#include "gerber/ParameterHandler.h"
+#include "job/GerberJob.h"
+#include "platform/PageGeometry.h"
+#include "platform/Printer.h"
+
+#include <chrono>
+#include <sstream>
+#include <iostream>
+#include <sys/stat.h>
+
+using namespace perlido;
+
+namespace {
+
+// Counts the operations it is given and draws nothing.
+class CountingCanvas : public Canvas {
+public:
+    long long operations = 0;
+
+protected:
+    void doLineTo(Point, Point) override { ++operations; }
+    void doEllipse(int, int, int, int) override { ++operations; }
+    void doRectangle(int, int, int, int) override { ++operations; }
+    void doPolygon(const Point*, int) override { ++operations; }
+    void doArc(int, int, int, int, int, int, int, int) override { ++operations; }
+    void doPie(int, int, int, int, int, int, int, int) override { ++operations; }
+    void doTextOut(int, int, const std::string&) override { ++operations; }
+};
+
+class NullPrinter : public Printer {
+public:
+    CountingCanvas canvasImpl;
+    PageGeometry geometry;
+    bool open = false;
+    DeviceCaps deviceCaps() const override { return geometry.deviceCaps(); }
+    int pageWidth() const override { return geometry.widthPx(); }
+    int pageHeight() const override { return geometry.heightPx(); }
+    Orientation orientation() const override { return geometry.orientation; }
+    void setOrientation(Orientation o) override { geometry.orientation = o; }
+    void setTitle(const std::string&) override {}
+    void beginDoc() override { open = true; }
+    void endDoc() override { open = false; }
+    void abort() override { open = false; }
+    bool printing() const override { return open; }
+    Canvas& canvas() override { return canvasImpl; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: CoreThroughput TABLE.apt FILE.gbr\n";
+        return 2;
+    }
+    struct stat st;
+    if (::stat(argv[2], &st) != 0) return 1;
+    std::ostringstream quiet;
+    TerminalUi ui(quiet, true);
+    ApertureTable table;
+    loadTableFile(table, ui, argv[1]);
+    GerberInFormat format;
+    GerberTab tab;
+    tab.paths[1] = argv[2];
+    NullPrinter printer;
+    IgnoreParameters params;
+    const auto start = std::chrono::steady_clock::now();
+    GerberJob(tab, format, table, ui, printer, params).run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << "core: " << st.st_size / 1e6 << " MB in " << seconds << " s = " << st.st_size / 1e6 / seconds
+              << " MB/s, " << printer.canvasImpl.operations << " canvas operations\n";
+    return 0;
+}
