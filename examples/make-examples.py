@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-# make-examples.py: writes the bundled example job (board.apt, board-top.gbr, board-bottom.gbr).
+# make-examples.py: writes the bundled example job (board.apt, board-top.gbr,
+# board-bottom.gbr, board-mask.gbr, board-silk.gbr and the print parameter file board.prm).
 #
 # The Gerber files are RS-274D in the program's default input format: millimetres, leading
 # zeros suppressed, absolute, 3 integer and 3 decimal digits (X10000 is 10.000 mm). Their
@@ -32,6 +33,10 @@ APERTURES = {
     14: (ROUND, "0.2", "board outline and scale bar"),
     15: (ROUND, "1", "vias"),
     16: (ROUND, "3.2", "mounting hole pads"),
+    17: (ROUND, "2", "solder mask openings of round pads"),
+    18: (SQUARE, "2.2", "solder mask openings of square pads"),
+    19: (ROUND, "3.8", "solder mask openings of mounting holes"),
+    20: (ROUND, "0.15", "silkscreen lines"),
 }
 
 
@@ -65,7 +70,7 @@ class Layer:
         self.aperture = None
         self.comment(title)
         self.comment("RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute")
-        self.comment("Apertures: board.apt (D10 to D16)")
+        self.comment("Apertures: board.apt (D10 to D20)")
         self.lines.append("G01*")
 
     def comment(self, text):
@@ -216,6 +221,64 @@ def bottom_tracks(layer):
         layer.polyline(10, path)
 
 
+def mask(layer):
+    layer.comment("Solder mask openings, 0.2 mm larger than the pads on every side")
+    layer.select(18)
+    for part in PARTS:
+        layer.flash(*part[0])
+    layer.select(17)
+    for part in PARTS:
+        for p in part[1:]:
+            layer.flash(*p)
+    layer.select(19)
+    for p in MOUNTING:
+        layer.flash(*p)
+
+
+def box(layer, x0, y0, x1, y1):
+    layer.polyline(20, [(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)])
+
+
+def silk(layer):
+    layer.comment("Silkscreen: component outlines")
+    box(layer, 14.0, 38.0, 18.0, 54.7)                      # J1
+    box(layer, 38.0, 46.0, 58.5, 49.62)                     # U1 body
+    box(layer, 73.0, 46.0, 84.62, 49.62)                    # U2 body
+    for part in (R1, R2, R3, R4):
+        (x0, y), (x1, _) = part
+        box(layer, x0 + 2.0, y - 1.0, x1 - 2.0, y + 1.0)
+    for part in (C1, C2):
+        (x, y0), (_, y1) = part
+        box(layer, x - 2.0, y0 - 1.8, x + 2.0, y1 + 1.8)
+    box(layer, 119.5, 57.5, 124.5, 67.6)                    # J2
+    layer.comment("Pin 1 marks")
+    for part in (U1, U2):
+        x, y = part[0]
+        layer.polyline(20, [(x - 1.5, y - 1.5), (x - 1.0, y - 1.5)])
+
+
+# The print parameter file: 180 lines, the grid's columns 1 ... 12 for rows 1 ... 15.
+#   row 1: top copper, the solder mask subtracted ("－" row 3), the silkscreen added ("＋" row 4)
+#   row 2: bottom copper, mirrored
+#   row 3: the solder mask alone: not printed on its own page ("不要")
+#   row 4: the silkscreen on a negative page ("○")
+GRID = {
+    1: {1: "board-top.gbr", 5: "－", 6: " 3", 7: "＋", 8: " 4"},
+    2: {1: "board-bottom.gbr", 3: " 要"},
+    3: {1: "board-mask.gbr", 2: "不要"},
+    4: {1: "board-silk.gbr", 4: "○"},
+}
+
+
+def parameter_file_bytes():
+    lines = []
+    for column in range(1, 13):
+        for row in range(1, 16):
+            lines.append(GRID.get(row, {}).get(column, ""))
+    assert len(lines) == 180
+    return "".join(line + "\r\n" for line in lines).encode("cp932")
+
+
 def main():
     top = Layer("Perlido example board, top copper, 120 x 80 mm")
     outline(top)
@@ -228,10 +291,19 @@ def main():
     pads(bottom)
     bottom_tracks(bottom)
 
+    solder_mask = Layer("Perlido example board, top solder mask openings")
+    mask(solder_mask)
+
+    silkscreen = Layer("Perlido example board, top silkscreen")
+    silk(silkscreen)
+
     outputs = {
         "board.apt": table_file_bytes(),
         "board-top.gbr": top.text().encode("ascii"),
         "board-bottom.gbr": bottom.text().encode("ascii"),
+        "board-mask.gbr": solder_mask.text().encode("ascii"),
+        "board-silk.gbr": silkscreen.text().encode("ascii"),
+        "board.prm": parameter_file_bytes(),
     }
     for name, data in outputs.items():
         with open(os.path.join(HERE, name), "wb") as f:

@@ -2,7 +2,10 @@
 #include "app/PrintCommand.h"
 
 #include "aperture/ApertureFiles.h"
+#include "app/ParameterFile.h"
 #include "app/Settings.h"
+#include "platform/ColourNames.h"
+#include "platform/TextFile.h"
 #include "gerber/ParameterHandler.h"
 #include "job/GerberTab.h"
 #include "platform/Convert.h"
@@ -10,13 +13,13 @@
 #include "platform/PageGeometry.h"
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace perlido {
 
 std::string usageText()
 {
     return R"(使い方: perlido-print gerber [オプション] ファイル...
+       perlido-print gerber [オプション] --prm FILE.prm
        perlido-print --help
 
 ガーバーファイル（最大 15 個）をグリッドの 1 行目から順に並べ、ガーバー印刷を行います。
@@ -29,6 +32,13 @@ std::string usageText()
   --no-title         タイトル行を印刷しない
   --hatch            G36/G37 の領域をハッチングで塗る（既定は塗潰し）
   --offset X,Y       用紙上のオフセット (mm)
+
+複数ファイルの合成（印刷パラメータファイル）:
+  --prm FILE.prm     印刷パラメータファイルのグリッドで印刷する（ガーバーファイルは
+                     パラメータファイルと同じフォルダから読む。ファイル名は指定しない）
+  --colour           カラー印刷（行ごとの色で印刷する。既定はモノクロ）
+  --colours C1,...   行 1 からの色: clRed などの色名、$00BBGGRR、#RRGGBB
+                     （既定: カレントフォルダの Perlido.INI の色、無ければ組込みの色）
 
 アパーチャ:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
@@ -142,6 +152,25 @@ bool Parser::option(const std::string& word)
         return true;
     }
     if (name == "--apt") return value(name, o.apt);
+    if (name == "--prm") return value(name, o.prm);
+    if (name == "--colour" || name == "--color") return o.colourMode = true, true;
+    if (name == "--colours" || name == "--colors") {
+        if (!value(name, v)) return false;
+        std::vector<Colour> colours;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = v.find(',', start);
+            const std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::optional<Colour> colour = parseColourArgument(item);
+            if (!colour) return fail(name + " の色が正しくありません: " + item);
+            colours.push_back(*colour);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        if (colours.size() > std::size_t(GerberTab::kFileRows)) return fail(name + " の色は 15 個までです");
+        o.rowColours = colours;
+        return true;
+    }
     if (name == "--format") {
         return value(name, v) && choice<GerberFormat>(name, v, {{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, o.format);
     }
@@ -217,7 +246,10 @@ CommandLine Parser::parse()
             m_result.gerber.files.push_back(word);
         }
     }
-    if (m_result.error.empty() && m_result.gerber.files.empty()) fail("ガーバーファイルを指定して下さい");
+    const bool prm = !m_result.gerber.prm.empty();
+    if (m_result.error.empty() && prm && !m_result.gerber.files.empty())
+        fail("--prm とガーバーファイルは一緒に指定できません");
+    if (m_result.error.empty() && !prm && m_result.gerber.files.empty()) fail("ガーバーファイルを指定して下さい");
     if (m_result.error.empty() && m_result.gerber.files.size() > std::size_t(GerberTab::kFileRows))
         fail("ガーバーファイルは 15 個までです（" + std::to_string(m_result.gerber.files.size()) + " 個指定されました）");
     if (!m_result.error.empty()) m_result.action = CommandLine::Action::Invalid;
@@ -228,12 +260,27 @@ CommandLine Parser::parse()
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) { return Parser(args).parse(); }
 
-GerberInFormat commandInputFormat(const GerberCommandOptions& o, const std::string& startFolder, Ui& ui)
+std::optional<Colour> parseColourArgument(const std::string& text)
+{
+    if (text.size() == 7 && text[0] == '#') {
+        int rgb = 0;
+        if (!tryStrToInt("$" + text.substr(1), rgb)) return std::nullopt;
+        const Colour v = Colour(rgb);
+        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);  // to $00BBGGRR
+    }
+    return tryTextToColour(text);
+}
+
+AppSettings commandSettings(const std::string& startFolder, Ui& ui)
 {
     AppSettings settings;
     const std::string path = settingsPath(startFolder);
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) readSettings(path, settings, ui);
+    if (fileExists(path)) readSettings(path, settings, ui);
+    return settings;
+}
+
+GerberInFormat commandInputFormat(const GerberCommandOptions& o, const AppSettings& settings)
+{
     GerberInFormat f = settings.gerberIn;
     if (o.format) f.format = *o.format;
     if (o.unit) f.unit = *o.unit;
@@ -248,7 +295,8 @@ GerberInFormat commandInputFormat(const GerberCommandOptions& o, const std::stri
 int runGerberCommand(const GerberCommandOptions& o, const std::string& startFolder, Printer& printer, Ui& ui,
                      GerberJobReport* reportOut)
 {
-    GerberInFormat format = commandInputFormat(o, startFolder, ui);
+    const AppSettings settings = commandSettings(startFolder, ui);
+    GerberInFormat format = commandInputFormat(o, settings);
     ApertureTable table;
     if (!o.apt.empty()) {
         try {
@@ -261,6 +309,20 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     }
 
     GerberTab tab;
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        tab.rowColours[std::size_t(row)] = settings.rowColours[std::size_t(row - 1)];
+    if (o.rowColours)
+        for (std::size_t i = 0; i < o.rowColours->size(); ++i) tab.rowColours[i + 1] = (*o.rowColours)[i];
+    tab.colourMode = o.colourMode;
+    if (!o.prm.empty()) {
+        try {
+            if (loadParameterFile(o.prm, tab, ui) != ParameterLoadResult::Loaded) return ExitFailed;
+        } catch (const PerlidoError& e) {
+            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
+                          MsgType::Error, MsgButtons::Ok);
+            return ExitFailed;
+        }
+    }
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         const std::string path = fullPath(o.files[i]);
         tab.paths[i + 1] = path;

@@ -2,6 +2,7 @@
 // Gerber command that fills the Gerber tab's model from them and runs the print job.
 #pragma once
 
+#include "app/Settings.h"
 #include "gerber/GerberInFormat.h"
 #include "job/GerberJob.h"
 
@@ -30,6 +31,9 @@ struct GerberCommandOptions {
     std::string offsetX = "0";
     std::string offsetY = "0";
     std::string apt;
+    std::string prm;                      // a print parameter file instead of files
+    bool colourMode = false;              // "ｶﾗｰ" print mode
+    std::optional<std::vector<Colour>> rowColours;  // rows 1 ... n; the rest keep theirs
 
     // Input format: what the settings file (or the built-in values) give, changed by these.
     std::optional<GerberFormat> format;
@@ -58,9 +62,15 @@ std::string usageText();
 // Exit codes of perlido-print.
 enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
-// The input format for a command: Perlido.INI of startFolder when it exists, else the
-// built-in values; then the command's own choices.
-GerberInFormat commandInputFormat(const GerberCommandOptions& options, const std::string& startFolder, Ui& ui);
+// What a command starts from: Perlido.INI of startFolder when it exists (its input format
+// and row colours), else the built-in values.
+AppSettings commandSettings(const std::string& startFolder, Ui& ui);
+// The input format: the settings' one with the command's own choices.
+GerberInFormat commandInputFormat(const GerberCommandOptions& options, const AppSettings& settings);
+
+// A colour of --colours: a colour name or number as the settings file writes them
+// ("clRed", "$000000FF") or "#RRGGBB".
+std::optional<Colour> parseColourArgument(const std::string& text);
 
 // Loads the table, fills the tab and runs the job on printer. Messages go through ui;
 // returns the exit code.

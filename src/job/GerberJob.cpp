@@ -7,6 +7,7 @@
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
+#include "platform/ColourNames.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
@@ -227,7 +228,7 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
             colour = positivePage ? kWhite : kBlack;
             if (positivePage) m_ctx.colours.rowColour = kWhite;
         } else if (m_tab.colourMode) {
-            colour = m_tab.rowColours[std::size_t(memberRow)];
+            colour = printableColour(m_tab.rowColours[std::size_t(memberRow)]);
         } else {
             colour = positivePage ? kBlack : kWhite;
         }
@@ -258,7 +259,7 @@ void JobRun::run(GerberJobReport& report)
         if (path.empty()) continue;
 
         const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
-        const Colour rowColour = m_tab.colourMode ? m_tab.rowColours[std::size_t(row)] : kBlack;
+        const Colour rowColour = m_tab.colourMode ? printableColour(m_tab.rowColours[std::size_t(row)]) : kBlack;
         {
             Canvas& canvas = m_printer.canvas();
             m_ctx.colours.negativeImage = polarity == GerberTab::kNegative;
