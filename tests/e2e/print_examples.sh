@@ -30,6 +30,12 @@ w, h = struct.unpack('>II', head[16:24])
 assert (w, h) == (2480, 3507), (w, h)
 PY
 
+# The composite job of the parameter file: three pages (the mask row has none of its own).
+"$exe" gerber --apt board.apt --prm board.prm --colour -o "$work/composite.pdf" 2>"$work/prm.log"
+grep -q "board-mask.gbrを合成中です" "$work/prm.log"
+pages=$(pdfinfo "$work/composite.pdf" | awk '/^Pages:/ {print $2}')
+[ "$pages" = 3 ] || { echo "expected 3 composite pages, got $pages"; exit 1; }
+
 "$exe" --help | grep -q -- "--apt"
 set +e
 "$exe" gerber --bogus x.gbr 2>/dev/null; [ $? -eq 2 ] || { echo "usage error must exit 2"; exit 1; }
