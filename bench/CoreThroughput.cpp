@@ -4,7 +4,7 @@
 //   CoreThroughput TABLE.apt FILE.gbr
 #include "aperture/ApertureFiles.h"
 #include "app/TerminalUi.h"
-#include "gerber/ParameterHandler.h"
+#include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
 #include "platform/PageGeometry.h"
 #include "platform/Printer.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     GerberTab tab;
     tab.paths[1] = argv[2];
     NullPrinter printer;
-    IgnoreParameters params;
+    Rs274xParameters params(table, format);
     const auto start = std::chrono::steady_clock::now();
     GerberJob(tab, format, table, ui, printer, params).run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

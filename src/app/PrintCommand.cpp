@@ -6,7 +6,7 @@
 #include "app/Settings.h"
 #include "platform/ColourNames.h"
 #include "platform/TextFile.h"
-#include "gerber/ParameterHandler.h"
+#include "gerber/Rs274xParameters.h"
 #include "job/GerberTab.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -336,7 +336,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
 
-    IgnoreParameters params;
+    Rs274xParameters params(table, format);
     GerberJob job(tab, format, table, ui, printer, params);
     const GerberJobReport report = job.run();
     if (reportOut) *reportOut = report;

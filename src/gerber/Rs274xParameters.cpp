@@ -1,0 +1,281 @@
+// Rs274xParameters: LP, AD and AM pieces and macro bodies.
+#include "gerber/Rs274xParameters.h"
+
+#include "gerber/MacroExpressions.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace perlido {
+
+namespace {
+
+constexpr const char* kNoSize = "**********";
+
+bool allDigits(const std::string& text)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string sizes(std::initializer_list<double> values)
+{
+    std::string out;
+    for (double v : values) {
+        if (!out.empty()) out += '-';
+        out += floatToStr(v);
+    }
+    return out;
+}
+
+}  // namespace
+
+void Rs274xParameters::startFile()
+{
+    m_names.clear();
+    m_shapeTexts.clear();
+    m_nameLinePending = false;
+    m_continued.clear();
+}
+
+int Rs274xParameters::addMacro(std::string name, std::string shapeText)
+{
+    if (m_names.size() >= std::size_t(kMacroCapacity))
+        throw PerlidoError("1 つのファイルのアパーチャマクロが " + std::to_string(kMacroCapacity) +
+                           " 個を超えました。処理を中止します。");
+    m_names.push_back(std::move(name));
+    m_shapeTexts.push_back(std::move(shapeText));
+    return int(m_names.size());
+}
+
+void Rs274xParameters::piece(const std::string& piece, InterpreterState& state)
+{
+    if (piece.compare(0, 3, "LPD") == 0 || piece.compare(0, 4, "%LPD") == 0) {
+        state.clearPolarity = 0;
+    } else if (piece.compare(0, 3, "LPC") == 0 || piece.compare(0, 4, "%LPC") == 0) {
+        state.clearPolarity = 1;
+    } else if (piece.find("%ADD") != std::string::npos) {
+        apertureDefinition(piece);
+    } else if (state.adBlockOpen && piece.compare(0, 3, "ADD") == 0) {
+        apertureDefinition("%" + piece);
+    } else if (piece.find("%AM") != std::string::npos) {
+        // A macro header: its name runs from the fourth character to the first "*".
+        const std::size_t star = piece.find('*');
+        const std::string name = piece.size() > 3 ? piece.substr(3, star == std::string::npos ? std::string::npos : star - 3)
+                                                  : std::string();
+        addMacro(name, std::string());
+        m_nameLinePending = true;
+        m_continued.clear();
+        state.inMacroDefinition = true;
+    }
+}
+
+void Rs274xParameters::apertureDefinition(const std::string& piece)
+{
+    if (m_markUnsaved) m_table.setFileField(kUnsaved);
+    const std::size_t add = piece.find("%ADD") + 4;
+    const std::size_t comma = piece.find(',', add);
+    const std::size_t star = piece.find('*', add);
+    if (comma != std::string::npos && comma > add && allDigits(piece.substr(add, comma - 1 - add))) {
+        const std::string digits = piece.substr(add, comma - 1 - add);
+        const char type = piece[comma - 1];
+        const std::string parameters =
+            piece.substr(comma + 1, star == std::string::npos || star < comma ? std::string::npos : star - comma - 1);
+        int dCode = 0;
+        if (!tryStrToInt(digits, dCode)) return;  // no row can exist for it
+        standardAperture(dCode, type, parameters);
+        return;
+    }
+    macroAperture(piece.substr(add, star == std::string::npos ? std::string::npos : star - add));
+}
+
+void Rs274xParameters::standardAperture(int dCode, char type, const std::string& parameters)
+{
+    const int row = ApertureTable::rowOfDCode(dCode);
+    if (!row) return;
+    std::vector<double> written, v;  // as written, and in millimetres
+    {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t x = parameters.find('X', start);
+            const double value =
+                strToFloat(parameters.substr(start, x == std::string::npos ? std::string::npos : x - start));
+            written.push_back(value);
+            v.push_back(inch() ? value * 25.4 : value);
+            if (x == std::string::npos) break;
+            start = x + 1;
+        }
+    }
+    auto need = [&](std::size_t n) {
+        if (v.size() < n) strToFloat("");  // the missing value does not convert
+    };
+    auto set = [&](const char* shape, const std::string& size) {
+        m_table.setShape(row, shape);
+        m_table.setSize(row, size);
+    };
+    switch (type) {
+    case 'C':
+        if (v.size() == 1) {
+            set("丸", sizes({v[0]}));
+        } else if (v.size() == 2) {
+            double d = v[0], h = v[1];
+            if (h > d) std::swap(d, h);
+            set("丸ドーナツ", sizes({d, h}));
+        } else {
+            std::string size = floatToStr(v[0]);
+            for (std::size_t i = 1; i < 3; ++i)
+                if (v[i] > 0) size += "-" + floatToStr(v[i]);
+            set(size.find('-') == std::string::npos ? "丸" : "丸ドーナツ", size);
+        }
+        break;
+    case 'R':
+        if (v.size() == 1) set("正方形", sizes({v[0]}));
+        else if (v.size() == 2) v[0] != v[1] ? set("長方形", sizes({v[0], v[1]})) : set("正方形", sizes({v[0]}));
+        else if (v.size() == 3) set("角ドーナツ", sizes({v[0], v[1], v[2]}));
+        else set("角ドーナツ", v[3] > 0 ? sizes({v[0], v[1], v[2], v[3]}) : sizes({v[0], v[1], v[2]}));
+        break;
+    case 'O':
+        need(2);
+        if (v.size() == 2) set("楕円形", sizes({v[0], v[1]}));
+        else set("楕円ドーナツ", v.size() > 3 && v[3] > 0 ? sizes({v[0], v[1], v[2], v[3]}) : sizes({v[0], v[1], v[2]}));
+        break;
+    case 'P':
+        need(2);
+        polygonAperture(row, written);
+        break;
+    default:
+        break;  // another type leaves the row as it was
+    }
+}
+
+// A polygon aperture becomes a macro of its own: one outline through its vertices and,
+// for a rotated polygon with a hole, a clear hole.
+void Rs274xParameters::polygonAperture(int row, const std::vector<double>& v)
+{
+    // v as written: diameter and holes are lengths; the count and rotation are not.
+    const double unit = inch() ? 25.4 : 1.0;
+    const double d = v[0] * unit;
+    const int n = std::abs(v[1]) <= 100000 ? int(v[1]) : 0;
+    double r = v.size() > 2 ? v[2] : 0;
+    const double h1 = v.size() > 3 ? v[3] * unit : 0, h2 = v.size() > 4 ? v[4] * unit : 0;
+    if (n < 1 || n > 1000) throw PerlidoError("多角形アパーチャの頂点数が正しくありません: " + floatToStr(v[1]));
+    if (n == 8) r += 22.5;
+
+    if (m_table.macroCount() == 0 || m_table.macroLine(m_table.macroCount()) != "END") m_table.appendMacroLine("END");
+    const int nameLine = m_table.macroCount() + 1;
+    const std::string name = "POLMAC" + std::to_string(nameLine);
+    const std::string shape = "Macro " + std::to_string(nameLine);
+    addMacro(name, shape);
+    m_table.appendMacroLine(name);
+
+    std::string outline = "4,1," + std::to_string(n);
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i <= n; ++i) {
+        const double a = (r + (i % n) * 360.0 / n) * pi / 180.0;
+        outline += "," + floatToStr(std::cos(a) * d / 2) + "," + floatToStr(std::sin(a) * d / 2);
+    }
+    m_table.appendMacroLine(outline + ",0");
+    if (r != 0 && !(n == 8 && r == 22.5) && (h1 != 0 || h2 != 0)) {
+        if (h1 > 0 && h2 == 0) m_table.appendMacroLine("1,0," + floatToStr(h1) + ",0,0");
+        else if (h1 > 0 && h2 > 0) m_table.appendMacroLine("21,0," + floatToStr(h1) + "," + floatToStr(h2) + ",0,0,0");
+    }
+    m_table.appendMacroLine("END");
+    m_table.setShape(row, shape);
+    m_table.setSize(row, kNoSize);
+}
+
+void Rs274xParameters::macroAperture(const std::string& afterAdd)
+{
+    for (int k = 1; k <= macroCount(); ++k) {
+        const std::string& name = macroName(k);
+        if (name.empty()) continue;  // parameter copies are never matched by name
+        const std::size_t at = afterAdd.find(name);
+        if (at == std::string::npos) continue;
+        int dCode = 0;
+        if (!tryStrToInt(afterAdd.substr(0, at), dCode) || dCode == 0) continue;
+        const int row = ApertureTable::rowOfDCode(dCode);
+        if (!row) return;
+        const std::string& shape = macroShapeText(k);
+        const std::size_t comma = shape.find(',');
+        if (shape.rfind("Macro ", 0) != 0 && comma != std::string::npos) {
+            // A thermal description: shape and size.
+            m_table.setShape(row, shape.substr(0, comma));
+            m_table.setSize(row, shape.substr(comma + 1));
+            return;
+        }
+        if (shape.empty()) return;  // a macro that wrote no line refers to nothing
+        m_table.setShape(row, shape);
+        m_table.setSize(row, kNoSize);
+        const std::size_t paramsAt = at + name.size();
+        if (paramsAt < afterAdd.size() && afterAdd[paramsAt] == ',') {
+            const int nameLine = strToInt(shape.substr(6));
+            const int copy = makeParameterCopy(m_table, nameLine, dCode, afterAdd.substr(paramsAt + 1), inch());
+            const std::string copyShape = "Macro " + std::to_string(copy);
+            addMacro(std::string(), copyShape);
+            m_table.setShape(row, copyShape);
+        }
+        return;
+    }
+}
+
+void Rs274xParameters::macroLine(const std::string& text, int endedBy, InterpreterState& state)
+{
+    (void)state;
+    std::string line = m_continued + text;
+    m_continued.clear();
+    const bool lineBreak = endedBy == '\r' || endedBy == '\n';
+    if (!line.empty() && line.back() == ',' && lineBreak) {
+        m_continued = line;
+        return;
+    }
+    bodyLine(line, endedBy);
+}
+
+void Rs274xParameters::bodyLine(const std::string& line, int endedBy)
+{
+    if (m_names.empty()) return;
+    const std::size_t k = m_names.size() - 1;
+    bool wrote = false;
+    if (line.rfind("0 ", 0) == 0 || line == "*") {
+        // a comment, or an empty primitive
+    } else if (!line.empty() && line[0] == '7') {
+        // A thermal primitive makes the aperture a thermal: outer, inner diameter, gap.
+        std::vector<std::string> f;
+        std::size_t start = 0, gapEnd = std::string::npos;
+        for (int i = 0; i < 6; ++i) {
+            const std::size_t comma = line.find(',', start);
+            f.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos) {
+                gapEnd = line.size();
+                break;
+            }
+            start = comma + 1;
+            gapEnd = comma;
+        }
+        while (f.size() < 6) f.push_back(std::string());
+        const double factor = inch() ? 25.4 : 1.0;
+        const double od = strToFloat(f[3]) * factor, id = strToFloat(f[4]) * factor, gap = strToFloat(f[5]) * factor;
+        const std::string rest = gapEnd < line.size() ? line.substr(gapEnd) : std::string();
+        const char* shape = rest.find("45") != std::string::npos ? "サーマル×" : "サーマル＋";
+        m_shapeTexts[k] = std::string(shape) + "," + sizes({od, id, gap});
+    } else {
+        if (m_nameLinePending) {
+            const int nameLine = m_table.appendMacroLine(m_names[k]);
+            m_shapeTexts[k] = "Macro " + std::to_string(nameLine);
+            m_nameLinePending = false;
+        }
+        std::size_t start = 0;
+        for (std::size_t star; (star = line.find('*', start)) != std::string::npos; start = star + 1) {
+            const std::string primitive = line.substr(start, star - start);
+            m_table.appendMacroLine(inch() ? inchMacroLineToMm(primitive) : primitive);
+        }
+        wrote = true;
+    }
+    if (endedBy == '%' && wrote) m_table.appendMacroLine("END");
+}
+
+}  // namespace perlido

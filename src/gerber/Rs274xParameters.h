@@ -1,0 +1,52 @@
+// Rs274xParameters: what the drawing pass does with RS-274X parameter pieces: layer
+// polarity (LPD, LPC), aperture definitions (AD) written into the aperture table, and
+// aperture macros (AM) written into its macro lines, with the file's own list of macros.
+#pragma once
+
+#include "aperture/ApertureTable.h"
+#include "gerber/GerberInFormat.h"
+#include "gerber/ParameterHandler.h"
+
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+class Rs274xParameters : public ParameterHandler {
+public:
+    static constexpr int kMacroCapacity = 4999;
+    static constexpr const char* kUnsaved = "未保存";
+
+    // markUnsaved: an aperture definition sets the table's file field to "未保存" (the
+    // Gerber tab's job does; a Gerber file composed under a drill print does not).
+    Rs274xParameters(ApertureTable& table, const GerberInFormat& format, bool markUnsaved = true)
+        : m_table(table), m_format(format), m_markUnsaved(markUnsaved) {}
+
+    void startFile() override;
+    void piece(const std::string& piece, InterpreterState& state) override;
+    void macroLine(const std::string& line, int endedBy, InterpreterState& state) override;
+
+    // The file's macros so far: names and the shape texts an %ADD writes.
+    int macroCount() const { return int(m_names.size()); }
+    const std::string& macroName(int k) const { return m_names[std::size_t(k - 1)]; }
+    const std::string& macroShapeText(int k) const { return m_shapeTexts[std::size_t(k - 1)]; }
+
+private:
+    bool inch() const { return m_format.unit == Unit::Inch; }
+    int addMacro(std::string name, std::string shapeText);
+    void apertureDefinition(const std::string& piece);
+    void standardAperture(int dCode, char type, const std::string& parameters);
+    void polygonAperture(int row, const std::vector<double>& values);
+    void macroAperture(const std::string& afterAdd);
+    void bodyLine(const std::string& line, int endedBy);
+
+    ApertureTable& m_table;
+    const GerberInFormat& m_format;
+    bool m_markUnsaved;
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_shapeTexts;
+    bool m_nameLinePending = false;
+    std::string m_continued;  // a body line ending in "," waiting for the next line
+};
+
+}  // namespace perlido
