@@ -1,9 +1,10 @@
 // gerber_fuzz: feeds arbitrary bytes to the drawing pass (both input formats, both arc
-// modes, a table with every standard shape) and replays the drawing list, looking for
+// modes, a table with every standard shape, RS-274X parameter blocks and macros) and replays the drawing list, looking for
 // crashes, hangs, overflows and writes past any table.
 #include "aperture/ApertureTable.h"
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
+#include "gerber/Rs274xParameters.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ScriptedUi.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.mapping.flipBase = 7000;
     ctx.mapping.mirrored = (mode & 64) != 0;
     ctx.regionFill = (mode & 128) ? RegionFill::Hatch : RegionFill::Solid;
-    IgnoreParameters params;
+    Rs274xParameters params(table, format);
     CancelPoll poll(ui);
     try {
         deriveNumberFormat(format, ctx.number);

@@ -123,6 +123,7 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
     if (shape == int(ApertureShapeId::Macro)) {
         if (ctx.table.libraryLoaded() || ctx.table.macroCount() > 0) {
             ap.shape = shape;
+            ap.shapeText = shapeText;
             return SelectOutcome::Selected;
         }
         return sel.zeroSizesOrAbandon(kNoMacro);

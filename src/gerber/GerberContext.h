@@ -10,6 +10,8 @@
 #include "platform/Ui.h"
 #include "render/DrawList.h"
 
+#include <string>
+
 namespace perlido {
 
 struct SelectedAperture {
@@ -19,12 +21,15 @@ struct SelectedAperture {
     int inner1 = 0; // ApertureInner1
     int inner2 = 0; // ApertureInner2
     int thermalGap = 0;
+    std::string shapeText;  // the row's shape text ("Macro 12" names the macro's first line)
 };
 
 // Colours of the pass being drawn.
 struct PageColours {
-    Colour rowColour = kBlack;  // RowColour
-    bool negativeImage = false; // NegativeImage
+    Colour rowColour = kBlack;   // RowColour
+    Colour rowBrush = kBlack;    // the brush colour the pass started with, before a negative
+                                 // page switches the canvas to white
+    bool negativeImage = false;  // NegativeImage
 };
 
 struct GerberContext {

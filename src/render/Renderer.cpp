@@ -2,7 +2,9 @@
 #include "render/Renderer.h"
 
 #include "gerber/ApertureSelect.h"
+#include "render/MacroFlash.h"
 #include "render/PaintColour.h"
+#include "platform/Convert.h"
 
 #include <algorithm>
 
@@ -76,6 +78,11 @@ void Renderer::flash()
         break;
     case ApertureShapeId::Oblong:
         flashOblong();
+        break;
+    case ApertureShapeId::Macro:
+        // The macro's name line is the number after "Macro ".
+        MacroFlash(m_ctx, m_canvas, m_list, current(), m_ctx.previousPoint)
+            .draw(strToInt(ap.shapeText.size() > 6 ? ap.shapeText.substr(6) : std::string()));
         break;
     default:
         // FIXME: the compound shapes and macro flashes draw nothing yet.

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# side-by-side.sh: perlido-print and gerbv on the same generated RS-274X file.
+#
+# Usage: bench/side-by-side.sh [SIZE_MB]      (default 45)
+#
+# Generates the benchmark job (see run-bench.sh) unless present, then prints
+# big-274x.gbr with perlido-print to PDF and to PNG at 600 dpi on A4, exports the same file
+# with gerbv (gerbv -x pdf, gerbv -x png --dpi=600), each under /usr/bin/time -v, and
+# prints wall time, peak memory and the ratios gerbv / perlido-print.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"
+size_mb="${1:-45}"
+command -v gerbv >/dev/null || { echo "gerbv is missing (Debian package gerbv)" >&2; exit 2; }
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (Debian package time)" >&2; exit 2; }
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target GerberGenerator perlido-print -- -j2 >/dev/null
+data="$root/bench/out/data-${size_mb}mb"
+[[ -f "$data/big-274x.gbr" ]] || "$build/bench/GerberGenerator" "$data" "$size_mb"
+gerber="$data/big-274x.gbr"
+runs="$root/bench/out/side-by-side"
+rm -rf "$runs"
+mkdir -p "$runs/png"
+
+declare -A wall rss
+measure() {
+    local name="$1"
+    shift
+    local log="$runs/$name.time"
+    timeout 1800 /usr/bin/time -v -o "$log" "$@" >"$runs/$name.out" 2>"$runs/$name.err" || true
+    wall[$name]=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0
+                  for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$log")
+    rss[$name]=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$log")
+}
+
+echo "== $gerber ($(stat -c %s "$gerber") bytes), A4, 600 dpi"
+measure perlido-pdf "$build/perlido-print" gerber --format rs274x "$gerber" -o "$runs/perlido.pdf"
+measure perlido-png "$build/perlido-print" gerber --format rs274x "$gerber" --png "$runs/png"
+measure gerbv-pdf gerbv -x pdf -o "$runs/gerbv.pdf" "$gerber"
+measure gerbv-png gerbv -x png --dpi=600 -o "$runs/gerbv.png" "$gerber"
+
+printf "%-12s %10s %12s\n" run "wall (s)" "peak (MB)"
+for n in perlido-pdf gerbv-pdf perlido-png gerbv-png; do
+    printf "%-12s %10s %12s\n" "$n" "${wall[$n]}" "${rss[$n]}"
+done
+awk -v pp="${wall[perlido-pdf]}" -v gp="${wall[gerbv-pdf]}" -v pn="${wall[perlido-png]}" -v gn="${wall[gerbv-png]}" \
+    'BEGIN { printf "speed gerbv/perlido: PDF %.2fx, PNG %.2fx\n", gp / pp, gn / pn }'
+echo "outputs: $runs"
