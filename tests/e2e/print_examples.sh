@@ -36,6 +36,12 @@ grep -q "board-mask.gbrを合成中です" "$work/prm.log"
 pages=$(pdfinfo "$work/composite.pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" = 3 ] || { echo "expected 3 composite pages, got $pages"; exit 1; }
 
+# RS-274X files carry their own format and apertures.
+for f in rs274x/*.gbr; do
+  "$exe" gerber --format rs274x "$f" -o "$work/x.pdf" 2>"$work/x.log" || { cat "$work/x.log"; exit 1; }
+  ! grep -q "警告\|エラー" "$work/x.log" || { cat "$work/x.log"; exit 1; }
+done
+
 "$exe" --help | grep -q -- "--apt"
 set +e
 "$exe" gerber --bogus x.gbr 2>/dev/null; [ $? -eq 2 ] || { echo "usage error must exit 2"; exit 1; }
