@@ -2,6 +2,7 @@
 #include "gerber/ApertureSelect.h"
 
 #include "platform/Convert.h"
+#include "platform/Strings.h"
 
 #include <vector>
 
@@ -36,19 +37,6 @@ const char* const kWrongSetting = ")のセットが誤っています。処理�
 const char* const kThermalWrong =
     ")のセットが誤っています。処理を続行しますか？ このアパーチャを使用したデータは何も表示されません。";
 const char* const kNoMacro = ")のマクロ定義情報がありません。処理を続行しますか？";
-
-std::vector<std::string> splitSizes(const std::string& text)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dash = text.find('-', start);
-        parts.push_back(text.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
-        if (dash == std::string::npos) break;
-        start = dash + 1;
-    }
-    return parts;
-}
 
 class Selector {
 public:
@@ -130,7 +118,7 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
     }
 
     ap.shape = shape;
-    const std::vector<std::string> v = splitSizes(sizeText);
+    const std::vector<std::string> v = splitAt(sizeText, '-');
     const bool hasDash = v.size() > 1;
     switch (ApertureShapeId(shape)) {
     case ApertureShapeId::Circle:

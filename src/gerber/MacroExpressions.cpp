@@ -3,6 +3,7 @@
 
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/Strings.h"
 
 #include <cctype>
 
@@ -124,18 +125,6 @@ private:
     int m_depth = 0;
 };
 
-std::vector<std::string> splitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return fields;
-        start = comma + 1;
-    }
-}
-
 std::string joinFields(const std::vector<std::string>& fields)
 {
     std::string out;
@@ -234,7 +223,7 @@ std::string inchMacroLineToMm(const std::string& line)
         }
         return line.substr(0, eq + 1) + (expr.empty() ? expr : convertField(expr)) + tail;
     }
-    std::vector<std::string> f = splitFields(line);
+    std::vector<std::string> f = splitAt(line, ',');
     int code = 0;
     if (!tryStrToInt(f[0], code)) return line;
     auto convert = [&](std::size_t from, std::size_t to) {
@@ -273,17 +262,9 @@ std::string inchMacroLineToMm(const std::string& line)
 int makeParameterCopy(ApertureTable& table, int nameLine, int dCode, const std::string& parameters, bool inch)
 {
     // The parameters, as written and (in an inch file) converted.
-    std::vector<std::string> written, params;
-    {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t x = parameters.find('X', start);
-            written.push_back(parameters.substr(start, x == std::string::npos ? std::string::npos : x - start));
-            if (x == std::string::npos) break;
-            start = x + 1;
-        }
-        for (const std::string& p : written) params.push_back(inch ? floatToStr(strToFloat(p) * 25.4) : p);
-    }
+    const std::vector<std::string> written = splitAt(parameters, 'X');
+    std::vector<std::string> params;
+    for (const std::string& p : written) params.push_back(inch ? floatToStr(strToFloat(p) * 25.4) : p);
     std::vector<std::string> assigned;
     auto parameter = [&](int n, bool asWritten) -> std::string {
         const std::vector<std::string>& list = asWritten ? written : params;
@@ -313,7 +294,7 @@ int makeParameterCopy(ApertureTable& table, int nameLine, int dCode, const std::
     const int templateEnd = table.macroCount();
     const int copyLine = table.appendMacroLine(name + "-D" + std::to_string(dCode));
     for (int line = nameLine + 1; line <= templateEnd && table.macroLine(line) != "END"; ++line) {
-        const std::vector<std::string> fields = splitFields(table.macroLine(line));
+        const std::vector<std::string> fields = splitAt(table.macroLine(line), ',');
         const bool outline = fields.size() > 1 && fields[0] == "4";
         std::vector<std::string> out;
         for (std::size_t i = 0; i < fields.size(); ++i) {

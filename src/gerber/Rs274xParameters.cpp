@@ -4,6 +4,7 @@
 #include "gerber/MacroExpressions.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/Strings.h"
 
 #include <cctype>
 #include <cmath>
@@ -98,17 +99,10 @@ void Rs274xParameters::standardAperture(int dCode, char type, const std::string&
     const int row = ApertureTable::rowOfDCode(dCode);
     if (!row) return;
     std::vector<double> written, v;  // as written, and in millimetres
-    {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t x = parameters.find('X', start);
-            const double value =
-                strToFloat(parameters.substr(start, x == std::string::npos ? std::string::npos : x - start));
-            written.push_back(value);
-            v.push_back(inch() ? value * 25.4 : value);
-            if (x == std::string::npos) break;
-            start = x + 1;
-        }
+    for (const std::string& text : splitAt(parameters, 'X')) {
+        const double value = strToFloat(text);
+        written.push_back(value);
+        v.push_back(inch() ? value * 25.4 : value);
     }
     auto need = [&](std::size_t n) {
         if (v.size() < n) strToFloat("");  // the missing value does not convert

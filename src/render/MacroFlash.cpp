@@ -4,6 +4,7 @@
 
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/Strings.h"
 
 #include <cmath>
 
@@ -14,18 +15,6 @@ namespace {
 int half(int v) { return v / 2; }
 
 const double kPi = std::acos(-1.0);
-
-std::vector<std::string> splitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return fields;
-        start = comma + 1;
-    }
-}
 
 const std::string& field(const std::vector<std::string>& f, std::size_t i)
 {
@@ -93,7 +82,7 @@ void MacroFlash::draw(int nameLine)
     for (int line = nameLine + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
         const std::string& text = table.macroLine(line);
         if (text == "END") break;
-        const std::vector<std::string> fields = splitFields(text);
+        const std::vector<std::string> fields = splitAt(text, ',');
         // Exposure: the first field "0" (with its comma) is off; anything else is on.
         const bool exposureOn = !(fields.size() > 2 && fields[1] == "0");
         primitive(fields, exposureOn);
