@@ -209,6 +209,7 @@ TEST_F(MainWindowTest, PickerKeepsItsHighlightAndIgnoresPressesBelowItsEntriesAn
     TSel* picker = window->Sel4;
     ui.modalScript = [&](QDialog&) {
         // Enter with nothing highlighted and a press below the last entry choose nothing.
+        picker->ListBox1->setCurrentRow(-1);
         test::key(picker->ListBox1, Qt::Key_Return, QStringLiteral("\r"));
         test::pressAt(picker->ListBox1->viewport(), QPoint(10, picker->ListBox1->viewport()->height() - 1));
         EXPECT_TRUE(picker->isVisible());
@@ -482,14 +483,14 @@ TEST_F(MainWindowTest, ApertureTableWindowLoadsThroughTheSharedDialog)
         EXPECT_EQ(t.StringGrid1->columnWidth(0), 29);
         EXPECT_EQ(t.StringGrid1->columnWidth(3), 123);
         const QAbstractItemModel* grid = t.StringGrid1->model();
-        EXPECT_EQ(grid->rowCount(), 991);
-        EXPECT_EQ(grid->index(0, 2).data().toString().toStdString(), "      形  状");
-        EXPECT_EQ(grid->index(990, 1).data().toString().toStdString(), "D999");
+        EXPECT_EQ(grid->rowCount(), 990);
+        EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString().toStdString(), "      形  状");
+        EXPECT_EQ(grid->index(989, 1).data().toString().toStdString(), "D999");
         ui.openAnswers.push_back(test::example("board.apt"));
         t.Button14->click();
         EXPECT_EQ(ui.requests.back().title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの選択");
         EXPECT_EQ(t.Edit1->text().toStdString(), test::example("board.apt"));
-        EXPECT_FALSE(grid->index(1, 2).data().toString().isEmpty());
+        EXPECT_EQ(grid->index(0, 2).data().toString().toStdString(), "丸");
         t.Button15->click();
         EXPECT_EQ(ui.messages.back(), "この機能は次の版で使えるようになります。");
         t.Button1->click();

@@ -2,6 +2,7 @@
 #include "aperture/ui/TAptbl.h"
 
 #include "aperture/ApertureFiles.h"
+#include "app/ui/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/qt/QtUi.h"
 
@@ -18,7 +19,6 @@ namespace perlido {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.c_str()); }
 
 constexpr int kGridWidth = 297;
 constexpr int kGridHeight = 324;
@@ -41,25 +41,32 @@ const char* const ApertureGridModel::kHeaders[4] = {"No.", "Dｺｰﾄﾞ", "   
 
 int ApertureGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ApertureTable::kRowCount + 1;
+    return parent.isValid() ? 0 : ApertureTable::kRowCount;
 }
 
 int ApertureGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
 
 QVariant ApertureGridModel::data(const QModelIndex& index, int role) const
 {
-    const int row = index.row();
+    // Model row i is table row i + 1; the header row is the view's fixed header.
+    const int row = index.row() + 1;
     const int column = index.column();
-    const bool fixed = row == 0 || column == 0;
-    if (role == Qt::BackgroundRole && fixed) return QGuiApplication::palette().button();
+    if (role == Qt::BackgroundRole && column == 0) return QGuiApplication::palette().button();
     if (role != Qt::DisplayRole) return {};
-    if (row == 0) return qs(kHeaders[column]);
     switch (column) {
     case 0: return QString::number(row);
     case 1: return qs(m_table.label(row));
     case 2: return qs(m_table.shape(row));
     case 3: return qs(m_table.size(row));
     }
+    return {};
+}
+
+QVariant ApertureGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= 4) return {};
+    if (role == Qt::DisplayRole) return qs(kHeaders[section]);
+    if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
@@ -89,7 +96,10 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
     StringGrid1 = new QTableView(GroupBox1);
     StringGrid1->setGeometry(12, 50, kGridWidth, kGridHeight);
     StringGrid1->setModel(m_model);
-    StringGrid1->horizontalHeader()->hide();
+    // The header row stays in place while the 990 rows scroll under it.
+    StringGrid1->horizontalHeader()->setFixedHeight(kRowHeight + 1);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->verticalHeader()->setMinimumSectionSize(1);
@@ -100,6 +110,7 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
+    StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
 
     const int bx = 12 + kGridWidth + 12;
     auto button = [this, bx](const char* caption, int y) {

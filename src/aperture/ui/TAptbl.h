@@ -18,7 +18,7 @@ namespace perlido {
 
 class DesktopUi;
 
-// The grid's view of the table: one header row and the 990 rows, columns "No.", "Dｺｰﾄﾞ",
+// The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
 // shape and size.
 class ApertureGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // Shows the table again after a load or any other change behind the grid's back.
     void refresh();
 

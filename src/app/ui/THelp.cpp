@@ -3,6 +3,7 @@
 
 #include "app/ui/Widgets.h"
 
+#include <QFile>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -43,6 +44,9 @@ THelp::THelp(QWidget* parent) : QWidget(parent, Qt::Window)
     Browser = new QTextBrowser(splitter);
     Browser->setSearchPaths({QStringLiteral(":/help")});
     Browser->setOpenExternalLinks(true);
+    // The pages' look: the text engine takes one style sheet for the whole guide.
+    QFile css(QStringLiteral(":/help/style.css"));
+    if (css.open(QIODevice::ReadOnly)) Browser->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 480});
     auto* layout = new QVBoxLayout(this);

@@ -186,6 +186,7 @@ void TMainForm::buildGerberTab(QWidget* page)
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setFocusPolicy(Qt::NoFocus);
     StringGrid1->setWordWrap(false);
+    StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
     for (int r = 0; r <= GerberTab::kFileRows; ++r)
         for (int c = 0; c < GerberTab::kColumns; ++c) {
             auto* item = new QTableWidgetItem;

@@ -60,8 +60,9 @@ bool TSel::eventFilter(QObject* watched, QEvent* event)
     if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter with nothing highlighted has nothing to confirm: the picker stays open.
-            if (ListBox1->currentItem() && ListBox1->currentItem()->isSelected()) choose(ListBox1->currentRow());
+            // Enter takes the highlighted entry; with none highlighted there is nothing to
+            // confirm and the picker stays open.
+            if (ListBox1->currentRow() >= 0) choose(ListBox1->currentRow());
             return true;
         }
     }

@@ -148,3 +148,22 @@ void ColourSwatch::paintEvent(QPaintEvent* event)
 }
 
 }  // namespace perlido
+
+namespace perlido {
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.canConvert<QBrush>()) painter->fillRect(option.rect, background.value<QBrush>());
+    painter->setClipRect(option.rect);
+    painter->setFont(option.font);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) painter->fillRect(option.rect, option.palette.highlight());
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect text = option.rect.adjusted(2, 0, 0, 0);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+}  // namespace perlido

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <string>
@@ -79,6 +80,15 @@ protected:
 private:
     int m_tag;
     Colour m_colour = 0;
+};
+
+// Draws grid cells as the program's string grids do: the text 2 pixels in from the
+// left, vertically centred, cut at the cell's edge rather than shortened with an ellipsis.
+class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 inline QString qs(const std::string& text) { return QString::fromUtf8(text.c_str()); }
