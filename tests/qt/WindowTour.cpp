@@ -7,10 +7,12 @@
 #include "app/ui/TMainForm.h"
 #include "app/ui/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
+#include "platform/qt/JapaneseQtTexts.h"
 #include "platform/qt/QtUi.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     perlido::applyBaseFont();
+    perlido::installJapaneseQtTexts();
     g_out = argv[1];
     const std::string examples = argv[2];
     QDir().mkpath(QString::fromStdString(g_out));
@@ -109,6 +112,24 @@ int main(int argc, char** argv)
         wait(300);
         shoot(&ui.printingWindow(), "printing");
         ui.hidePrinting();
+
+        // A print job through the print dialog into a PDF file, with the dialog and the end
+        // message on the screen.
+        printer.setup().setOutputFormat(QPrinter::PdfFormat);
+        printer.setup().setOutputFileName(QString::fromStdString(g_out + "/tour.pdf"));
+        QTimer::singleShot(600, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shoot(dialog, "print-dialog");
+                QTimer::singleShot(600, [] {
+                    if (QWidget* box = QApplication::activeModalWidget()) {
+                        shoot(box, "end-message");
+                        box->close();
+                    }
+                });
+                dialog->accept();
+            }
+        });
+        window.Button7Click();
 
         window.Button3Click();
         wait(400);

@@ -4,6 +4,7 @@
 #include "app/ui/TMainForm.h"
 #include "app/ui/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
+#include "platform/qt/JapaneseQtTexts.h"
 #include "platform/qt/OutputPrinters.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Perlido Ver2"));
     QApplication::setApplicationDisplayName(QStringLiteral("Perlido Ver2"));
     perlido::applyBaseFont();
+    perlido::installJapaneseQtTexts();
     QApplication::setWindowIcon(perlido::programIcon());
 
     perlido::MainModel model;
