@@ -10,7 +10,9 @@
 #include "platform/qt/DesktopPrinter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,7 +21,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace perlido {
 namespace {
@@ -125,7 +131,14 @@ TEST(DesktopPrinting, PdfChosenInThePrintDialogGetsEveryPageInOneFile)
     bool dialogShown = false;
     whenModalOpens<QPrintDialog>([&](QPrintDialog& dialog) {
         dialogShown = true;
-        dialog.accept();
+        // Looked at once the dialog has settled: it opens on the file choice of the
+        // printer's last use.
+        QTimer::singleShot(100, &dialog, [&dialog] {
+            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(printers, nullptr);
+            EXPECT_EQ(printers->currentIndex(), printers->count() - 1);
+            dialog.accept();
+        });
     });
     window.Button7Click();
     EXPECT_TRUE(dialogShown);
@@ -137,7 +150,7 @@ TEST(DesktopPrinting, PdfChosenInThePrintDialogGetsEveryPageInOneFile)
 
     // A second job to the same file replaces it with that job's pages.
     model.gerber.cell(1, GerberTab::ColSingleOutput) = GerberTab::kNo;
-    whenModalOpens<QPrintDialog>([&](QPrintDialog& dialog) { dialog.accept(); });
+    whenModalOpens<QPrintDialog>([](QPrintDialog& dialog) { QTimer::singleShot(100, &dialog, &QDialog::accept); });
     window.Button7Click();
     EXPECT_EQ(test::pdfFacts(pdf).pages, 1);
     int files = 0;
@@ -157,6 +170,48 @@ TEST(DesktopPrinting, CancelledPrintDialogWritesNothing)
     EXPECT_FALSE(printer.hasOutput());
     printer.finish();
     EXPECT_FALSE(std::filesystem::exists(folder.file("none.pdf")));
+}
+
+// The same print button with a CUPS queue chosen in the print dialog: the job reaches the
+// queue as one job of one page per row. Needs the private CUPS server of
+// tests/e2e/lib/cups-test-queue.sh (CUPS_SERVER and CUPS_SERVERROOT set); skipped without it.
+TEST(DesktopPrinting, QueueChosenInThePrintDialogGetsTheJobAsOneJob)
+{
+    const char* server = std::getenv("CUPS_SERVER");
+    const char* config = std::getenv("CUPS_SERVERROOT");
+    if (!server || !*server || !config || !*config || !std::filesystem::exists(server))
+        GTEST_SKIP() << "no private CUPS server";
+    const std::string queue = "qa_pdf";
+    const std::string output = std::filesystem::path(server).parent_path().string() + "/out/qa_pdf.pdf";
+    std::filesystem::remove(output);
+    auto completed = [&] {
+        const std::string out = test::runCommand("lpstat -W completed -o " + queue + " 2>/dev/null");
+        return int(std::count(out.begin(), out.end(), '\n'));
+    };
+    const int before = completed();
+
+    TempDir folder;
+    MainModel model;
+    model.startFolder = folder.path();
+    DesktopPrinter printer;
+    printer.setup().setOutputFormat(QPrinter::NativeFormat);
+    printer.setup().setPrinterName(QString::fromStdString(queue));
+    test::TestUi ui;
+    ui.realPrintDialog = true;
+    TMainForm window(model, printer, &ui);
+    loadTableFile(model.apertures, ui, test::example("board.apt"));
+    ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
+    window.Button5Click();
+    whenModalOpens<QPrintDialog>([&](QPrintDialog& dialog) { dialog.accept(); });
+    window.Button7Click();
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    EXPECT_EQ(printer.outputs(), std::vector<std::string>{queue});
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((completed() < before + 1 || !std::filesystem::exists(output)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(completed(), before + 1);
+    EXPECT_EQ(test::pdfFacts(output).pages, 2);
 }
 
 }  // namespace

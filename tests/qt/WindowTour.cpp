@@ -23,12 +23,15 @@
 
 namespace {
 
-std::string g_out;
+// Where the screenshots go.
+struct Shots {
+    std::string folder;
+};
 
-void shoot(QWidget* w, const std::string& name)
+void shoot(const Shots& shots, QWidget* w, const std::string& name)
 {
     QApplication::processEvents();
-    const std::string file = g_out + "/" + name + ".png";
+    const std::string file = shots.folder + "/" + name + ".png";
     const std::string command =
         "xwd -silent -id " + std::to_string(w->winId()) + " | convert xwd:- '" + file + "'";
     if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
@@ -37,15 +40,15 @@ void shoot(QWidget* w, const std::string& name)
 }
 
 // Takes the modal window that the action opens, then closes it.
-void shootModal(const std::string& name, const std::function<void()>& open)
+void shootModal(const Shots& shots, const std::string& name, const std::function<void()>& open)
 {
-    QTimer::singleShot(400, [name] {
+    QTimer::singleShot(400, [&shots, name] {
         QWidget* w = QApplication::activeModalWidget();
         if (!w) {
             std::cerr << name << ": no modal window\n";
             return;
         }
-        shoot(w, name);
+        shoot(shots, w, name);
         w->close();
     });
     open();
@@ -69,9 +72,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     perlido::applyBaseFont();
     perlido::installJapaneseQtTexts();
-    g_out = argv[1];
+    const Shots shots{argv[1]};
     const std::string examples = argv[2];
-    QDir().mkpath(QString::fromStdString(g_out));
+    QDir().mkpath(QString::fromStdString(shots.folder));
 
     perlido::MainModel model;
     perlido::DesktopPrinter printer;
@@ -85,10 +88,10 @@ int main(int argc, char** argv)
         model.gerber.cell(2, perlido::GerberTab::ColMember1) = " 1";
         window.refresh();
         wait(200);
-        shoot(&window, "main-gerber");
+        shoot(shots, &window, "main-gerber");
         window.RadioGroupMode->button(1)->click();
         wait(200);
-        shoot(&window, "main-gerber-colour");
+        shoot(shots, &window, "main-gerber-colour");
         window.RadioGroupMode->button(0)->click();
 
         perlido::selectDrillFiles(model.drill, {examples + "/board.drl", examples + "/board-npth.drl"});
@@ -96,33 +99,33 @@ int main(int argc, char** argv)
         window.refresh();
         window.PageControl1->setCurrentIndex(1);
         wait(200);
-        shoot(&window, "main-drill");
+        shoot(shots, &window, "main-drill");
         window.PageControl1->setCurrentIndex(0);
 
-        shootModal("picker-sel1", [&] { window.GridCellClick(1, 6); });
-        shootModal("picker-sel2", [&] { window.GridCellClick(1, 3); });
-        shootModal("format-gerber", [&] { window.Button8Click(); });
-        shootModal("format-drill", [&] { window.Button15Click(); });
+        shootModal(shots, "picker-sel1", [&] { window.GridCellClick(1, 6); });
+        shootModal(shots, "picker-sel2", [&] { window.GridCellClick(1, 3); });
+        shootModal(shots, "format-gerber", [&] { window.Button8Click(); });
+        shootModal(shots, "format-drill", [&] { window.Button15Click(); });
         perlido::loadTableFile(model.apertures, window.ui(), examples + "/board.apt");
-        shootModal("aperture-table", [&] { window.Button9Click(); });
-        shootModal("version", [&] { window.Button11->click(); });
+        shootModal(shots, "aperture-table", [&] { window.Button9Click(); });
+        shootModal(shots, "version", [&] { window.Button11->click(); });
 
         auto& ui = static_cast<perlido::QtUi&>(window.ui());
         ui.showPrinting("board-top.gbrを印刷中です");
         wait(300);
-        shoot(&ui.printingWindow(), "printing");
+        shoot(shots, &ui.printingWindow(), "printing");
         ui.hidePrinting();
 
         // A print job through the print dialog into a PDF file, with the dialog and the end
         // message on the screen.
         printer.setup().setOutputFormat(QPrinter::PdfFormat);
-        printer.setup().setOutputFileName(QString::fromStdString(g_out + "/tour.pdf"));
-        QTimer::singleShot(600, [] {
+        printer.setup().setOutputFileName(QString::fromStdString(shots.folder + "/tour.pdf"));
+        QTimer::singleShot(600, [&shots] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shoot(dialog, "print-dialog");
-                QTimer::singleShot(600, [] {
+                shoot(shots, dialog, "print-dialog");
+                QTimer::singleShot(600, [&shots] {
                     if (QWidget* box = QApplication::activeModalWidget()) {
-                        shoot(box, "end-message");
+                        shoot(shots, box, "end-message");
                         box->close();
                     }
                 });
@@ -133,7 +136,7 @@ int main(int argc, char** argv)
 
         window.Button3Click();
         wait(400);
-        shoot(window.Help, "help");
+        shoot(shots, window.Help, "help");
         window.Help->close();
         window.close();
     });

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace perlido {
@@ -167,7 +169,18 @@ bool QtUi::printDialog(Printer& printer)
 {
     auto* desktop = dynamic_cast<DesktopPrinter*>(&printer);
     if (!desktop) return true;  // a printer without choices (a file given beforehand)
+    // (Read before the dialog is made: making it can switch the printer to a queue.)
+    const bool toFile = desktop->setup().outputFormat() == QPrinter::PdfFormat;
     QPrintDialog& dialog = printDialogFor(*desktop);
+    // Qt's dialog opens on the default queue whenever queues exist; a printer last used for
+    // a PDF file opens on the file choice (the last entry of the printer list) instead.
+    // The dialog sets its list when it is shown, so the choice is made right after.
+    if (toFile) {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            if (printers && printers->count() > 0) printers->setCurrentIndex(printers->count() - 1);
+        });
+    }
     if (dialog.exec() != QDialog::Accepted) return false;
     try {
         desktop->startOutput();
