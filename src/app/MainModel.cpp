@@ -1,7 +1,6 @@
 // MainModel: settings conversion, file selection, picker results and key filters.
 #include "app/MainModel.h"
 
-#include "platform/Paths.h"
 
 #include <algorithm>
 

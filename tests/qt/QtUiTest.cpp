@@ -8,6 +8,7 @@
 #include "app/MainModel.h"
 #include "app/ui/TMainForm.h"
 #include "platform/qt/DesktopPrinter.h"
+#include "platform/qt/JapaneseQtTexts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -93,6 +94,14 @@ TEST(QtUi, ProgramFiltersBecomeQtNameFilters)
     EXPECT_EQ(qtNameFilters("Parameter Files(*.prm)|*.prm|All Files(*.*)|*.*"),
               (QStringList{QStringLiteral("Parameter Files(*.prm)"), QStringLiteral("All Files(*.*)")}));
     EXPECT_EQ(qtNameFilters("Tables|*.apt;*.tbl"), QStringList{QStringLiteral("Tables (*.apt *.tbl)")});
+}
+
+TEST(JapaneseQtTexts, QtsOwnDialogWordsComeOutInJapanese)
+{
+    JapaneseQtTexts texts;
+    EXPECT_EQ(texts.translate("QUnixPrintWidget", "Print to File (PDF)").toStdString(), "PDF ファイルに出力");
+    EXPECT_EQ(texts.translate("QPlatformTheme", "Cancel").toStdString(), "キャンセル");
+    EXPECT_TRUE(texts.translate("QPrintDialog", "no such text").isEmpty());  // Qt keeps its own
 }
 
 TEST(QtUi, EventsAreHandledAtMostEveryTwentyMilliseconds)

@@ -114,6 +114,14 @@ QtUi::QtUi(QWidget* owner) : m_owner(owner), m_printing(new TPrtAbort(owner))
 QtUi::~QtUi()
 {
     if (m_busy) QApplication::restoreOverrideCursor();
+    // With an owner the windows go with it; without one they are this object's.
+    if (!m_owner) {
+        delete m_print;
+        delete m_colour;
+        delete m_save;
+        delete m_open;
+        delete m_printing;
+    }
 }
 
 QWidget* QtUi::dialogParent() const
