@@ -1,17 +1,27 @@
-// perlido: the desktop program. For now a window that says what the program is; the
-// print jobs run from perlido-print.
+// perlido: the desktop program. Makes the application with its Japanese base font, the
+// program's model and printer, and the main window, and runs until the main window closes.
+#include "app/MainModel.h"
+#include "app/ui/TMainForm.h"
+#include "app/ui/Widgets.h"
+#include "platform/qt/DesktopPrinter.h"
+#include "platform/qt/JapaneseQtTexts.h"
+#include "platform/qt/OutputPrinters.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
+    perlido::ensureHeadlessPlatform();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Perlido Ver2");
-    QLabel label(QString::fromUtf8(
-        "Perlido Ver2.0.29\n\nガーバー・ドリルデータを実寸で印刷するプログラムです。\n"
-        "印刷はコマンド perlido-print で行えます（perlido-print --help）。"));
-    label.setWindowTitle(QString::fromUtf8("Perlido Ver2"));
-    label.setMargin(24);
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Perlido Ver2"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Perlido Ver2"));
+    perlido::applyBaseFont();
+    perlido::installJapaneseQtTexts();
+    QApplication::setWindowIcon(perlido::programIcon());
+
+    perlido::MainModel model;
+    perlido::DesktopPrinter printer;
+    perlido::TMainForm window(model, printer);
+    window.show();
     return app.exec();
 }

@@ -1,0 +1,190 @@
+// TAptbl: layout of the aperture table window and its load and save buttons.
+#include "aperture/ui/TAptbl.h"
+
+#include "aperture/ApertureFiles.h"
+#include "app/ui/Widgets.h"
+#include "platform/Errors.h"
+#include "platform/qt/QtUi.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+namespace perlido {
+
+namespace {
+
+
+constexpr int kGridWidth = 297;
+constexpr int kGridHeight = 324;
+constexpr int kRowHeight = 19;
+const char* const kLaterMessage = "この機能は次の版で使えるようになります。";
+
+// Shows a command's failure as the run-time shows it.
+void showFailure(DesktopUi& ui, const PerlidoError& e)
+{
+    std::string text = e.what();
+    if (!e.context().empty()) text += "\n" + e.context();
+    ui.messageDlg(text, MsgType::Error, MsgButtons::Ok);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ApertureGridModel
+
+const char* const ApertureGridModel::kHeaders[4] = {"No.", "Dｺｰﾄﾞ", "      形  状", "      サイズ(mm)"};
+
+int ApertureGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ApertureTable::kRowCount;
+}
+
+int ApertureGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
+
+QVariant ApertureGridModel::data(const QModelIndex& index, int role) const
+{
+    // Model row i is table row i + 1; the header row is the view's fixed header.
+    const int row = index.row() + 1;
+    const int column = index.column();
+    if (role == Qt::BackgroundRole && column == 0) return QGuiApplication::palette().button();
+    if (role != Qt::DisplayRole) return {};
+    switch (column) {
+    case 0: return QString::number(row);
+    case 1: return qs(m_table.label(row));
+    case 2: return qs(m_table.shape(row));
+    case 3: return qs(m_table.size(row));
+    }
+    return {};
+}
+
+QVariant ApertureGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= 4) return {};
+    if (role == Qt::DisplayRole) return qs(kHeaders[section]);
+    if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void ApertureGridModel::refresh()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// ---------------------------------------------------------------- TAptbl
+
+TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_table(table), m_ui(ui), m_model(new ApertureGridModel(table, this))
+{
+    setModal(true);
+    setFixedSize(435, 442);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setGeometry(8, 4, 419, 392);
+    Label1 = new QLabel(QStringLiteral("アパーチャテーブル："), GroupBox1);
+    Label1->setGeometry(12, 18, 110, 20);
+    Edit1 = new QLineEdit(GroupBox1);
+    Edit1->setGeometry(124, 16, 249, 22);
+    Edit1->setReadOnly(true);
+
+    StringGrid1 = new QTableView(GroupBox1);
+    StringGrid1->setGeometry(12, 50, kGridWidth, kGridHeight);
+    StringGrid1->setModel(m_model);
+    // The header row stays in place while the 990 rows scroll under it.
+    StringGrid1->horizontalHeader()->setFixedHeight(kRowHeight + 1);
+    StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
+    // Qt draws the grid line inside a row, so each row is one pixel taller than its text.
+    StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight + 1);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
+
+    const int bx = 12 + kGridWidth + 12;
+    auto button = [this, bx](const char* caption, int y) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), GroupBox1);
+        b->setGeometry(bx, y, 86, 25);
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button14 = button("ロード", 50);
+    Button20 = button("セーブ", 84);
+    Button15 = button("テーブル印刷", 138);
+    Button16 = button("GAPの取込", 172);
+    Button1 = new QPushButton(QStringLiteral("閉じる"), this);
+    Button1->setGeometry((435 - 86) / 2, 406, 86, 25);
+    Button1->setAutoDefault(false);
+
+    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
+    connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(); });
+    auto later = [this] { m_ui.messageDlg(kLaterMessage, MsgType::Information, MsgButtons::Ok); };
+    connect(Button15, &QPushButton::clicked, this, later);
+    connect(Button16, &QPushButton::clicked, this, later);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    refresh();
+}
+
+void TAptbl::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TAptbl::FormShow()
+{
+    m_table.resetLabels();
+    static const int kWide[4] = {38, 46, 109, 150};
+    static const int kNarrow[4] = {28, 36, 87, 122};
+    const int* widths = StringGrid1->width() > kGridWidth ? kWide : kNarrow;
+    for (int c = 0; c < 4; ++c) StringGrid1->setColumnWidth(c, widths[c] + 1);
+    refresh();
+}
+
+void TAptbl::refresh()
+{
+    setWindowTitle(qs(m_table.caption()));
+    Edit1->setText(qs(m_table.fileField()));
+    m_model->refresh();
+}
+
+void TAptbl::Button14Click()
+{
+    try {
+        loadTableWithDialogs(m_table, m_ui);
+    } catch (const PerlidoError& e) {
+        refresh();
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+    refresh();
+}
+
+void TAptbl::Button20Click()
+{
+    try {
+        saveTableWithDialogs(m_table, m_ui);
+    } catch (const PerlidoError& e) {
+        refresh();
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+    refresh();
+}
+
+}  // namespace perlido

@@ -1,0 +1,73 @@
+// TAptbl: the aperture table window. It shows the program's one ApertureTable: the table
+// file field, the grid of D codes with their shapes and sizes, and the buttons that load
+// and save the table and macro files through the shared dialogs.
+#pragma once
+
+#include "aperture/ApertureTable.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace perlido {
+
+class DesktopUi;
+
+// The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
+// shape and size.
+class ApertureGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ApertureGridModel(ApertureTable& table, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_table(table) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Shows the table again after a load or any other change behind the grid's back.
+    void refresh();
+
+    static const char* const kHeaders[4];
+
+private:
+    ApertureTable& m_table;
+};
+
+class TAptbl : public QDialog {
+    Q_OBJECT
+public:
+    TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;          // "アパーチャテーブル："
+    QLineEdit* Edit1 = nullptr;        // the table file field
+    QTableView* StringGrid1 = nullptr;
+    QPushButton* Button14 = nullptr;   // "ロード"
+    QPushButton* Button20 = nullptr;   // "セーブ"
+    QPushButton* Button15 = nullptr;   // "テーブル印刷"
+    QPushButton* Button16 = nullptr;   // "GAPの取込"
+    QPushButton* Button1 = nullptr;    // "閉じる"
+
+    // Labels, headers and column widths, then the table's current contents.
+    void FormShow();
+    void Button14Click();
+    void Button20Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    ApertureTable& m_table;
+    DesktopUi& m_ui;
+    ApertureGridModel* m_model;
+};
+
+}  // namespace perlido

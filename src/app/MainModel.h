@@ -1,0 +1,76 @@
+// MainModel: everything the main window shows and edits, as plain data owned by one
+// application object: the Gerber tab, the drill tab, both input formats, the aperture table
+// and the start folder. The windows display it; jobs, files and the settings read it.
+#pragma once
+
+#include "aperture/ApertureTable.h"
+#include "app/Settings.h"
+#include "drill/DrillInFormat.h"
+#include "gerber/GerberInFormat.h"
+#include "job/GerberTab.h"
+
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+// The drill tab: the drill file list, the Gerber file composed with each drill file, and
+// the drill job options.
+struct DrillTab {
+    std::vector<std::string> drillFiles;       // full paths, in the order chosen
+    std::vector<std::string> compositionList;  // entry i for drill file i: a full path or empty
+    bool scaleGiven = true;                    // "ｽｹｰﾙ指定" / "自動ｽｹｰﾙ"
+    std::string scaleText = "1.00";
+    bool fixedScale = false;
+    bool printTitle = true;                    // "有り" / "無し"
+    std::string offsetXText = "0";
+    std::string offsetYText = "0";
+    // The composition buttons ("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", "ﾌｫｰﾏｯﾄ") are enabled once a Gerber file has
+    // been chosen for composition, and stay so.
+    bool compositionButtonsEnabled = false;
+};
+
+struct MainModel {
+    std::string startFolder;
+    GerberTab gerber;
+    DrillTab drill;
+    GerberInFormat gerberIn;
+    DrillInFormat drillIn;
+    ApertureTable apertures;
+    // The hidden field through which a picker hands back its choice; empty meaning none.
+    std::string pickerResult;
+};
+
+// The settings file's view of the model, and back.
+AppSettings settingsOf(const MainModel& model);
+void applySettings(const AppSettings& settings, MainModel& model);
+
+// Gerber file selection: empties every row and path slot, sorts the chosen full paths by
+// their bytes (unsigned, stable) and puts the first 15 into rows 1 ... 15. Returns how many
+// chosen files did not fit.
+int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen);
+
+// The grid's pickers by column: which list a cell of that column picks from.
+enum class PickerKind { None, Composite, YesNo, Polarity, Sign };
+PickerKind pickerForColumn(int column);
+// The caption of the yes/no picker for column 2 or 3.
+std::string yesNoPickerCaption(int column);
+// The entries of each picker, in order.
+const std::vector<std::string>& pickerEntries(PickerKind kind);
+// After a picker closed: the cell takes the hidden field's text (empty when nothing was
+// chosen) and the field is emptied again.
+void applyPickerResult(MainModel& model, int row, int column);
+
+// Key filters of the number boxes: may a key producing character c reach the box?
+// Scale boxes: "0" ... "9" and "."; offset boxes also "-" and backspace.
+bool scaleBoxAccepts(char32_t c);
+bool offsetBoxAccepts(char32_t c);
+
+// Drill file selection: both lists emptied, then one drill entry and one empty composition
+// entry per chosen file, in the order given.
+void selectDrillFiles(DrillTab& tab, const std::vector<std::string>& chosen);
+// The Gerber file to compose with drill file index (0-based); an index outside the list
+// changes nothing and returns false.
+bool setComposition(DrillTab& tab, int index, const std::string& gerberPath);
+
+}  // namespace perlido

@@ -1,0 +1,604 @@
+// TMainForm: layout, start-up, the Gerber and drill tab handlers, printing and exit.
+#include "app/ui/TMainForm.h"
+
+#include "app/ParameterFile.h"
+#include "app/ui/TFormatWindows.h"
+#include "app/ui/THelp.h"
+#include "app/ui/TSel.h"
+#include "app/ui/TVerDisp.h"
+#include "app/ui/Widgets.h"
+#include "aperture/ui/TAptbl.h"
+#include "gerber/Rs274xParameters.h"
+#include "job/GerberJob.h"
+#include "platform/Errors.h"
+#include "platform/TextFile.h"
+#include "platform/qt/OutputPrinters.h"
+#include "platform/qt/QtUi.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <cmath>
+
+namespace perlido {
+
+namespace {
+
+// The client area that an outer size of 770 x 563 leaves inside a classic window frame
+// (4-pixel borders, 19-pixel caption); the window system adds its own frame around it.
+constexpr int kClientWidth = 762;
+constexpr int kClientHeight = 536;
+
+constexpr int kGridWidth = 593;
+constexpr int kGridHeight = 323;
+constexpr int kColumnWidths[GerberTab::kColumns] = {20, 175, 52, 52, 52, 20, 37, 20, 37, 20, 37, 20, 37};
+
+const char* const kGerberSelectTitle = "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択";
+const char* const kGerberFilter =
+    "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|Gerber Files(*.lgr)|*.lgr|Gerber Files(*.cam)|*.cam|"
+    "All Files(*.*)|*.*";
+const char* const kDrillSelectTitle = "ﾄﾞﾘﾙﾌｧｲﾙの選択";
+const char* const kDrillFilter =
+    "Drill Files(*.drl)|*.drl|Drill Files(*.ncd)|*.ncd|Drill Files(*.nc)|*.nc|Drill Files(*.cam)|*.cam|"
+    "Drill Files(*.txt)|*.txt|All Files(*.*)|*.*";
+const char* const kCompositionFilter = "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*";
+const char* const kDrillPrintLater = "ドリル印刷は次の版で使えるようになります。";
+
+QPushButton* makeButton(const char* caption, QWidget* parent, int x, int y, int w, int h = 25)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setGeometry(x, y, w, h);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* makeLabel(const char* text, QWidget* parent, int x, int y, int w = -1)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->adjustSize();
+    l->move(x, y);
+    if (w > 0) l->resize(w, l->height());
+    return l;
+}
+
+QLineEdit* makeEdit(QWidget* parent, int x, int y, int w)
+{
+    auto* e = new QLineEdit(parent);
+    e->setGeometry(x, y, w, 21);
+    return e;
+}
+
+void setText(QLineEdit* edit, const std::string& text)
+{
+    const QString t = qs(text);
+    if (edit->text() == t) return;
+    edit->blockSignals(true);
+    edit->setText(t);
+    edit->blockSignals(false);
+}
+
+void bindText(QLineEdit* edit, std::string& field)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [&field](const QString& t) { field = t.toStdString(); });
+}
+
+}  // namespace
+
+TMainForm::TMainForm(MainModel& model, Printer& printer, DesktopUi* ui, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_model(model), m_printer(printer)
+{
+    // StartFolder: the folder current when the main window is made.
+    if (m_model.startFolder.empty()) m_model.startFolder = QDir::currentPath().toStdString();
+    if (!ui) {
+        m_ownUi = std::make_unique<QtUi>(this);
+        ui = m_ownUi.get();
+    }
+    m_ui = ui;
+
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowIcon(programIcon());
+    setFixedSize(kClientWidth, kClientHeight);
+
+    buildTopBar();
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setGeometry(4, 44, kClientWidth - 8, kClientHeight - 48);
+    auto* gerberPage = new QWidget;
+    auto* drillPage = new QWidget;
+    PageControl1->addTab(gerberPage, QStringLiteral("ガーバー印刷"));
+    PageControl1->addTab(drillPage, QStringLiteral("ドリル印刷"));
+    buildGerberTab(gerberPage);
+    buildDrillTab(drillPage);
+    PageControl1->setCurrentIndex(0);
+
+    // The windows the main window opens, in the order the program makes them.
+    VerDisp = new TVerDisp(this);
+    NinFormat = new TNinFormat(m_model.drillIn, this);
+    Aptbl = new TAptbl(m_model.apertures, *m_ui, this);
+    GinFormat = new TGinFormat(m_model.gerberIn, this);
+    Sel1 = makeTSel1(m_model.pickerResult, this);
+    Sel2 = makeTSel2(m_model.pickerResult, this);
+    Sel3 = makeTSel3(m_model.pickerResult, this);
+    Sel4 = makeTSel4(m_model.pickerResult, this);
+
+    refresh();
+    readSettingsFile();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+    }
+}
+
+TMainForm::~TMainForm() = default;
+
+// ---------------------------------------------------------------- layout
+
+void TMainForm::buildTopBar()
+{
+    auto* bar = new QFrame(this);
+    bar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bar->setGeometry(0, 0, kClientWidth, 40);
+    Button1 = makeButton("ガーバー印刷", bar, 8, 7, 104, 26);
+    Button2 = makeButton("ドリル印刷", bar, 116, 7, 104, 26);
+    Button3 = makeButton("ヘルプ", bar, 224, 7, 104, 26);
+    Button11 = makeButton("バージョン情報", bar, 332, 7, 104, 26);
+    Button4 = makeButton("終　了", bar, kClientWidth - 112, 7, 104, 26);
+    connect(Button1, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(0); });
+    connect(Button2, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(1); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button11, &QPushButton::clicked, this, [this] { m_ui->execModal(*VerDisp); });
+    connect(Button4, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TMainForm::buildGerberTab(QWidget* page)
+{
+    GerberTab& tab = m_model.gerber;
+
+    StringGrid1 = new QTableWidget(GerberTab::kFileRows + 1, GerberTab::kColumns, page);
+    StringGrid1->setGeometry(8, 8, kGridWidth, kGridHeight);
+    StringGrid1->horizontalHeader()->hide();
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
+    StringGrid1->verticalHeader()->setMinimumSectionSize(1);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Row height: the grid height shared by its 16 rows, less one, rounded (19 here). Qt
+    // draws a grid line inside its row and column, so each gets one pixel more.
+    const int rowHeight = int(std::lround(double(kGridHeight) / 16 - 1));
+    for (int r = 0; r <= GerberTab::kFileRows; ++r) StringGrid1->setRowHeight(r, rowHeight + 1);
+    for (int c = 0; c < GerberTab::kColumns; ++c) StringGrid1->setColumnWidth(c, kColumnWidths[c] + 1);
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    StringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setFocusPolicy(Qt::NoFocus);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
+    for (int r = 0; r <= GerberTab::kFileRows; ++r)
+        for (int c = 0; c < GerberTab::kColumns; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled);
+            if (r == 0 || c == 0) item->setBackground(palette().button());
+            StringGrid1->setItem(r, c, item);
+        }
+    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int r, int c) { GridCellClick(r, c); });
+
+    // Colour swatches right of the grid, one per file row, under the "カラー" button.
+    const int sx = 8 + kGridWidth + 5;
+    ColourButton = makeButton("カラー", page, sx, 9, 46, rowHeight + 1);
+    for (int r = 1; r <= GerberTab::kFileRows; ++r) {
+        auto* swatch = new ColourSwatch(r, page);
+        swatch->setGeometry(sx + 4, 9 + r * (rowHeight + 1), 38, rowHeight);
+        connect(swatch, &ColourSwatch::clicked, this, [this](int row) { SwatchClick(row); });
+        Swatches[std::size_t(r)] = swatch;
+    }
+
+    // Buttons on the right.
+    const int bx = 664;
+    Button5 = makeButton("ﾌｧｲﾙ選択", page, bx, 8, 76);
+    Button8 = makeButton("ﾌｫｰﾏｯﾄ設定", page, bx, 42, 76);
+    Button9 = makeButton("ｱﾊﾟｰﾁｬ", page, bx, 76, 76);
+    Button10 = makeButton("ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ", page, bx, 130, 76);
+    Button17 = makeButton("ﾊﾟﾗﾒｰﾀｾｰﾌﾞ", page, bx, 164, 76);
+    Button6 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 218, 76);
+    Button7 = makeButton("印  刷", page, bx, 290, 76, 40);
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+    connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+
+    // Job options below the grid.
+    const int gy = 340;
+    const int gh = 96;
+    RadioGroupScale = new RadioGroup("印刷ｽｹｰﾙ", {"ｽｹｰﾙ指定", "自動ｽｹｰﾙ"}, page,
+                                     [&tab](int i) { tab.scaleGiven = i == 0; });
+    RadioGroupScale->setGeometry(8, gy, 170, gh);
+    Edit1 = makeEdit(RadioGroupScale, 88, 17, 50);
+    CheckBox1 = new QCheckBox(RadioGroupScale);
+    CheckBox1->setGeometry(144, 19, 18, 18);
+    connect(CheckBox1, &QCheckBox::toggled, this, [&tab](bool on) { tab.fixedScale = on; });
+    RadioGroupTitle = new RadioGroup("ﾀｲﾄﾙ印刷", {"有り", "無し"}, page, [&tab](int i) { tab.printTitle = i == 0; });
+    RadioGroupTitle->setGeometry(186, gy, 80, gh);
+    RadioGroupRegion = new RadioGroup("G36/G37ﾓｰﾄﾞ", {"塗潰し", "ﾊｯﾁﾝｸﾞ"}, page, [&tab](int i) {
+        tab.regionFill = i == 0 ? RegionFill::Solid : RegionFill::Hatch;
+    });
+    RadioGroupRegion->setGeometry(274, gy, 96, gh);
+    RadioGroupMode = new RadioGroup("印刷ﾓｰﾄﾞ", {"ﾓﾉｸﾛ", "ｶﾗｰ"}, page, [this, &tab](int i) {
+        tab.colourMode = i == 1;
+        showColourMode();
+    });
+    RadioGroupMode->setGeometry(378, gy, 80, gh);
+
+    auto* offset = new QGroupBox(QStringLiteral("ｵﾌｾｯﾄ印刷"), page);
+    offset->setGeometry(466, gy, 180, gh);
+    makeLabel("X座標値 :", offset, 12, 27);
+    Edit19 = makeEdit(offset, 68, 24, 70);
+    makeLabel("mm", offset, 144, 27);
+    makeLabel("Y座標値 :", offset, 12, 59);
+    Edit20 = makeEdit(offset, 68, 56, 70);
+    makeLabel("mm", offset, 144, 59);
+
+    bindText(Edit1, tab.scaleText);
+    bindText(Edit19, tab.offsetXText);
+    bindText(Edit20, tab.offsetYText);
+    auto* scaleKeys = new KeyFilter(scaleBoxAccepts, this);
+    auto* offsetKeys = new KeyFilter(offsetBoxAccepts, this);
+    scaleKeys->attach(Edit1);
+    offsetKeys->attach(Edit19);
+    offsetKeys->attach(Edit20);
+}
+
+void TMainForm::buildDrillTab(QWidget* page)
+{
+    DrillTab& drill = m_model.drill;
+
+    makeLabel("ドリルファイル", page, 8, 8);
+    ListBox1 = new QListWidget(page);
+    ListBox1->setGeometry(8, 26, 320, 250);
+    makeLabel("合成用ガーバーファイル", page, 336, 8);
+    ListBox2 = new QListWidget(page);
+    ListBox2->setGeometry(336, 26, 320, 250);
+    // The two lists are read as pairs: highlighting an entry highlights its partner.
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (ListBox2->currentRow() != row && row < ListBox2->count()) ListBox2->setCurrentRow(row);
+    });
+    connect(ListBox2, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (ListBox1->currentRow() != row && row < ListBox1->count()) ListBox1->setCurrentRow(row);
+    });
+    ListBox1->viewport()->installEventFilter(this);
+
+    Button19 = makeButton("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", page, 336, 284, 100);
+    Button20 = makeButton("ﾌｫｰﾏｯﾄ", page, 444, 284, 76);
+
+    const int bx = 664;
+    Button14 = makeButton("ﾌｧｲﾙ選択", page, bx, 26, 76);
+    Button15 = makeButton("ﾌｫｰﾏｯﾄ", page, bx, 60, 76);
+    Button18 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 114, 76);
+    Button16 = makeButton("印  刷", page, bx, 290, 76, 40);
+    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
+    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
+    connect(Button19, &QPushButton::clicked, this, [this] { Button9Click(); });
+    connect(Button20, &QPushButton::clicked, this, [this] { Button8Click(); });
+    connect(Button18, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
+
+    const int gy = 340;
+    const int gh = 96;
+    RadioGroupDrillScale = new RadioGroup("印刷ｽｹｰﾙ", {"ｽｹｰﾙ指定", "自動ｽｹｰﾙ"}, page,
+                                          [&drill](int i) { drill.scaleGiven = i == 0; });
+    RadioGroupDrillScale->setGeometry(8, gy, 170, gh);
+    Edit15 = makeEdit(RadioGroupDrillScale, 88, 17, 50);
+    CheckBox2 = new QCheckBox(RadioGroupDrillScale);
+    CheckBox2->setGeometry(144, 19, 18, 18);
+    connect(CheckBox2, &QCheckBox::toggled, this, [&drill](bool on) { drill.fixedScale = on; });
+    RadioGroupDrillTitle = new RadioGroup("ﾀｲﾄﾙ印刷", {"有り", "無し"}, page,
+                                          [&drill](int i) { drill.printTitle = i == 0; });
+    RadioGroupDrillTitle->setGeometry(186, gy, 80, gh);
+    auto* offset = new QGroupBox(QStringLiteral("ｵﾌｾｯﾄ印刷"), page);
+    offset->setGeometry(274, gy, 150, gh);
+    makeLabel("X :", offset, 12, 27);
+    Edit21 = makeEdit(offset, 36, 24, 70);
+    makeLabel("mm", offset, 112, 27);
+    makeLabel("Y :", offset, 12, 59);
+    Edit22 = makeEdit(offset, 36, 56, 70);
+    makeLabel("mm", offset, 112, 59);
+
+    bindText(Edit15, drill.scaleText);
+    bindText(Edit21, drill.offsetXText);
+    bindText(Edit22, drill.offsetYText);
+    auto* scaleKeys = new KeyFilter(scaleBoxAccepts, this);
+    auto* offsetKeys = new KeyFilter(offsetBoxAccepts, this);
+    scaleKeys->attach(Edit15);
+    offsetKeys->attach(Edit21);
+    offsetKeys->attach(Edit22);
+}
+
+// ---------------------------------------------------------------- showing the model
+
+void TMainForm::refresh()
+{
+    const GerberTab& tab = m_model.gerber;
+    refreshGrid();
+    RadioGroupScale->display(tab.scaleGiven ? 0 : 1);
+    setText(Edit1, tab.scaleText);
+    CheckBox1->blockSignals(true);
+    CheckBox1->setChecked(tab.fixedScale);
+    CheckBox1->blockSignals(false);
+    RadioGroupTitle->display(tab.printTitle ? 0 : 1);
+    RadioGroupRegion->display(tab.regionFill == RegionFill::Solid ? 0 : 1);
+    RadioGroupMode->display(tab.colourMode ? 1 : 0);
+    setText(Edit19, tab.offsetXText);
+    setText(Edit20, tab.offsetYText);
+    for (int r = 1; r <= GerberTab::kFileRows; ++r) Swatches[std::size_t(r)]->setColour(tab.rowColours[std::size_t(r)]);
+    showColourMode();
+
+    const DrillTab& drill = m_model.drill;
+    refreshDrillLists();
+    RadioGroupDrillScale->display(drill.scaleGiven ? 0 : 1);
+    setText(Edit15, drill.scaleText);
+    CheckBox2->blockSignals(true);
+    CheckBox2->setChecked(drill.fixedScale);
+    CheckBox2->blockSignals(false);
+    RadioGroupDrillTitle->display(drill.printTitle ? 0 : 1);
+    setText(Edit21, drill.offsetXText);
+    setText(Edit22, drill.offsetYText);
+}
+
+void TMainForm::refreshGrid()
+{
+    const GerberTab& tab = m_model.gerber;
+    for (int r = 0; r <= GerberTab::kFileRows; ++r)
+        for (int c = 0; c < GerberTab::kColumns; ++c) StringGrid1->item(r, c)->setText(qs(tab.cell(r, c)));
+}
+
+void TMainForm::refreshDrillLists()
+{
+    const DrillTab& drill = m_model.drill;
+    const int current = ListBox1->currentRow();
+    ListBox1->clear();
+    ListBox2->clear();
+    for (const std::string& f : drill.drillFiles) ListBox1->addItem(qs(f));
+    for (const std::string& f : drill.compositionList) ListBox2->addItem(qs(f));
+    if (current >= 0 && current < ListBox1->count()) ListBox1->setCurrentRow(current);
+    Button19->setEnabled(drill.compositionButtonsEnabled);
+    Button20->setEnabled(drill.compositionButtonsEnabled);
+}
+
+void TMainForm::showColourMode()
+{
+    // The swatches keep their colours while hidden.
+    const bool colour = m_model.gerber.colourMode;
+    ColourButton->setVisible(colour);
+    for (int r = 1; r <= GerberTab::kFileRows; ++r) Swatches[std::size_t(r)]->setVisible(colour);
+}
+
+// ---------------------------------------------------------------- settings
+
+void TMainForm::readSettingsFile()
+{
+    AppSettings settings = settingsOf(m_model);
+    readSettings(settingsPath(m_model.startFolder), settings, *m_ui);
+    applySettings(settings, m_model);
+    // Choosing a radio button from the file acts as a click: "ｶﾗｰ" shows the swatches.
+    refresh();
+    GinFormat->load();
+    NinFormat->load();
+}
+
+void TMainForm::writeSettingsFile()
+{
+    const std::string path = settingsPath(m_model.startFolder);
+    try {
+        writeSettings(path, settingsOf(m_model));
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(std::string(e.what()) + "\n" + path, MsgType::Error, MsgButtons::Ok);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // A running job uses the window's model and printer: the window stays until it ends.
+    if (m_jobRunning) {
+        event->ignore();
+        return;
+    }
+    writeSettingsFile();
+    if (Help) Help->close();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- Gerber tab
+
+void TMainForm::Button5Click()
+{
+    FileDialogRequest request;
+    request.title = kGerberSelectTitle;
+    request.filter = kGerberFilter;
+    const std::vector<std::string> files = m_ui->openFilesDialog(request);
+    if (files.empty()) return;
+    const int dropped = selectGerberFiles(m_model.gerber, files);
+    refreshGrid();
+    if (dropped > 0) {
+        m_ui->messageDlg("ガーバーファイルは 15 個までです。選択された " + std::to_string(files.size()) +
+                             " 個のファイルのうち、パスの順で先頭の 15 個を読み込みました。",
+                         MsgType::Warning, MsgButtons::Ok);
+    }
+}
+
+void TMainForm::GridCellClick(int row, int column)
+{
+    if (row < 1 || row > GerberTab::kFileRows || column < 1) return;
+    const PickerKind kind = pickerForColumn(column);
+    // A click on a file name keeps the row's file: nothing to pick there.
+    if (kind == PickerKind::None) return;
+    TSel* picker = nullptr;
+    switch (kind) {
+    case PickerKind::Composite: picker = Sel1; break;
+    case PickerKind::YesNo:
+        picker = Sel2;
+        Sel2->setCaption(yesNoPickerCaption(column));
+        break;
+    case PickerKind::Polarity: picker = Sel3; break;
+    case PickerKind::Sign: picker = Sel4; break;
+    case PickerKind::None: return;
+    }
+    m_model.pickerResult.clear();
+    m_ui->execModal(*picker);
+    applyPickerResult(m_model, row, column);
+    StringGrid1->item(row, column)->setText(qs(m_model.gerber.cell(row, column)));
+    StringGrid1->clearSelection();
+    Button2->setFocus();
+}
+
+void TMainForm::SwatchClick(int row)
+{
+    if (const std::optional<Colour> colour = m_ui->colourDialog()) {
+        m_model.gerber.rowColours[std::size_t(row)] = *colour;
+        Swatches[std::size_t(row)]->setColour(*colour);
+    }
+    ColourButton->setFocus();
+}
+
+void TMainForm::setJobRunning(bool running)
+{
+    m_jobRunning = running;
+    // While a job runs the window keeps painting and answering, but nothing that the job
+    // reads or writes can be changed, and no second job can start.
+    PageControl1->widget(0)->setEnabled(!running);
+    PageControl1->widget(1)->setEnabled(!running);
+    Button4->setEnabled(!running);
+}
+
+void TMainForm::Button7Click()
+{
+    if (m_jobRunning) return;
+    setJobRunning(true);
+    {
+        // The job reads a copy of the grid and options as they were when it started.
+        GerberTab tab = m_model.gerber;
+        Rs274xParameters params(m_model.apertures, m_model.gerberIn);
+        GerberJob job(tab, m_model.gerberIn, m_model.apertures, *m_ui, m_printer, params);
+        const GerberJobReport report = job.run();
+        if (auto* output = dynamic_cast<OutputPrinter*>(&m_printer);
+            output && report.outcome != GerberJobReport::Outcome::DialogCancelled) {
+            try {
+                output->finish();
+            } catch (const PerlidoError& e) {
+                std::string text = e.what();
+                if (!e.context().empty()) text += "\n" + e.context();
+                m_ui->messageDlg(text, MsgType::Error, MsgButtons::Ok);
+            }
+        }
+    }
+    setJobRunning(false);
+}
+
+void TMainForm::Button10Click()
+{
+    try {
+        loadParametersWithDialog(m_model.gerber, *m_ui);
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
+    }
+    refreshGrid();
+}
+
+void TMainForm::Button17Click()
+{
+    try {
+        saveParametersWithDialog(m_model.gerber, *m_ui);
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
+    }
+}
+
+void TMainForm::Button8Click()
+{
+    // The window always opens on "ASCII" with "EBCDIC" out of reach.
+    m_model.gerberIn.code = GerberCode::Ascii;
+    GinFormat->load();
+    GinFormat->RadioGroupCode->button(1)->setEnabled(false);
+    m_ui->execModal(*GinFormat);
+    GinFormat->RadioGroupCode->button(1)->setEnabled(true);
+}
+
+void TMainForm::Button15Click()
+{
+    m_model.drillIn.code = DrillCode::Ascii;
+    NinFormat->load();
+    NinFormat->RadioGroupCode->button(1)->setEnabled(false);
+    m_ui->execModal(*NinFormat);
+    NinFormat->RadioGroupCode->button(1)->setEnabled(true);
+}
+
+void TMainForm::Button9Click() { m_ui->execModal(*Aptbl); }
+
+void TMainForm::Button6Click() { m_ui->printerSetupDialog(m_printer); }
+
+void TMainForm::Button3Click()
+{
+    if (!Help) Help = new THelp(this);
+    Help->show();
+    Help->raise();
+    Help->activateWindow();
+    const std::string chm = m_model.startFolder + "/" + kHelpFileName;
+    if (fileExists(chm)) m_ui->openWithDesktop(chm);
+}
+
+// ---------------------------------------------------------------- drill tab
+
+void TMainForm::Button14Click()
+{
+    DrillTab& drill = m_model.drill;
+    selectDrillFiles(drill, {});
+    refreshDrillLists();
+    FileDialogRequest request;
+    request.title = kDrillSelectTitle;
+    request.filter = kDrillFilter;
+    selectDrillFiles(drill, m_ui->openFilesDialog(request));
+    refreshDrillLists();
+}
+
+void TMainForm::ListBox1DblClick()
+{
+    const int index = ListBox1->currentRow();
+    // Without a highlighted drill file there is nothing to compose with.
+    if (index < 0 || !ListBox1->item(index)->isSelected()) return;
+    FileDialogRequest request;
+    request.title = kGerberSelectTitle;
+    request.filter = kCompositionFilter;
+    request.fileName = "";
+    const std::optional<std::string> path = m_ui->openFileDialog(request);
+    if (!path) return;
+    setComposition(m_model.drill, index, *path);
+    refreshDrillLists();
+}
+
+void TMainForm::Button16Click() { m_ui->messageDlg(kDrillPrintLater, MsgType::Information, MsgButtons::Ok); }
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ListBox1DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace perlido

@@ -1,0 +1,146 @@
+// TMainForm: the main window. A bar of five buttons above two tabs: the Gerber tab with the
+// file grid, the colour swatches, the job options and the buttons that select files, open
+// the format and aperture windows, load and save print parameters and print; the drill tab
+// with the drill file and composition lists and its options. The window shows and edits
+// the MainModel; the print button runs the Gerber job on a copy of the grid.
+#pragma once
+
+#include "app/MainModel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace perlido {
+
+class ColourSwatch;
+class DesktopUi;
+class Printer;
+class QtUi;
+class RadioGroup;
+class TAptbl;
+class TGinFormat;
+class THelp;
+class TNinFormat;
+class TSel;
+class TVerDisp;
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kCaption = "Perlido Ver2";
+    static constexpr const char* kHelpFileName = "Perlido.CHM";
+
+    // The window shows and edits model and prints on printer. ui gives the message boxes
+    // and dialogs; without one the window makes the desktop's own. StartFolder is the
+    // model's when set, else the current folder. The settings file is read here.
+    TMainForm(MainModel& model, Printer& printer, DesktopUi* ui = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    DesktopUi& ui() { return *m_ui; }
+    bool jobRunning() const { return m_jobRunning; }
+
+    // Controls, named as the program's handlers know them.
+    QPushButton* Button1 = nullptr;   // "ガーバー印刷"
+    QPushButton* Button2 = nullptr;   // "ドリル印刷"
+    QPushButton* Button3 = nullptr;   // "ヘルプ"
+    QPushButton* Button11 = nullptr;  // "バージョン情報"
+    QPushButton* Button4 = nullptr;   // "終　了"
+    QTabWidget* PageControl1 = nullptr;
+
+    QTableWidget* StringGrid1 = nullptr;  // the Gerber file grid
+    QPushButton* ColourButton = nullptr;  // "カラー"
+    std::array<ColourSwatch*, 16> Swatches{};  // index = row 1 ... 15
+    QPushButton* Button5 = nullptr;   // "ﾌｧｲﾙ選択"
+    QPushButton* Button8 = nullptr;   // "ﾌｫｰﾏｯﾄ設定"
+    QPushButton* Button9 = nullptr;   // "ｱﾊﾟｰﾁｬ"
+    QPushButton* Button10 = nullptr;  // "ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ"
+    QPushButton* Button17 = nullptr;  // "ﾊﾟﾗﾒｰﾀｾｰﾌﾞ"
+    QPushButton* Button6 = nullptr;   // "ﾌﾟﾘﾝﾀ設定"
+    QPushButton* Button7 = nullptr;   // "印  刷"
+    RadioGroup* RadioGroupScale = nullptr;   // "印刷ｽｹｰﾙ"
+    QLineEdit* Edit1 = nullptr;              // scale
+    QCheckBox* CheckBox1 = nullptr;
+    RadioGroup* RadioGroupTitle = nullptr;   // "ﾀｲﾄﾙ印刷"
+    RadioGroup* RadioGroupRegion = nullptr;  // "G36/G37ﾓｰﾄﾞ"
+    RadioGroup* RadioGroupMode = nullptr;    // "印刷ﾓｰﾄﾞ"
+    QLineEdit* Edit19 = nullptr;             // offset X
+    QLineEdit* Edit20 = nullptr;             // offset Y
+
+    QListWidget* ListBox1 = nullptr;  // drill files
+    QListWidget* ListBox2 = nullptr;  // composition list
+    QPushButton* Button14 = nullptr;  // "ﾌｧｲﾙ選択"
+    QPushButton* Button15 = nullptr;  // "ﾌｫｰﾏｯﾄ" (drill)
+    QPushButton* Button19 = nullptr;  // "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ"
+    QPushButton* Button20 = nullptr;  // "ﾌｫｰﾏｯﾄ" (Gerber, for composition)
+    QPushButton* Button18 = nullptr;  // "ﾌﾟﾘﾝﾀ設定"
+    QPushButton* Button16 = nullptr;  // "印  刷"
+    RadioGroup* RadioGroupDrillScale = nullptr;
+    QLineEdit* Edit15 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    RadioGroup* RadioGroupDrillTitle = nullptr;
+    QLineEdit* Edit21 = nullptr;
+    QLineEdit* Edit22 = nullptr;
+
+    // The windows the main window opens; each lives as long as the main window.
+    TVerDisp* VerDisp = nullptr;
+    TNinFormat* NinFormat = nullptr;
+    TAptbl* Aptbl = nullptr;
+    TGinFormat* GinFormat = nullptr;
+    TSel* Sel1 = nullptr;
+    TSel* Sel2 = nullptr;
+    TSel* Sel3 = nullptr;
+    TSel* Sel4 = nullptr;
+    THelp* Help = nullptr;  // made at the first use of "ヘルプ"
+
+    // Handlers.
+    void Button5Click();   // Gerber file selection
+    void GridCellClick(int row, int column);
+    void SwatchClick(int row);
+    void Button7Click();   // Gerber print job
+    void Button10Click();  // load print parameters
+    void Button17Click();  // save print parameters
+    void Button8Click();   // Gerber input format window
+    void Button15Click();  // drill input format window
+    void Button9Click();   // aperture table window
+    void Button6Click();   // printer set-up
+    void Button3Click();   // help
+    void Button14Click();  // drill file selection
+    void ListBox1DblClick();
+    void Button16Click();  // drill print
+
+    // Shows the model again in every control.
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTopBar();
+    void buildGerberTab(QWidget* page);
+    void buildDrillTab(QWidget* page);
+    void readSettingsFile();
+    void writeSettingsFile();
+    void refreshGrid();
+    void refreshDrillLists();
+    void showColourMode();
+    void setJobRunning(bool running);
+
+    MainModel& m_model;
+    Printer& m_printer;
+    std::unique_ptr<QtUi> m_ownUi;
+    DesktopUi* m_ui;
+    bool m_jobRunning = false;
+};
+
+}  // namespace perlido

@@ -1,0 +1,102 @@
+// TSel: list pickers.
+#include "app/ui/TSel.h"
+
+#include "app/MainModel.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace perlido {
+
+namespace {
+constexpr int kEntryHeight = 16;
+constexpr int kWidth = 96;
+}  // namespace
+
+TSel::TSel(const std::string& caption, const std::vector<std::string>& entries, std::string& resultField,
+           QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_result(resultField)
+{
+    setCaption(caption);
+    setModal(true);
+    ListBox1 = new QListWidget(this);
+    for (const std::string& e : entries) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(e.c_str()), ListBox1);
+        item->setSizeHint(QSize(kWidth - 8, kEntryHeight));
+    }
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int listHeight = int(entries.size()) * kEntryHeight + 4;
+    ListBox1->setGeometry(2, 2, kWidth - 4, listHeight);
+    setFixedSize(kWidth, listHeight + 4);
+    ListBox1->installEventFilter(this);
+    ListBox1->viewport()->installEventFilter(this);
+}
+
+void TSel::setCaption(const std::string& caption) { setWindowTitle(QString::fromUtf8(caption.c_str())); }
+
+void TSel::choose(int index)
+{
+    if (index < 0 || index >= ListBox1->count()) return;
+    ListBox1->setCurrentRow(index);
+    m_result = ListBox1->item(index)->text().toStdString();
+    accept();
+}
+
+bool TSel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            // A press below the last entry hits no entry and chooses nothing.
+            if (QListWidgetItem* item = ListBox1->itemAt(mouse->position().toPoint())) choose(ListBox1->row(item));
+            return true;
+        }
+    }
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter takes the highlighted entry; with none highlighted there is nothing to
+            // confirm and the picker stays open.
+            if (ListBox1->currentRow() >= 0) choose(ListBox1->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    ListBox1->setFocus();
+}
+
+TSel* makeTSel1(std::string& result, QWidget* parent)
+{
+    return new TSel("合成", pickerEntries(PickerKind::Composite), result, parent);
+}
+
+TSel* makeTSel2(std::string& result, QWidget* parent)
+{
+    return new TSel("単独出力", pickerEntries(PickerKind::YesNo), result, parent);
+}
+
+TSel* makeTSel3(std::string& result, QWidget* parent)
+{
+    return new TSel("ﾈｶﾞﾎﾟｼﾞ", pickerEntries(PickerKind::Polarity), result, parent);
+}
+
+TSel* makeTSel4(std::string& result, QWidget* parent)
+{
+    return new TSel("式", pickerEntries(PickerKind::Sign), result, parent);
+}
+
+}  // namespace perlido

@@ -1,0 +1,120 @@
+// DesktopPrinter: the dialogs' printer and the output of one job.
+#include "platform/qt/DesktopPrinter.h"
+
+#include "platform/Errors.h"
+#include "platform/qt/QtPrinters.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+
+namespace perlido {
+
+namespace {
+
+QPageLayout::Orientation qtOrientation(Orientation o)
+{
+    return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// The paper of the dialogs' page layout, portrait dimensions in millimetres.
+struct ChosenPaper {
+    std::string name;
+    double widthMm = 210;
+    double heightMm = 297;
+};
+
+ChosenPaper chosenPaper(const QPrinter& printer)
+{
+    const QPageSize size = printer.pageLayout().pageSize();
+    ChosenPaper paper;
+    switch (size.id()) {
+    case QPageSize::A4: paper.name = "A4"; break;
+    case QPageSize::A3: paper.name = "A3"; break;
+    case QPageSize::Letter: paper.name = "Letter"; break;
+    default: paper.name = size.key().toStdString(); break;
+    }
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    paper.widthMm = std::min(mm.width(), mm.height());
+    paper.heightMm = std::max(mm.width(), mm.height());
+    return paper;
+}
+
+}  // namespace
+
+DesktopPrinter::DesktopPrinter() : m_setup(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    m_setup->setPageSize(QPageSize(QPageSize::A4));
+}
+
+DesktopPrinter::~DesktopPrinter() = default;
+
+void DesktopPrinter::startOutput()
+{
+    const ChosenPaper chosen = chosenPaper(*m_setup);
+    const PaperSize paper{chosen.name.c_str(), chosen.widthMm, chosen.heightMm};
+    const Orientation o = orientation();
+    std::unique_ptr<OutputPrinter> out;
+    if (m_setup->outputFormat() == QPrinter::PdfFormat) {
+        const std::string file = m_setup->outputFileName().toStdString();
+        if (file.empty()) throw PerlidoError("出力ファイル名が指定されていません");
+        PageGeometry geometry;
+        geometry.paper = paper;
+        geometry.dpi = kDpi;
+        geometry.orientation = o;
+        out = std::make_unique<PdfPrinter>(file, geometry);
+    } else {
+        out = std::make_unique<SystemPrinter>(m_setup->printerName().toStdString(), paper, kDpi);
+        out->setOrientation(o);
+    }
+    // PaperSize keeps a pointer to the name only while the printer is made.
+    m_output = std::move(out);
+    m_lastOutputs.clear();
+}
+
+OutputPrinter& DesktopPrinter::output() const
+{
+    if (!m_output) throw PerlidoError("プリンタが選択されていません");
+    return *m_output;
+}
+
+DeviceCaps DesktopPrinter::deviceCaps() const { return output().deviceCaps(); }
+int DesktopPrinter::pageWidth() const { return output().pageWidth(); }
+int DesktopPrinter::pageHeight() const { return output().pageHeight(); }
+
+Orientation DesktopPrinter::orientation() const
+{
+    if (m_output) return m_output->orientation();
+    return m_setup->pageLayout().orientation() == QPageLayout::Landscape ? Orientation::Landscape
+                                                                         : Orientation::Portrait;
+}
+
+void DesktopPrinter::setOrientation(Orientation o)
+{
+    m_setup->setPageOrientation(qtOrientation(o));
+    if (m_output) m_output->setOrientation(o);
+}
+
+void DesktopPrinter::setTitle(const std::string& title) { output().setTitle(title); }
+void DesktopPrinter::beginDoc() { output().beginDoc(); }
+void DesktopPrinter::endDoc() { output().endDoc(); }
+
+void DesktopPrinter::abort()
+{
+    if (m_output) m_output->abort();
+}
+
+bool DesktopPrinter::printing() const { return m_output && m_output->printing(); }
+
+Canvas& DesktopPrinter::canvas() { return m_output ? m_output->canvas() : static_cast<Canvas&>(m_idleCanvas); }
+
+void DesktopPrinter::finish()
+{
+    if (!m_output) return;
+    std::unique_ptr<OutputPrinter> out = std::move(m_output);
+    if (out->printing()) out->abort();
+    out->finish();
+    m_lastOutputs = out->outputs();
+}
+
+}  // namespace perlido

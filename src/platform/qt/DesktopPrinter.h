@@ -1,0 +1,60 @@
+// DesktopPrinter: the printer of the desktop program. It keeps the choices of the print
+// and printer set-up dialogs (printer, paper, orientation) in a QPrinter between jobs;
+// after the print dialog it prints through a system print queue or into one PDF file, and
+// the job's output is complete (sent or written) once finish() has run.
+#pragma once
+
+#include "platform/RecordingCanvas.h"
+#include "platform/qt/OutputPrinters.h"
+
+#include <memory>
+#include <string>
+
+class QPrinter;
+
+namespace perlido {
+
+class DesktopPrinter : public OutputPrinter {
+public:
+    static constexpr int kDpi = 600;
+
+    DesktopPrinter();
+    ~DesktopPrinter() override;
+
+    // The printer the dialogs edit.
+    QPrinter& setup() { return *m_setup; }
+
+    // Makes the output of the next job from the dialogs' choice: the PDF file when "print to
+    // file" was chosen, else the chosen print queue. Throws PerlidoError when the queue
+    // cannot be reached or no file name was given.
+    void startOutput();
+    bool hasOutput() const { return m_output != nullptr; }
+
+    DeviceCaps deviceCaps() const override;
+    int pageWidth() const override;
+    int pageHeight() const override;
+    Orientation orientation() const override;
+    // Kept for the following jobs too, as a printer keeps its orientation.
+    void setOrientation(Orientation orientation) override;
+    void setTitle(const std::string& title) override;
+    void beginDoc() override;
+    void endDoc() override;
+    void abort() override;
+    bool printing() const override;
+    Canvas& canvas() override;
+
+    // Writes the PDF or sends the print job, then forgets the output: the next job asks
+    // the print dialog again. Throws PerlidoError when that fails.
+    void finish() override;
+    std::vector<std::string> outputs() const override { return m_lastOutputs; }
+
+private:
+    OutputPrinter& output() const;
+
+    std::unique_ptr<QPrinter> m_setup;
+    std::unique_ptr<OutputPrinter> m_output;
+    std::vector<std::string> m_lastOutputs;
+    RecordingCanvas m_idleCanvas;  // the canvas while there is no output
+};
+
+}  // namespace perlido

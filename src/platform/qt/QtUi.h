@@ -1,0 +1,122 @@
+// QtUi: the desktop program's Ui. Message boxes are QMessageBoxes with Japanese buttons; the
+// open, save, colour, print and printer set-up dialogs are single instances owned by the
+// main window and shared by every window; the printing window TPrtAbort shows a job's
+// status and its cancel button; window events are handled at most every ~20 ms while a job
+// reads. DesktopUi is what the windows use, so that tests can script the dialogs.
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/Ui.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QColorDialog;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QPrintDialog;
+class QWidget;
+
+namespace perlido {
+
+class DesktopPrinter;
+
+// The printing window: caption "印刷中", a status label and "キャンセル". The button writes
+// "NG" into the label and closes the window; the job finds the cancel in the label. The
+// window has no border icons and shows without making the main window wait.
+class TPrtAbort : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPrtAbort(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    void setStatus(const std::string& status);
+    std::string status() const;
+    void showCentred();
+
+    // Escape and the window system's close do nothing: only the button cancels.
+    void reject() override {}
+
+private:
+    void Button1Click();
+};
+
+// The dialogs the windows need beyond the Ui of the jobs.
+class DesktopUi : public Ui {
+public:
+    // The open dialog with several files allowed: the chosen full paths in the dialog's
+    // order, empty when cancelled.
+    virtual std::vector<std::string> openFilesDialog(const FileDialogRequest& request) = 0;
+    // The colour dialog, starting at the colour last chosen in it; nothing when cancelled.
+    virtual std::optional<Colour> colourDialog() = 0;
+    // The printer set-up dialog for printer: paper and orientation of the following jobs.
+    virtual void printerSetupDialog(Printer& printer) = 0;
+    // Shows a window modally and returns its result when it closes.
+    virtual int execModal(QDialog& dialog) = 0;
+    // Offers a file to the desktop's viewer for its type.
+    virtual void openWithDesktop(const std::string& path) = 0;
+};
+
+class QtUi : public DesktopUi {
+public:
+    // owner: the main window, parent of the shared dialogs.
+    explicit QtUi(QWidget* owner);
+    ~QtUi() override;
+
+    MsgResult messageDlg(const std::string& text, MsgType type, MsgButtons buttons) override;
+    bool printDialog(Printer& printer) override;
+    void showPrinting(const std::string& status) override;
+    void hidePrinting() override;
+    std::string printingStatus() const override;
+    void processEvents() override;
+    void setBusy(bool busy) override;
+    std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
+
+    std::vector<std::string> openFilesDialog(const FileDialogRequest& request) override;
+    std::optional<Colour> colourDialog() override;
+    void printerSetupDialog(Printer& printer) override;
+    int execModal(QDialog& dialog) override;
+    void openWithDesktop(const std::string& path) override;
+
+    TPrtAbort& printingWindow() { return *m_printing; }
+    // The print dialog of a desktop printer, made at its first use.
+    QPrintDialog& printDialogFor(DesktopPrinter& printer);
+
+    // Minimum time between two real event passes while a job reads.
+    static constexpr int kEventIntervalMs = 20;
+
+protected:
+    QWidget* dialogParent() const;
+
+private:
+    QFileDialog& openDialog();
+    QFileDialog& saveDialog();
+    void prepare(QFileDialog& dialog, const FileDialogRequest& request);
+
+    QWidget* m_owner;
+    TPrtAbort* m_printing;
+    QFileDialog* m_open = nullptr;
+    QFileDialog* m_save = nullptr;
+    QColorDialog* m_colour = nullptr;
+    QPrintDialog* m_print = nullptr;
+    DesktopPrinter* m_printFor = nullptr;
+    QElapsedTimer m_sinceEvents;
+    bool m_busy = false;
+};
+
+// "Desc(*.ext)|*.ext|..." as Qt name filters ("Desc(*.ext)", ...).
+QStringList qtNameFilters(const std::string& filter);
+
+// The Japanese captions of the message box types: 警告, エラー, 情報, 確認.
+const char* messageCaption(MsgType type);
+
+}  // namespace perlido

@@ -1,0 +1,600 @@
+// Window tests of the main window: file selection, pickers, key filters, colour mode,
+// the settings file at start and close, print parameter files, the drill tab lists and a
+// print job from the grid, with the dialogs scripted and the printing window real.
+#include "TestSupport.h"
+#include "WindowTestTools.h"
+
+#include "aperture/ApertureFiles.h"
+#include "aperture/ui/TAptbl.h"
+#include "app/MainModel.h"
+#include "app/ParameterFile.h"
+#include "app/ui/TFormatWindows.h"
+#include "app/ui/THelp.h"
+#include "app/ui/TMainForm.h"
+#include "app/ui/TSel.h"
+#include "app/ui/TVerDisp.h"
+#include "app/ui/Widgets.h"
+#include "platform/RecordingPrinter.h"
+#include "platform/TextFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace perlido {
+namespace {
+
+using test::TempDir;
+using test::TestUi;
+
+// A main window started in a fresh start folder (with no settings file unless a test
+// writes one first).
+struct MainWindowTest : ::testing::Test {
+    TempDir folder;
+    MainModel model;
+    RecordingPrinter printer;
+    TestUi ui;
+    std::unique_ptr<TMainForm> window;
+
+    void start()
+    {
+        model.startFolder = folder.path();
+        window = std::make_unique<TMainForm>(model, printer, &ui);
+    }
+    void startQuietly()
+    {
+        start();
+        ui.messages.clear();
+        ui.messageTypes.clear();
+    }
+    std::string cell(int row, int column) const { return window->StringGrid1->item(row, column)->text().toStdString(); }
+    std::string gerberFile(const std::string& name, const std::string& content = "X0Y0D02*\nM02*\n")
+    {
+        return folder.write(name, content);
+    }
+};
+
+TEST_F(MainWindowTest, LayoutCaptionsAndStartValues)
+{
+    startQuietly();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Perlido Ver2");
+    EXPECT_EQ(window->PageControl1->tabText(0).toStdString(), "ガーバー印刷");
+    EXPECT_EQ(window->PageControl1->tabText(1).toStdString(), "ドリル印刷");
+    EXPECT_EQ(window->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(window->Button4->text().toStdString(), "終　了");
+    EXPECT_EQ(window->Button7->text().toStdString(), "印  刷");
+    EXPECT_EQ(window->StringGrid1->size(), QSize(593, 323));
+    EXPECT_EQ(window->StringGrid1->rowHeight(5), 20);  // 19 rows of text plus the grid line
+    EXPECT_EQ(window->StringGrid1->columnWidth(1), 176);
+    EXPECT_EQ(cell(0, 1), "             ファイル名");
+    EXPECT_EQ(cell(0, 3), "  ミラー");
+    EXPECT_EQ(cell(15, 0), "15");
+    EXPECT_EQ(window->Edit1->text().toStdString(), "1.00");
+    EXPECT_EQ(window->Edit19->text().toStdString(), "0");
+    EXPECT_FALSE(window->Button19->isEnabled());
+    EXPECT_FALSE(window->Button20->isEnabled());
+    // Monochrome at start: swatches hidden.
+    EXPECT_TRUE(window->ColourButton->isHidden());
+    EXPECT_TRUE(window->Swatches[1]->isHidden());
+    EXPECT_EQ(window->Swatches[2]->colour(), 0x0000FFu);
+}
+
+TEST_F(MainWindowTest, FileSelectionSortsByPathBytesAndClearsEarlierRows)
+{
+    startQuietly();
+    const std::string a = gerberFile("a.gbr"), b = gerberFile("b.gbr"), c = gerberFile("c.gbr");
+    ui.filesAnswers.push_back({b, a, c});
+    window->Button5Click();
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests[0].title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
+    EXPECT_EQ(ui.requests[0].filter,
+              "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|Gerber Files(*.lgr)|*.lgr|Gerber Files(*.cam)|*.cam|"
+              "All Files(*.*)|*.*");
+    EXPECT_EQ(cell(1, 1), "a.gbr");
+    EXPECT_EQ(cell(2, 1), "b.gbr");
+    EXPECT_EQ(cell(3, 1), "c.gbr");
+    EXPECT_EQ(model.gerber.paths[1], a);
+    EXPECT_EQ(model.gerber.paths[3], c);
+
+    // Upper-case letters sort before lower-case ones, and "Z" before a multi-byte name.
+    model.gerber.cell(2, GerberTab::ColMirror) = GerberTab::kYes;
+    ui.filesAnswers.push_back({folder.file("日本.gbr"), folder.file("z.gbr"), folder.file("Z.gbr")});
+    window->Button5Click();
+    EXPECT_EQ(cell(1, 1), "Z.gbr");
+    EXPECT_EQ(cell(2, 1), "z.gbr");
+    EXPECT_EQ(cell(3, 1), "日本.gbr");
+    EXPECT_EQ(cell(2, GerberTab::ColMirror), "");
+    EXPECT_TRUE(model.gerber.paths[4].empty());
+
+    // A cancelled dialog changes nothing.
+    window->Button5Click();
+    EXPECT_EQ(cell(1, 1), "Z.gbr");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(MainWindowTest, MoreThanFifteenFilesKeepsTheFirstFifteenInPathOrderAndSaysSo)
+{
+    startQuietly();
+    std::vector<std::string> files;
+    for (int i = 17; i >= 1; --i) files.push_back(folder.file("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".gbr"));
+    ui.filesAnswers.push_back(files);
+    window->Button5Click();
+    EXPECT_EQ(cell(1, 1), "f01.gbr");
+    EXPECT_EQ(cell(15, 1), "f15.gbr");
+    EXPECT_TRUE(model.gerber.paths[16].empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("17"), std::string::npos);
+    EXPECT_EQ(ui.messageTypes[0], MsgType::Warning);
+}
+
+// How a picker is left.
+enum class PickerAction { PressEntry, EnterOnEntry, PressEmptyEntry, Escape, CloseBox };
+
+struct PickerCase {
+    int column;
+    PickerAction action;
+    int entry;              // the entry pressed or highlighted
+    std::string expected;   // the cell afterwards
+    std::string caption;    // the picker's caption
+};
+
+class PickerPaths : public MainWindowTest, public ::testing::WithParamInterface<PickerCase> {};
+
+TEST_P(PickerPaths, FillOrEmptyTheCellThroughTheHiddenField)
+{
+    const PickerCase& c = GetParam();
+    startQuietly();
+    model.gerber.cell(4, c.column) = "before";
+    std::string caption;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& picker = dynamic_cast<TSel&>(dialog);
+        caption = picker.windowTitle().toStdString();
+        EXPECT_TRUE(model.pickerResult.empty());  // empty before the picker opens
+        QListWidget* list = picker.ListBox1;
+        switch (c.action) {
+        case PickerAction::PressEntry:
+        case PickerAction::PressEmptyEntry:
+            test::pressAt(list->viewport(), list->visualItemRect(list->item(c.entry)).center());
+            break;
+        case PickerAction::EnterOnEntry:
+            list->setCurrentRow(c.entry);
+            test::key(list, Qt::Key_Return, QStringLiteral("\r"));
+            break;
+        case PickerAction::Escape:
+            list->setCurrentRow(c.entry);
+            test::key(list, Qt::Key_Escape, QStringLiteral("\x1b"));
+            break;
+        case PickerAction::CloseBox:
+            list->setCurrentRow(c.entry);
+            picker.close();
+            break;
+        }
+        EXPECT_FALSE(picker.isVisible());
+    };
+    window->GridCellClick(4, c.column);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(model.gerber.cell(4, c.column), c.expected);
+    EXPECT_EQ(cell(4, c.column), c.expected);
+    EXPECT_TRUE(model.pickerResult.empty());  // emptied again after the cell is updated
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickerPaths,
+    ::testing::Values(PickerCase{2, PickerAction::PressEntry, 1, " 要", "単独出力"},
+                      PickerCase{3, PickerAction::EnterOnEntry, 2, "不要", "ミラー"},
+                      PickerCase{4, PickerAction::PressEntry, 2, "○", "ﾈｶﾞﾎﾟｼﾞ"},
+                      PickerCase{5, PickerAction::PressEntry, 2, "－", "式"},
+                      PickerCase{11, PickerAction::EnterOnEntry, 1, "＋", "式"},
+                      PickerCase{6, PickerAction::PressEntry, 9, " 9", "合成"},
+                      PickerCase{12, PickerAction::EnterOnEntry, 15, "15", "合成"},
+                      PickerCase{8, PickerAction::PressEmptyEntry, 0, "", "合成"},
+                      PickerCase{2, PickerAction::Escape, 1, "", "単独出力"},
+                      PickerCase{10, PickerAction::CloseBox, 3, "", "合成"}));
+
+TEST_F(MainWindowTest, PickerKeepsItsHighlightAndIgnoresPressesBelowItsEntriesAndBareEnter)
+{
+    startQuietly();
+    TSel* picker = window->Sel4;
+    ui.modalScript = [&](QDialog&) {
+        // Enter with nothing highlighted and a press below the last entry choose nothing.
+        picker->ListBox1->setCurrentRow(-1);
+        test::key(picker->ListBox1, Qt::Key_Return, QStringLiteral("\r"));
+        test::pressAt(picker->ListBox1->viewport(), QPoint(10, picker->ListBox1->viewport()->height() - 1));
+        EXPECT_TRUE(picker->isVisible());
+        picker->choose(2);
+    };
+    window->GridCellClick(1, 5);
+    EXPECT_EQ(model.gerber.cell(1, 5), "－");
+    // At the next use the entry chosen last is highlighted: Enter takes it.
+    ui.modalScript = [&](QDialog&) { test::key(picker->ListBox1, Qt::Key_Return, QStringLiteral("\r")); };
+    window->GridCellClick(2, 7);
+    EXPECT_EQ(model.gerber.cell(2, 7), "－");
+}
+
+TEST_F(MainWindowTest, AClickOnAFileNameKeepsTheRowsFile)
+{
+    startQuietly();
+    ui.filesAnswers.push_back({gerberFile("a.gbr")});
+    window->Button5Click();
+    window->GridCellClick(1, 1);
+    EXPECT_TRUE(ui.modalsShown.empty());
+    EXPECT_EQ(cell(1, 1), "a.gbr");
+    EXPECT_EQ(model.gerber.paths[1], folder.file("a.gbr"));
+}
+
+TEST_F(MainWindowTest, NumberBoxesDiscardKeysOutsideTheirCharacters)
+{
+    startQuietly();
+    struct Case {
+        QLineEdit* box;
+        QString typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {window->Edit1, QStringLiteral("2-x.5,"), "1.002.5"},    // scale: digits and "." only
+        {window->Edit1, QStringLiteral("\b"), "1.002.5"},        // backspace is discarded too
+        {window->Edit15, QStringLiteral("-3"), "1.003"},
+        {window->Edit19, QStringLiteral("\b1.5"), "1.5"},        // offset: backspace, digits, ".", "-"
+        {window->Edit20, QStringLiteral("-2a.5e"), "0-2.5"},
+        {window->Edit22, QStringLiteral("--"), "0--"},
+    };
+    for (const Case& c : cases) {
+        c.box->setFocus();
+        c.box->end(false);
+        test::type(c.box, c.typed);
+        EXPECT_EQ(c.box->text().toStdString(), c.expected) << c.typed.toStdString();
+    }
+    EXPECT_EQ(model.gerber.scaleText, "1.002.5");
+    EXPECT_EQ(model.gerber.offsetXText, "1.5");
+    EXPECT_EQ(model.drill.scaleText, "1.003");
+}
+
+TEST_F(MainWindowTest, ColourModeShowsSwatchesAndTheColourDialogSetsTheRow)
+{
+    startQuietly();
+    window->show();
+    window->RadioGroupMode->button(1)->click();
+    EXPECT_TRUE(model.gerber.colourMode);
+    EXPECT_TRUE(window->ColourButton->isVisible());
+    EXPECT_TRUE(window->Swatches[15]->isVisible());
+
+    ui.colourAnswer = 0x123456;
+    test::pressAt(window->Swatches[7], QPoint(3, 3));
+    EXPECT_EQ(model.gerber.rowColours[7], 0x123456u);
+    EXPECT_EQ(window->Swatches[7]->colour(), 0x123456u);
+    ui.colourAnswer.reset();  // cancelled: the colour stays
+    test::pressAt(window->Swatches[7], QPoint(3, 3));
+    EXPECT_EQ(model.gerber.rowColours[7], 0x123456u);
+    EXPECT_EQ(ui.colourDialogs, 2);
+
+    window->RadioGroupMode->button(0)->click();
+    EXPECT_FALSE(window->Swatches[7]->isVisible());
+    EXPECT_EQ(window->Swatches[7]->colour(), 0x123456u);  // kept while hidden
+}
+
+TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
+{
+    start();
+    ASSERT_EQ(ui.messages, std::vector<std::string>{"ファイルが見つかりません"});
+    window->RadioGroupMode->button(1)->click();
+    window->RadioGroupTitle->button(1)->click();
+    window->RadioGroupDrillTitle->button(1)->click();
+    model.gerber.rowColours[3] = 0x00C08040;
+    model.gerberIn.unit = Unit::Inch;
+    model.gerberIn.decimalDigits = "5";
+    model.drillIn.x0y0 = X0Y0Hit::Yes;
+    model.gerber.scaleText = "2";  // not kept
+    window->close();
+    const std::vector<std::string> lines = readTextLines(folder.file("Perlido.INI"));
+    ASSERT_EQ(lines.size(), 41u);
+    EXPECT_EQ(lines[5], "Print Mode = Color");
+    EXPECT_EQ(lines[8], "$00C08040");
+
+    window.reset();
+    MainModel second;
+    second.startFolder = folder.path();
+    TestUi secondUi;
+    TMainForm restarted(second, printer, &secondUi);
+    EXPECT_TRUE(secondUi.messages.empty());
+    EXPECT_TRUE(second.gerber.colourMode);
+    EXPECT_FALSE(restarted.ColourButton->isHidden());  // "ｶﾗｰ" from the file shows the swatches
+    EXPECT_FALSE(second.gerber.printTitle);
+    EXPECT_TRUE(restarted.RadioGroupTitle->button(1)->isChecked());
+    EXPECT_FALSE(second.drill.printTitle);
+    EXPECT_EQ(second.gerber.rowColours[3], 0x00C08040u);
+    EXPECT_EQ(restarted.Swatches[3]->colour(), 0x00C08040u);
+    EXPECT_EQ(second.gerberIn.unit, Unit::Inch);
+    EXPECT_TRUE(restarted.GinFormat->RadioGroupUnit->button(1)->isChecked());
+    EXPECT_EQ(restarted.GinFormat->ComboBoxDecimal->currentText().toStdString(), "5");
+    EXPECT_EQ(second.drillIn.x0y0, X0Y0Hit::Yes);
+    EXPECT_EQ(second.gerber.scaleText, "1.00");
+}
+
+TEST_F(MainWindowTest, ABadColourLineStopsTheSettingsThereAndStartUpGoesOn)
+{
+    folder.write("Perlido.INI", "[Drill Print]\r\nTitle = No\r\n[Gerber Print]\r\nTitle = Yes\r\n"
+                                "Print Mode = Color\r\nclRed\r\nnot-a-colour\r\nclBlue\r\n");
+    start();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"'not-a-colour' は整数ではありません"});
+    EXPECT_TRUE(model.gerber.colourMode);
+    EXPECT_EQ(model.gerber.rowColours[1], 0x0000FFu);
+    EXPECT_EQ(model.gerber.rowColours[3], kDefaultRowColours[2]);
+    EXPECT_FALSE(window->Swatches[1]->isHidden());
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)
+{
+    startQuietly();
+    std::filesystem::create_directory(folder.file("Perlido.INI"));  // a folder in the file's place
+    window->show();
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("ファイルへのアクセスが拒否されました", 0), 0u);
+}
+
+TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)
+{
+    startQuietly();
+    TempDir other;
+    const std::string a = gerberFile("a.gbr"), b = gerberFile("b.gbr");
+    ui.filesAnswers.push_back({a, b});
+    window->Button5Click();
+    model.gerber.cell(2, GerberTab::ColSign1) = GerberTab::kPlus;
+    model.gerber.cell(2, GerberTab::ColMember1) = " 1";
+    const std::string prm = folder.file("job.prm");
+    ui.saveAnswers.push_back(prm);
+    window->Button17Click();
+    EXPECT_EQ(ui.requests.back().title, "印刷ﾊﾟﾗﾒｰﾀの保存");
+    EXPECT_EQ(ui.requests.back().fileName, std::optional<std::string>("*.prm"));
+    ASSERT_TRUE(fileExists(prm));
+
+    // Load after another selection of 3 files: rows 1 and 2 come back, row 3 is empty.
+    ui.filesAnswers.push_back({gerberFile("x.gbr"), gerberFile("y.gbr"), gerberFile("z.gbr")});
+    window->Button5Click();
+    ui.openAnswers.push_back(prm);
+    window->Button10Click();
+    EXPECT_EQ(ui.requests.back().title, "印刷ﾊﾟﾗﾒｰﾀの選択");
+    EXPECT_EQ(cell(1, 1), "a.gbr");
+    EXPECT_EQ(cell(2, GerberTab::ColMember1), " 1");
+    EXPECT_EQ(cell(3, 1), "");
+    EXPECT_EQ(model.gerber.paths[2], b);
+    EXPECT_TRUE(model.gerber.paths[3].empty());
+    EXPECT_TRUE(ui.messages.empty());
+
+    // The Gerber files moved away: the message for the first missing one, an empty grid.
+    std::filesystem::rename(a, other.file("a.gbr"));
+    ui.openAnswers.push_back(prm);
+    window->Button10Click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], a + kMissingGerberFileMessage);
+    EXPECT_EQ(cell(1, 1), "");
+    EXPECT_EQ(cell(2, 1), "");
+    EXPECT_TRUE(model.gerber.paths[2].empty());
+
+    // A parameter file that cannot be opened changes nothing and says so.
+    ui.filesAnswers.push_back({b});
+    window->Button5Click();
+    ui.openAnswers.push_back(folder.file("gone.prm"));
+    window->Button10Click();
+    EXPECT_EQ(ui.messages.back(), "ファイルが見つかりません");
+    EXPECT_EQ(cell(1, 1), "b.gbr");
+}
+
+TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
+{
+    startQuietly();
+    ui.filesAnswers.push_back({"/d/one.drl", "/d/two.drl", "/d/three.drl"});
+    window->Button14Click();
+    EXPECT_EQ(ui.requests.back().title, "ﾄﾞﾘﾙﾌｧｲﾙの選択");
+    ASSERT_EQ(window->ListBox1->count(), 3);
+    ASSERT_EQ(window->ListBox2->count(), 3);
+    EXPECT_EQ(window->ListBox1->item(2)->text().toStdString(), "/d/three.drl");  // dialog order
+
+    // No drill file highlighted: a double click does nothing.
+    window->ListBox1DblClick();
+    EXPECT_EQ(ui.requests.size(), 1u);
+
+    window->ListBox1->setCurrentRow(1);
+    EXPECT_EQ(window->ListBox2->currentRow(), 1);
+    ui.openAnswers.push_back("/g/top.gbr");
+    window->ListBox1DblClick();
+    EXPECT_EQ(ui.requests.back().title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
+    EXPECT_EQ(ui.requests.back().filter, "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.requests.back().fileName, std::optional<std::string>(""));
+    EXPECT_EQ(model.drill.compositionList, (std::vector<std::string>{"", "/g/top.gbr", ""}));
+    EXPECT_EQ(window->ListBox2->item(1)->text().toStdString(), "/g/top.gbr");
+    EXPECT_TRUE(window->Button19->isEnabled());
+    EXPECT_TRUE(window->Button20->isEnabled());
+
+    // A cancelled selection leaves both lists empty; the composition buttons stay enabled.
+    window->Button14Click();
+    EXPECT_EQ(window->ListBox1->count(), 0);
+    EXPECT_EQ(window->ListBox2->count(), 0);
+    EXPECT_TRUE(window->Button19->isEnabled());
+
+    window->Button16Click();
+    EXPECT_EQ(ui.messages.back(), "ドリル印刷は次の版で使えるようになります。");
+}
+
+TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)
+{
+    folder.write("Perlido.INI", "[Drill-In Format]\r\nCode = Eia\r\n[Gerber-In Format]\r\nFormat = Rs274x\r\n"
+                                "Code = Ebcdic\r\n");
+    start();
+    ASSERT_EQ(model.gerberIn.code, GerberCode::Ebcdic);
+    ASSERT_EQ(model.drillIn.code, DrillCode::Eia);
+    bool ebcdicEnabled = true, asciiChecked = false;
+    std::string caption;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& f = dynamic_cast<TGinFormat&>(dialog);
+        caption = f.windowTitle().toStdString();
+        ebcdicEnabled = f.RadioGroupCode->button(1)->isEnabled();
+        asciiChecked = f.RadioGroupCode->button(0)->isChecked();
+        f.RadioGroupArc->button(1)->click();
+        f.ComboBoxInteger->setEditText(QStringLiteral("7"));  // any typed text is taken
+        f.ButtonClose->click();
+    };
+    window->Button8Click();
+    EXPECT_EQ(caption, "ガーバー入力フォーマット");
+    EXPECT_FALSE(ebcdicEnabled);
+    EXPECT_TRUE(asciiChecked);
+    EXPECT_TRUE(window->GinFormat->RadioGroupCode->button(1)->isEnabled());
+    EXPECT_EQ(model.gerberIn.code, GerberCode::Ascii);
+    EXPECT_EQ(model.gerberIn.format, GerberFormat::RS274X);
+    EXPECT_EQ(model.gerberIn.arc, ArcMode::QuarterCircle);
+    EXPECT_EQ(model.gerberIn.integerDigits, "7");
+
+    std::vector<std::string> decimals;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& f = dynamic_cast<TNinFormat&>(dialog);
+        caption = f.windowTitle().toStdString();
+        ebcdicEnabled = f.RadioGroupCode->button(1)->isEnabled();
+        for (int i = 0; i < f.ComboBoxDecimal->count(); ++i) decimals.push_back(f.ComboBoxDecimal->itemText(i).toStdString());
+        EXPECT_EQ(f.ComboBoxDecimal->currentText().toStdString(), "2");
+        EXPECT_EQ(f.RadioGroupX0Y0->button(0)->text().toStdString(), "ﾋｯﾄ認識なし");
+    };
+    window->Button15Click();
+    EXPECT_EQ(caption, "ドリル入力フォーマット");
+    EXPECT_FALSE(ebcdicEnabled);
+    EXPECT_EQ(decimals, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(model.drillIn.code, DrillCode::Ascii);
+}
+
+TEST_F(MainWindowTest, ApertureTableWindowLoadsThroughTheSharedDialog)
+{
+    startQuietly();
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& t = dynamic_cast<TAptbl&>(dialog);
+        EXPECT_EQ(t.windowTitle().toStdString(), "アパーチャテーブル");
+        EXPECT_EQ(t.size(), QSize(435, 442));
+        EXPECT_EQ(t.StringGrid1->size(), QSize(297, 324));
+        EXPECT_EQ(t.StringGrid1->columnWidth(0), 29);
+        EXPECT_EQ(t.StringGrid1->columnWidth(3), 123);
+        const QAbstractItemModel* grid = t.StringGrid1->model();
+        EXPECT_EQ(grid->rowCount(), 990);
+        EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString().toStdString(), "      形  状");
+        EXPECT_EQ(grid->index(989, 1).data().toString().toStdString(), "D999");
+        ui.openAnswers.push_back(test::example("board.apt"));
+        t.Button14->click();
+        EXPECT_EQ(ui.requests.back().title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの選択");
+        EXPECT_EQ(t.Edit1->text().toStdString(), test::example("board.apt"));
+        EXPECT_EQ(grid->index(0, 2).data().toString().toStdString(), "丸");
+        t.Button15->click();
+        EXPECT_EQ(ui.messages.back(), "この機能は次の版で使えるようになります。");
+        t.Button1->click();
+    };
+    window->Button9Click();
+    EXPECT_EQ(model.apertures.fileField(), test::example("board.apt"));
+    EXPECT_FALSE(model.apertures.shape(1).empty());
+}
+
+TEST_F(MainWindowTest, HelpShowsTheGuideAndOffersTheHelpFileWhenThereIsOne)
+{
+    startQuietly();
+    window->Button3Click();
+    ASSERT_NE(window->Help, nullptr);
+    EXPECT_TRUE(window->Help->isVisible());
+    EXPECT_EQ(window->Help->currentPage().toStdString(), "index.html");
+    EXPECT_NE(window->Help->Browser->toPlainText().indexOf(QStringLiteral("実寸")), -1);
+    window->Help->showPage(QStringLiteral("gerber.html"));
+    EXPECT_NE(window->Help->Browser->toPlainText().indexOf(QStringLiteral("ﾌｧｲﾙ選択")), -1);
+    EXPECT_TRUE(ui.openedWithDesktop.empty());
+
+    folder.write("Perlido.CHM", "chm");
+    window->Button3Click();
+    EXPECT_EQ(ui.openedWithDesktop, std::vector<std::string>{folder.file("Perlido.CHM")});
+}
+
+TEST_F(MainWindowTest, VersionWindow)
+{
+    startQuietly();
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& v = dynamic_cast<TVerDisp&>(dialog);
+        EXPECT_EQ(v.windowTitle().toStdString(), "バージョン情報");
+        EXPECT_EQ(v.Label1->text().toStdString(), "Perlido");
+        EXPECT_EQ(v.Label1->font().pixelSize(), 27);
+        EXPECT_TRUE(v.Label1->font().bold());
+        EXPECT_EQ(v.Label2->text().toStdString(), "Ver2.0.29");
+        EXPECT_EQ(v.Button1->text().toStdString(), "O   K");
+        v.Button1->click();
+        EXPECT_FALSE(v.isVisible());
+    };
+    window->Button11->click();
+    EXPECT_EQ(ui.modalsShown.size(), 1u);
+}
+
+// ---------------------------------------------------------------- printing from the grid
+
+struct PrintFromGridTest : MainWindowTest {
+    void SetUp() override
+    {
+        startQuietly();
+        loadTableFile(model.apertures, ui, test::example("board.apt"));
+        ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
+        window->Button5Click();
+        window->show();
+    }
+};
+
+TEST_F(PrintFromGridTest, OnePagePerRowAndNoSecondJobWhileOneRuns)
+{
+    std::vector<std::string> statuses;
+    bool disabledDuringJob = false;
+    ui.onEvents = [&] {
+        statuses.push_back(ui.printingWindow().status());
+        disabledDuringJob = !window->Button7->isEnabled() && !window->Button4->isEnabled();
+        window->Button7Click();  // a second press while the job runs starts nothing
+        EXPECT_FALSE(window->close());
+    };
+    window->Button7Click();
+    EXPECT_EQ(ui.printDialogs, 1);
+    const auto pages = printer.printedDocuments();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0]->title, "board-bottom.gbr");
+    EXPECT_EQ(pages[1]->title, "board-top.gbr");
+    EXPECT_TRUE(disabledDuringJob);
+    EXPECT_FALSE(statuses.empty());
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    EXPECT_FALSE(ui.printingWindow().isVisible());
+    EXPECT_TRUE(window->Button7->isEnabled());
+    EXPECT_FALSE(window->jobRunning());
+}
+
+TEST_F(PrintFromGridTest, CancelInThePrintingWindowAbandonsThatPage)
+{
+    const std::string second = "board-top.gbrを印刷中です";
+    TPrtAbort& printing = ui.printingWindow();
+    ui.onEvents = [&] {
+        if (printing.isVisible() && printing.status() == second) printing.Button1->click();
+    };
+    window->Button7Click();
+    EXPECT_EQ(printing.status(), "NG");
+    const auto& docs = printer.documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(docs[1].state, RecordedDocument::State::Aborted);
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+}
+
+TEST_F(PrintFromGridTest, CancelledPrintDialogPrintsNothing)
+{
+    ui.acceptPrintDialog = false;
+    window->Button7Click();
+    EXPECT_TRUE(printer.documents().empty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace perlido

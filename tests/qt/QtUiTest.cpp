@@ -1,0 +1,227 @@
+// Tests of the desktop Ui: the printing window, message boxes with Japanese buttons, the
+// filter texts, and the print dialog's PDF choice putting every page of a job in one file.
+#include "QtTestTools.h"
+#include "TestSupport.h"
+#include "WindowTestTools.h"
+
+#include "aperture/ApertureFiles.h"
+#include "app/MainModel.h"
+#include "app/ui/TMainForm.h"
+#include "platform/qt/DesktopPrinter.h"
+#include "platform/qt/JapaneseQtTexts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace perlido {
+namespace {
+
+using test::TempDir;
+
+// Runs action on the first modal window of type T that opens, from inside its event loop.
+template <typename T>
+void whenModalOpens(std::function<void(T&)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(*w);
+        }
+    });
+    timer->start();
+}
+
+TEST(TPrtAbort, CancelWritesNgAndClosesTheWindow)
+{
+    TPrtAbort window;
+    EXPECT_EQ(window.windowTitle().toStdString(), "印刷中");
+    EXPECT_EQ(window.size(), QSize(203, 66));
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window.Button1->text().toStdString(), "キャンセル");
+    window.setStatus("a.gbr を印刷中です");
+    window.showCentred();
+    window.reject();  // Escape does not cancel
+    EXPECT_TRUE(window.isVisible());
+    window.Button1->click();
+    EXPECT_EQ(window.status(), "NG");
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(QtUi, MessageBoxesHaveTheirTypeCaptionAndJapaneseButtons)
+{
+    QtUi ui(nullptr);
+    std::vector<std::string> buttons;
+    std::string caption;
+    whenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        caption = box.windowTitle().toStdString();
+        for (QAbstractButton* b : box.buttons()) buttons.push_back(b->text().toStdString());
+        box.button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(ui.messageDlg("上書きしますか？", MsgType::Warning, MsgButtons::YesNo), MsgResult::No);
+    EXPECT_EQ(caption, "警告");
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"いいえ(&N)", "はい(&Y)"}));
+
+    whenModalOpens<QMessageBox>([&](QMessageBox& box) {
+        caption = box.windowTitle().toStdString();
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ui.messageDlg("ファイルが見つかりません", MsgType::Error, MsgButtons::Ok), MsgResult::Ok);
+    EXPECT_EQ(caption, "エラー");
+}
+
+TEST(QtUi, ProgramFiltersBecomeQtNameFilters)
+{
+    EXPECT_EQ(qtNameFilters("Parameter Files(*.prm)|*.prm|All Files(*.*)|*.*"),
+              (QStringList{QStringLiteral("Parameter Files(*.prm)"), QStringLiteral("All Files(*.*)")}));
+    EXPECT_EQ(qtNameFilters("Tables|*.apt;*.tbl"), QStringList{QStringLiteral("Tables (*.apt *.tbl)")});
+}
+
+TEST(JapaneseQtTexts, QtsOwnDialogWordsComeOutInJapanese)
+{
+    JapaneseQtTexts texts;
+    EXPECT_EQ(texts.translate("QUnixPrintWidget", "Print to File (PDF)").toStdString(), "PDF ファイルに出力");
+    EXPECT_EQ(texts.translate("QPlatformTheme", "Cancel").toStdString(), "キャンセル");
+    EXPECT_TRUE(texts.translate("QPrintDialog", "no such text").isEmpty());  // Qt keeps its own
+}
+
+TEST(QtUi, EventsAreHandledAtMostEveryTwentyMilliseconds)
+{
+    QtUi ui(nullptr);
+    int posted = 0;
+    ui.processEvents();  // the first pass runs at once
+    for (int i = 0; i < 3; ++i) {
+        QTimer::singleShot(0, [&] { ++posted; });
+        ui.processEvents();
+    }
+    EXPECT_EQ(posted, 0);  // within the interval nothing ran
+    QThread::msleep(QtUi::kEventIntervalMs + 5);
+    ui.processEvents();
+    EXPECT_EQ(posted, 3);
+}
+
+// The print button with the desktop printer: the print dialog's "print to file" choice
+// receives every page of the job in one PDF file.
+TEST(DesktopPrinting, PdfChosenInThePrintDialogGetsEveryPageInOneFile)
+{
+    TempDir folder;
+    MainModel model;
+    model.startFolder = folder.path();
+    DesktopPrinter printer;
+    test::TestUi ui;
+    ui.realPrintDialog = true;
+    TMainForm window(model, printer, &ui);
+    loadTableFile(model.apertures, ui, test::example("board.apt"));
+    ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
+    window.Button5Click();
+
+    const std::string pdf = folder.file("job.pdf");
+    printer.setup().setOutputFormat(QPrinter::PdfFormat);
+    printer.setup().setOutputFileName(QString::fromStdString(pdf));
+    bool dialogShown = false;
+    whenModalOpens<QPrintDialog>([&](QPrintDialog& dialog) {
+        dialogShown = true;
+        // Looked at once the dialog has settled: it opens on the file choice of the
+        // printer's last use.
+        QTimer::singleShot(100, &dialog, [&dialog] {
+            auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(printers, nullptr);
+            EXPECT_EQ(printers->currentIndex(), printers->count() - 1);
+            dialog.accept();
+        });
+    });
+    window.Button7Click();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    const test::PdfFacts facts = test::pdfFacts(pdf);
+    EXPECT_EQ(facts.pages, 2);
+    EXPECT_EQ(printer.outputs(), std::vector<std::string>{pdf});
+    EXPECT_FALSE(printer.hasOutput());  // the next job asks the dialog again
+
+    // A second job to the same file replaces it with that job's pages.
+    model.gerber.cell(1, GerberTab::ColSingleOutput) = GerberTab::kNo;
+    whenModalOpens<QPrintDialog>([](QPrintDialog& dialog) { QTimer::singleShot(100, &dialog, &QDialog::accept); });
+    window.Button7Click();
+    EXPECT_EQ(test::pdfFacts(pdf).pages, 1);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.path().extension() == ".pdf";
+    EXPECT_EQ(files, 1);
+}
+
+TEST(DesktopPrinting, CancelledPrintDialogWritesNothing)
+{
+    TempDir folder;
+    DesktopPrinter printer;
+    printer.setup().setOutputFormat(QPrinter::PdfFormat);
+    printer.setup().setOutputFileName(QString::fromStdString(folder.file("none.pdf")));
+    QtUi ui(nullptr);
+    whenModalOpens<QPrintDialog>([](QPrintDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(ui.printDialog(printer));
+    EXPECT_FALSE(printer.hasOutput());
+    printer.finish();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("none.pdf")));
+}
+
+// The same print button with a CUPS queue chosen in the print dialog: the job reaches the
+// queue as one job of one page per row. Needs the private CUPS server of
+// tests/e2e/lib/cups-test-queue.sh (CUPS_SERVER and CUPS_SERVERROOT set); skipped without it.
+TEST(DesktopPrinting, QueueChosenInThePrintDialogGetsTheJobAsOneJob)
+{
+    const char* server = std::getenv("CUPS_SERVER");
+    const char* config = std::getenv("CUPS_SERVERROOT");
+    if (!server || !*server || !config || !*config || !std::filesystem::exists(server))
+        GTEST_SKIP() << "no private CUPS server";
+    const std::string queue = "qa_pdf";
+    const std::string output = std::filesystem::path(server).parent_path().string() + "/out/qa_pdf.pdf";
+    std::filesystem::remove(output);
+    auto completed = [&] {
+        const std::string out = test::runCommand("lpstat -W completed -o " + queue + " 2>/dev/null");
+        return int(std::count(out.begin(), out.end(), '\n'));
+    };
+    const int before = completed();
+
+    TempDir folder;
+    MainModel model;
+    model.startFolder = folder.path();
+    DesktopPrinter printer;
+    printer.setup().setOutputFormat(QPrinter::NativeFormat);
+    printer.setup().setPrinterName(QString::fromStdString(queue));
+    test::TestUi ui;
+    ui.realPrintDialog = true;
+    TMainForm window(model, printer, &ui);
+    loadTableFile(model.apertures, ui, test::example("board.apt"));
+    ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
+    window.Button5Click();
+    whenModalOpens<QPrintDialog>([&](QPrintDialog& dialog) { dialog.accept(); });
+    window.Button7Click();
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    EXPECT_EQ(printer.outputs(), std::vector<std::string>{queue});
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((completed() < before + 1 || !std::filesystem::exists(output)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(completed(), before + 1);
+    EXPECT_EQ(test::pdfFacts(output).pages, 2);
+}
+
+}  // namespace
+}  // namespace perlido

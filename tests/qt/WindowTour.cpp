@@ -1,0 +1,144 @@
+// perlido_window_tour: opens the desktop program's windows one after another on a real
+// display and takes a screenshot of each with xwd, for looking them over (not a test).
+// Usage: perlido_window_tour OUTPUT_FOLDER EXAMPLES_FOLDER
+#include "aperture/ApertureFiles.h"
+#include "app/MainModel.h"
+#include "app/ui/THelp.h"
+#include "app/ui/TMainForm.h"
+#include "app/ui/Widgets.h"
+#include "platform/qt/DesktopPrinter.h"
+#include "platform/qt/JapaneseQtTexts.h"
+#include "platform/qt/QtUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+// Where the screenshots go.
+struct Shots {
+    std::string folder;
+};
+
+void shoot(const Shots& shots, QWidget* w, const std::string& name)
+{
+    QApplication::processEvents();
+    const std::string file = shots.folder + "/" + name + ".png";
+    const std::string command =
+        "xwd -silent -id " + std::to_string(w->winId()) + " | convert xwd:- '" + file + "'";
+    if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
+    std::cerr << name << ": " << w->windowTitle().toStdString() << " " << w->width() << "x" << w->height()
+              << " -> " << file << "\n";
+}
+
+// Takes the modal window that the action opens, then closes it.
+void shootModal(const Shots& shots, const std::string& name, const std::function<void()>& open)
+{
+    QTimer::singleShot(400, [&shots, name] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            std::cerr << name << ": no modal window\n";
+            return;
+        }
+        shoot(shots, w, name);
+        w->close();
+    });
+    open();
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::cerr << "usage: perlido_window_tour OUTPUT_FOLDER EXAMPLES_FOLDER\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    perlido::applyBaseFont();
+    perlido::installJapaneseQtTexts();
+    const Shots shots{argv[1]};
+    const std::string examples = argv[2];
+    QDir().mkpath(QString::fromStdString(shots.folder));
+
+    perlido::MainModel model;
+    perlido::DesktopPrinter printer;
+    perlido::TMainForm window(model, printer);
+    window.show();
+    QTimer::singleShot(500, [&] {
+        perlido::selectGerberFiles(model.gerber, {examples + "/board-top.gbr", examples + "/board-bottom.gbr"});
+        model.gerber.cell(1, perlido::GerberTab::ColMirror) = perlido::GerberTab::kYes;
+        model.gerber.cell(2, perlido::GerberTab::ColPolarity) = perlido::GerberTab::kPositive;
+        model.gerber.cell(2, perlido::GerberTab::ColSign1) = perlido::GerberTab::kPlus;
+        model.gerber.cell(2, perlido::GerberTab::ColMember1) = " 1";
+        window.refresh();
+        wait(200);
+        shoot(shots, &window, "main-gerber");
+        window.RadioGroupMode->button(1)->click();
+        wait(200);
+        shoot(shots, &window, "main-gerber-colour");
+        window.RadioGroupMode->button(0)->click();
+
+        perlido::selectDrillFiles(model.drill, {examples + "/board.drl", examples + "/board-npth.drl"});
+        perlido::setComposition(model.drill, 0, examples + "/board-top.gbr");
+        window.refresh();
+        window.PageControl1->setCurrentIndex(1);
+        wait(200);
+        shoot(shots, &window, "main-drill");
+        window.PageControl1->setCurrentIndex(0);
+
+        shootModal(shots, "picker-sel1", [&] { window.GridCellClick(1, 6); });
+        shootModal(shots, "picker-sel2", [&] { window.GridCellClick(1, 3); });
+        shootModal(shots, "format-gerber", [&] { window.Button8Click(); });
+        shootModal(shots, "format-drill", [&] { window.Button15Click(); });
+        perlido::loadTableFile(model.apertures, window.ui(), examples + "/board.apt");
+        shootModal(shots, "aperture-table", [&] { window.Button9Click(); });
+        shootModal(shots, "version", [&] { window.Button11->click(); });
+
+        auto& ui = static_cast<perlido::QtUi&>(window.ui());
+        ui.showPrinting("board-top.gbrを印刷中です");
+        wait(300);
+        shoot(shots, &ui.printingWindow(), "printing");
+        ui.hidePrinting();
+
+        // A print job through the print dialog into a PDF file, with the dialog and the end
+        // message on the screen.
+        printer.setup().setOutputFormat(QPrinter::PdfFormat);
+        printer.setup().setOutputFileName(QString::fromStdString(shots.folder + "/tour.pdf"));
+        QTimer::singleShot(600, [&shots] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shoot(shots, dialog, "print-dialog");
+                QTimer::singleShot(600, [&shots] {
+                    if (QWidget* box = QApplication::activeModalWidget()) {
+                        shoot(shots, box, "end-message");
+                        box->close();
+                    }
+                });
+                dialog->accept();
+            }
+        });
+        window.Button7Click();
+
+        window.Button3Click();
+        wait(400);
+        shoot(shots, window.Help, "help");
+        window.Help->close();
+        window.close();
+    });
+    return app.exec();
+}
