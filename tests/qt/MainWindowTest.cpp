@@ -150,6 +150,12 @@ struct PickerCase {
     std::string caption;    // the picker's caption
 };
 
+std::string pickerCaseName(const ::testing::TestParamInfo<PickerCase>& info)
+{
+    static const char* const kActions[] = {"Press", "Enter", "EmptyEntry", "Escape", "CloseBox"};
+    return "Column" + std::to_string(info.param.column) + "_" + kActions[int(info.param.action)];
+}
+
 class PickerPaths : public MainWindowTest, public ::testing::WithParamInterface<PickerCase> {};
 
 TEST_P(PickerPaths, FillOrEmptyTheCellThroughTheHiddenField)
@@ -201,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PickerCase{12, PickerAction::EnterOnEntry, 15, "15", "合成"},
                       PickerCase{8, PickerAction::PressEmptyEntry, 0, "", "合成"},
                       PickerCase{2, PickerAction::Escape, 1, "", "単独出力"},
-                      PickerCase{10, PickerAction::CloseBox, 3, "", "合成"}));
+                      PickerCase{10, PickerAction::CloseBox, 3, "", "合成"}),
+    // Cases are named by column and action, so the test names read in reports.
+    pickerCaseName);
 
 TEST_F(MainWindowTest, PickerKeepsItsHighlightAndIgnoresPressesBelowItsEntriesAndBareEnter)
 {
