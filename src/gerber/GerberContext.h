@@ -25,6 +25,9 @@ struct SelectedAperture {
 struct PageColours {
     Colour rowColour = kBlack;  // RowColour
     bool negativeImage = false; // NegativeImage
+    // The brush colour the pass started with, before a negative page turns the canvas
+    // white: what donut holes are filled with on a negative page.
+    Colour rowBrushColour = kBlack;
 };
 
 struct GerberContext {
