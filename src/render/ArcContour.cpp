@@ -17,9 +17,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Samples of one arc; a radius large enough to reach this is far off any page, where a
 // coarser polygon does no harm.
-constexpr int kMaxSamples = 1 << 16;
-// Spacing of the samples along the arc, in pixels.
-constexpr double kSampleSpacing = 2.0;
+constexpr int kMaxSamples = 1 << 13;
+// Spacing of the samples along the arc, in pixels: a quarter of the square root of the
+// radius, at least one pixel. An edge that fits the tolerance is about 2 sqrt(r) long, so
+// every edge has some eight candidates to end on, and the arc between two neighbouring
+// candidates strays from its chord by at most 1/128 pixel.
+double sampleSpacing(double radius) { return std::max(1.0, std::sqrt(radius) / 4); }
 
 struct Candidate {
     Point p;
@@ -64,8 +67,9 @@ public:
     {
         out.clear();
         out.push_back({start, 0.0});
-        const double longest = std::max(m_r0, m_r1) * m_sweep;
-        const int n = int(std::clamp(std::ceil(longest / kSampleSpacing), 1.0, double(kMaxSamples)));
+        const double radius = std::max(m_r0, m_r1);
+        const double n0 = std::ceil(radius * m_sweep / sampleSpacing(radius));
+        const int n = int(std::clamp(n0, 1.0, double(kMaxSamples)));
         for (int k = 1; k < n; ++k) {
             const double t = double(k) / n;
             const double a = m_a0 + m_dir * m_sweep * t;
