@@ -307,3 +307,39 @@ TEST(Stroke, CollapsedArcsInAFile)
         EXPECT_EQ(h.drawn(), Lines({"16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0"}));
     }
 }
+
+TEST(Stroke, ArcEndsInFileUnits)
+{
+    // Start and end of an arc as the collapse rules compare them: the value divided by 10^d,
+    // not divided again when written with ".", not converted from inch, accumulated when
+    // the coordinates are incremental; an I or J word in a block without X (Y) starts the
+    // arc at the current point.
+    struct Case {
+        const char* name;
+        Unit unit;
+        CoordType type;
+        const char* input;
+        double xs, xe, ys, ye, rawIUnits;
+    } cases[] = {
+        {"3.3 digits", Unit::Mm, CoordType::Absolute, "X1000Y2000D02*X1020Y2500D02*", 1.0, 1.02, 2.0, 2.5, 0},
+        {"decimal point", Unit::Mm, CoordType::Absolute, "X1.5Y2.5D02*X1.52Y2.5D02*", 1.5, 1.52, 2.5, 2.5, 0},
+        {"inch", Unit::Inch, CoordType::Absolute, "X1000Y2000D02*X1020Y2000D02*", 1.0, 1.02, 2.0, 2.0, 0},
+        {"incremental", Unit::Mm, CoordType::Incremental, "X1000Y2000D02*X20Y500D02*", 1.0, 1.02, 2.0, 2.5, 0},
+        {"I without X", Unit::Mm, CoordType::Absolute, "X1000Y2000D02*Y2500I-30D02*", 1.0, 1.0, 2.0, 2.5, -0.03},
+        {"J without Y", Unit::Mm, CoordType::Absolute, "X1000Y2000D02*X1020J5D02*", 1.0, 1.02, 2.0, 2.0, 0},
+        {"I written with a point", Unit::Mm, CoordType::Absolute, "X1000Y2000D02*I0.25D02*", 1.0, 1.0, 2.0, 2.0, 0.25},
+    };
+    for (const Case& c : cases) {
+        RenderHarness h;
+        h.format.unit = c.unit;
+        h.format.type = c.type;
+        deriveNumberFormat(h.format, h.ctx.number);
+        h.run(c.input);
+        const CoordinateState& k = h.interp.state().coords;
+        EXPECT_DOUBLE_EQ(k.previousXUnits, c.xs) << c.name;
+        EXPECT_DOUBLE_EQ(k.currentXUnits, c.xe) << c.name;
+        EXPECT_DOUBLE_EQ(k.previousYUnits, c.ys) << c.name;
+        EXPECT_DOUBLE_EQ(k.currentYUnits, c.ye) << c.name;
+        EXPECT_DOUBLE_EQ(k.rawIUnits, c.rawIUnits) << c.name;
+    }
+}
