@@ -159,6 +159,21 @@ TEST(Flash, EdgeSizes)
          {"MoveTo 5000 4800", "LineTo 5000 5200 pen=0000FF/200", "MoveTo 5000 5000"}, {"13 5000 5000"}},
         {"a circle of diameter 0 records a box of one point", 1, "0",
          {"MoveTo 5000 5000"}, {"11 5000 5000 5000 5000 c=0000FF w=1", "13 5000 5000"}},
+        // Thermals of outer diameter 1000 pixels: the arm end computed for D lies 16 pixels
+        // inside the ring's box when d = 688 or 687 (kept), 18 when d = 689 (lengthened from
+        // 482 to 484). The ring's pen of 311 / 2 and 313 / 2 rounds to the even 156.
+        {"thermal arm end 16 pixels inside: kept", 8, "1.0-0.688-0.2",
+         {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
+          "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
+          "MoveTo 5000 5000"}, {"13 5000 5000"}},
+        {"thermal arm end 18 pixels inside: lengthened", 8, "1.0-0.689-0.2",
+         {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
+          "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
+          "MoveTo 5000 5000"}, {"13 5000 5000"}},
+        {"thermal ring pen rounds half to even", 8, "1.0-0.687-0.2",
+         {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
+          "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
+          "MoveTo 5000 5000"}, {"13 5000 5000"}},
     };
     for (const Case& c : cases) {
         RenderHarness h;
