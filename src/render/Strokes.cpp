@@ -75,7 +75,8 @@ void Renderer::contourEdgeStart()
     if (m_contourPoints == 0) contourPoint(m_ctx.previousPoint);
 }
 
-// An arc of the contour, followed by points along it.
+// An arc of the contour: points along it, within half a pixel of the true arc at any radius,
+// so the polygon itself follows the arc whether it bulges out of the region or into it.
 void Renderer::contourArc(Point centre, bool counterclockwise)
 {
     contourEdgeStart();
@@ -227,6 +228,9 @@ void Renderer::quarterCircleArc()
     const Point centre = m_quarterCentre;
 
     if (inRegion()) {
+        // The contour follows the arc as it runs on the page, so on a mirrored page a
+        // clockwise arc of the file turns counterclockwise here too (the stroke record below
+        // keeps the direction of its G code on either page).
         contourArc(centre, clockwise == mirrored);
         arcEnd();
         return;
