@@ -106,14 +106,21 @@ void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateS
         if (letter == 'I') {
             s.arcOffsetI = px;
             s.rawI = written;
+            s.rawIUnits = decimal ? written : divide(written);
             if (!decimal) arcIRaw = int(written);
         } else {
             s.arcOffsetJ = px;
             s.rawJ = written;
         }
         // The arc starts at the current point.
-        if (!xInBlock) s.previousXRaw = s.currentXRaw;
-        if (!yInBlock) s.previousYMm = s.currentYMm;
+        if (!xInBlock) {
+            s.previousXRaw = s.currentXRaw;
+            s.previousXUnits = s.currentXUnits;
+        }
+        if (!yInBlock) {
+            s.previousYMm = s.currentYMm;
+            s.previousYUnits = s.currentYUnits;
+        }
         return;
     }
 
@@ -133,6 +140,7 @@ void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateS
         mm = incremental ? divide(n + accum) : divide(n);
         if (incremental) accum += n;
     }
+    const double units = mm;  // file units: before the inch factor (see CoordinateState)
     if (m_number.unitCode == 2) mm *= 25.4;
 
     if (letter == 'X') {
@@ -140,12 +148,16 @@ void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateS
             std::int64_t(lengthToPixels(mm, m_mapping.scale, m_mapping.mmPerPixelX)) - m_mapping.offsetX);
         s.previousXRaw = s.currentXRaw;
         s.currentXRaw = written;
+        s.previousXUnits = s.currentXUnits;
+        s.currentXUnits = units;
     } else {
         const std::int64_t y1 =
             std::int64_t(lengthToPixels(mm, m_mapping.scale, m_mapping.mmPerPixelY)) - m_mapping.offsetY;
         s.currentPoint.y = clampDevice(m_mapping.mirrored ? y1 : m_mapping.flipBase - y1);
         s.previousYMm = s.currentYMm;
         s.currentYMm = mm;
+        s.previousYUnits = s.currentYUnits;
+        s.currentYUnits = units;
     }
 }
 

@@ -26,13 +26,28 @@ void applyMO(const std::string& text, GerberInFormat& format, NumberFormat& numb
 std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, int totalDigits);
 
 // The coordinate state of one file pass.
+//
+// The arc code compares the start and end of an arc in file units: the coordinate value
+// divided by 10^d (d decimal digits), before inch conversion, scale and offsets. For a
+// value written without "." that is CurrentXRaw / 10^d on X, and on Y it is CurrentYMm
+// itself (the millimetres are already the divided value). The two forms part ways for a
+// value written with "." (already in file units, so it must not be divided again), in
+// inch files (CurrentYMm is multiplied by 25.4) and in incremental files (CurrentYMm is
+// accumulated, CurrentXRaw is not). So the decoder also keeps the positions in file units
+// directly, with the same bookkeeping as the raw and millimetre values: the value as the
+// millimetre formula forms it (accumulated where the coordinates are incremental) before
+// the factor 25.4. In an absolute millimetre file written without "." they are exactly
+// CurrentXRaw / 10^d and CurrentYMm.
 struct CoordinateState {
     double accumX = 0, accumY = 0;
     double currentXRaw = 0, previousXRaw = 0;
     double currentYMm = 0, previousYMm = 0;
+    double currentXUnits = 0, previousXUnits = 0;  // xe, xs of an arc
+    double currentYUnits = 0, previousYUnits = 0;  // ye, ys of an arc
     Point currentPoint;
     int arcOffsetI = 0, arcOffsetJ = 0;
     double rawI = 0, rawJ = 0;  // the latest I and J values as written
+    double rawIUnits = 0;       // the latest I in file units (rawI / 10^d, or as written with ".")
 };
 
 // Decodes the value text of an X, Y, I or J word. xInBlock / yInBlock say whether the

@@ -26,10 +26,11 @@ struct SelectedAperture {
 
 // Colours of the pass being drawn.
 struct PageColours {
-    Colour rowColour = kBlack;   // RowColour
-    Colour rowBrush = kBlack;    // the brush colour the pass started with, before a negative
-                                 // page switches the canvas to white
-    bool negativeImage = false;  // NegativeImage
+    Colour rowColour = kBlack;  // RowColour
+    bool negativeImage = false; // NegativeImage
+    // The brush colour the pass started with, before a negative page turns the canvas
+    // white: what donut holes are filled with on a negative page.
+    Colour rowBrushColour = kBlack;
 };
 
 struct GerberContext {

@@ -45,6 +45,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
         dispatch(c);
         if (m_abandoned) break;
     }
+    m_renderer.endFile();
     m_in = nullptr;
     if (m_abandoned) return PassResult::Abandoned;
     if (m_cancelled) return PassResult::Cancelled;

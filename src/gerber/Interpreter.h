@@ -34,6 +34,7 @@ public:
 
     const InterpreterState& state() const { return m_state; }
     DrawList& drawList() { return m_list; }
+    const DrawList& drawList() const { return m_list; }
 
 private:
     int next();

@@ -234,7 +234,7 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
         }
         canvas.brush.color = colour;
         canvas.pen.color = colour;
-        m_ctx.colours.rowBrush = colour;
+        m_ctx.colours.rowBrushColour = colour;
 
         m_ui.showPrinting(fileNamePart(path) + kComposing);
         const PassResult result = drawFile(path, canvas);
@@ -268,7 +268,7 @@ void JobRun::run(GerberJobReport& report)
             canvas.brush.color = rowColour;
             canvas.pen.color = rowColour;
             m_ctx.colours.rowColour = rowColour;
-            m_ctx.colours.rowBrush = rowColour;
+            m_ctx.colours.rowBrushColour = rowColour;
         }
 
         m_ui.showPrinting(fileNamePart(path) + kPrinting);

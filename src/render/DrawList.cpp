@@ -46,6 +46,22 @@ void DrawList::reset()
     m_polyPoints.clear();
 }
 
+void DrawList::colourRegionPaints(std::size_t first, Colour c)
+{
+    for (std::size_t k = first; k < m_regions.size(); ++k)
+        if (m_regions[k].Op == OpRegionPaint) m_regions[k].Colour = c;
+}
+
+void DrawList::dropRegionRecordsFrom(std::size_t first)
+{
+    if (first < m_regions.size()) m_regions.resize(first);
+}
+
+void DrawList::dropLastRegionRecord()
+{
+    if (!m_regions.empty()) m_regions.pop_back();
+}
+
 void DrawList::paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
 {
     canvas.brush.style = fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;

@@ -52,6 +52,14 @@ public:
     // A new file starts with empty lists and an empty point buffer.
     void reset();
 
+    // Region contours: the region paints recorded from index first of the region list on
+    // take colour c (a region's colour is known only at its end); the records from first
+    // on are dropped (a region that is never closed); the last region record is dropped
+    // (a contour start that a later move replaces).
+    void colourRegionPaints(std::size_t first, Colour c);
+    void dropRegionRecordsFrom(std::size_t first);
+    void dropLastRegionRecord();
+
     const std::deque<TDrawRec>& shapeList() const { return m_shapes; }
     const std::deque<TDrawRec>& regionList() const { return m_regions; }
 

@@ -61,13 +61,13 @@ void MacroFlash::setExposure(bool on, Group group)
             brush = m_startBrush;
             pen = m_startPen;
         } else {
-            brush = m_ctx.colours.rowBrush;
+            brush = m_ctx.colours.rowBrushColour;
             pen = m_ctx.colours.rowColour;
         }
     } else if (on || positive) {
         brush = pen = kWhite;
     } else {
-        brush = m_ctx.colours.rowBrush;
+        brush = m_ctx.colours.rowBrushColour;
         pen = m_ctx.colours.rowColour;
     }
     m_canvas.brush.color = brush;

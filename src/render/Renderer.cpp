@@ -1,4 +1,6 @@
-// Renderer: flashes, moves, straight strokes and region points.
+// Renderer: the entry points the interpreter calls, recording helpers and the common end of
+// every flash. The shapes are in Flashes.cpp, strokes, arcs and region contours in
+// Strokes.cpp.
 #include "render/Renderer.h"
 
 #include "gerber/ApertureSelect.h"
@@ -6,11 +8,9 @@
 #include "render/PaintColour.h"
 #include "platform/Convert.h"
 
-#include <algorithm>
+#include <iterator>
 
 namespace perlido {
-
-static int half(int v) { return v / 2; }  // toward zero
 
 Colour Renderer::paint() const { return paintColour(m_canvas, m_ctx.colours, m_state.clearPolarity); }
 
@@ -19,117 +19,57 @@ void Renderer::record(int code, Colour colour, int width, int x1, int x2, int y1
     m_list.add(code, colour, width, current(), m_ctx.previousPoint, x1, x2, y1, y2);
 }
 
+void Renderer::recordMove(Point p) { record(OpMove, 0, 0, p.x, 0, p.y, 0); }
+
+// Every flash, whatever its shape (none selected yet included), ends with the pen at the
+// flash point, on the canvas and in the list.
 void Renderer::flashEnd()
 {
     const Point c = current();
     m_canvas.moveTo(c.x, c.y);
-    record(OpMove, 0, 0, c.x, 0, c.y, 0);
+    recordMove(c);
     m_ctx.previousPoint = c;
 }
 
-// Circle, square and rectangle: one recorded box; squares and rectangles also paint a
-// copy at once with the canvas's current pen and brush.
-void Renderer::flashRecordedBox(int op, int halfX, int halfY, bool alsoAtOnce)
+// A macro aperture: the primitives of the macro whose name line is the number after
+// "Macro " in the shape text.
+void Renderer::flashMacro()
 {
-    const Point c = current();
-    const int x1 = c.x - halfX, x2 = c.x + halfX, y1 = c.y - halfY, y2 = c.y + halfY;
-    record(op, paint(), 1, x1, x2, y1, y2);
-    if (alsoAtOnce) {
-        m_canvas.pen.width = 1;
-        m_canvas.rectangle(x1, y1, x2, y2);
-    }
-}
-
-// Oblong: one wide line with round ends along the longer side, drawn at once.
-void Renderer::flashOblong()
-{
-    const Point c = current();
-    const int s1 = m_ctx.aperture.sizeX, s2 = m_ctx.aperture.sizeY;
-    Point a, b;
-    if (s1 > s2) {
-        const int d = half(s1) - half(s2);
-        a = {c.x - d, c.y};
-        b = {c.x + d, c.y};
-    } else {
-        const int d = half(s2) - half(s1);
-        a = {c.x, c.y - d};
-        b = {c.x, c.y + d};
-    }
-    const Colour saved = m_canvas.pen.color;
-    m_canvas.pen.width = s1 < s2 ? s1 : s2;
-    m_canvas.pen.color = paint();
-    m_canvas.moveTo(a.x, a.y);
-    m_canvas.lineTo(b.x, b.y);
-    m_canvas.pen.color = saved;
+    const std::string& text = m_ctx.aperture.shapeText;
+    MacroFlash(m_ctx, m_canvas, m_list, current(), m_ctx.previousPoint)
+        .draw(strToInt(text.size() > 6 ? text.substr(6) : std::string()));
 }
 
 void Renderer::flash()
 {
-    const SelectedAperture& ap = m_ctx.aperture;
-    switch (ApertureShapeId(ap.shape)) {
-    case ApertureShapeId::Circle:
-        flashRecordedBox(OpEllipse, half(ap.sizeX), half(ap.sizeX), false);
-        break;
-    case ApertureShapeId::Square:
-        flashRecordedBox(OpRectangle, half(ap.sizeX), half(ap.sizeX), true);
-        break;
-    case ApertureShapeId::Rectangle:
-        flashRecordedBox(OpRectangle, half(ap.sizeX), half(ap.sizeY), true);
-        break;
-    case ApertureShapeId::Oblong:
-        flashOblong();
-        break;
-    case ApertureShapeId::Macro:
-        // The macro's name line is the number after "Macro ".
-        MacroFlash(m_ctx, m_canvas, m_list, current(), m_ctx.previousPoint)
-            .draw(strToInt(ap.shapeText.size() > 6 ? ap.shapeText.substr(6) : std::string()));
-        break;
-    default:
-        // FIXME: the compound shapes and macro flashes draw nothing yet.
-        break;
-    }
+    using Flash = void (Renderer::*)();
+    // Indexed by ApertureShape. 0: no aperture selected yet, the flash only moves.
+    static constexpr Flash kFlashes[] = {
+        nullptr,                       // 0
+        &Renderer::flashCircle,        // 1 "丸"
+        &Renderer::flashSquare,        // 2 "正方形"
+        &Renderer::flashRectangle,     // 3 "長方形"
+        &Renderer::flashOblong,        // 4 "楕円形"
+        &Renderer::flashDrillHole,     // 5 "キリ穴"
+        &Renderer::flashRegisterMark,  // 6 "トンボ"
+        &Renderer::flashCounterbore,   // 7 "ザグリ"
+        &Renderer::flashThermalX,      // 8 "サーマル×"
+        &Renderer::flashThermalPlus,   // 9 "サーマル＋"
+        &Renderer::flashMacro,         // 10 "Macro n"
+        &Renderer::flashCircleDonut,   // 11 "丸ドーナツ"
+        &Renderer::flashRectangleDonut,// 12 "角ドーナツ"
+        &Renderer::flashOblongDonut,   // 13 "楕円ドーナツ"
+    };
+    const int shape = m_ctx.aperture.shape;
+    if (shape >= 0 && shape < int(std::size(kFlashes)) && kFlashes[shape]) (this->*kFlashes[shape])();
     flashEnd();
 }
 
 void Renderer::move()
 {
     const Point c = current();
-    if (m_state.regionMode == 1) record(OpRegionPoint, 0, 0, c.x, 0, c.y, 0);
-    else record(OpMove, 0, 0, c.x, 0, c.y, 0);
-    m_ctx.previousPoint = c;
-}
-
-void Renderer::straightStroke()
-{
-    const Point c = current();
-    const Point p = m_ctx.previousPoint;
-    const int s1 = m_ctx.aperture.sizeX;
-    if (m_state.regionMode == 1) {
-        record(OpRegionPoint, 0, 0, c.x, 0, c.y, 0);
-    } else if (m_ctx.aperture.shape == int(ApertureShapeId::Square) && (c.x == p.x || c.y == p.y)) {
-        // An axis-parallel stroke of a square aperture is the rectangle it sweeps.
-        const int x1 = std::min(p.x, c.x) - half(s1), x2 = std::max(p.x, c.x) + half(s1);
-        const int y1 = std::min(p.y, c.y) - half(s1), y2 = std::max(p.y, c.y) + half(s1);
-        if (x2 - x1 == 0 || y2 - y1 == 0) {
-            record(OpLine, paint(), s1, c.x, 0, c.y, 0);
-        } else {
-            record(OpRectangle, paint(), 1, x1, x2, y1, y2);
-            record(OpMove, 0, 0, c.x, 0, c.y, 0);
-        }
-    } else {
-        record(OpLine, paint(), s1, c.x, 0, c.y, 0);
-    }
-    m_ctx.previousPoint = c;
-}
-
-void Renderer::arcPlaceholder()
-{
-    // FIXME: circular interpolation is not drawn yet; the pen moves to the arc's end.
-    const Point c = current();
-    if (m_state.regionMode == 1) record(OpRegionPoint, 0, 0, c.x, 0, c.y, 0);
-    else record(OpMove, 0, 0, c.x, 0, c.y, 0);
-    m_state.coords.arcOffsetI = 0;
-    m_state.coords.arcOffsetJ = 0;
+    if (inRegion()) contourStart();
+    else recordMove(c);
     m_ctx.previousPoint = c;
 }
 
@@ -137,15 +77,30 @@ void Renderer::draw()
 {
     switch (m_state.interpolationMode) {
     case 1: straightStroke(); break;
-    case 2: case 3: case 4: case 5: arcPlaceholder(); break;
+    case 2: case 3: fullCircleArc(); break;
+    case 4: case 5: quarterCircleArc(); break;
     default: break;  // inside a comment: nothing
     }
 }
 
 void Renderer::endRegion()
 {
-    record(OpRegionPaint, paint(), 0);
+    // The region's colour is the paint colour at its end; contours closed earlier by a D02
+    // inside the region take it too.
+    const Colour c = paint();
+    record(OpRegionPaint, c, 0);
+    if (m_regionOpen) m_list.colourRegionPaints(m_regionFirst, c);
+    m_regionOpen = false;
+    m_contourPoints = 0;
     m_canvas.brush.style = BrushStyle::Solid;
+}
+
+void Renderer::endFile()
+{
+    // A region left open has no paint: its points, and the contours it closed, are dropped.
+    if (m_regionOpen) m_list.dropRegionRecordsFrom(m_regionFirst);
+    m_regionOpen = false;
+    m_contourPoints = 0;
 }
 
 }  // namespace perlido

@@ -35,7 +35,7 @@ std::pair<Lines, Lines> flash(const Lines& primitives, bool negative)
     h.table.setShape(5, "Macro 1");  // D14
     h.table.setSize(5, "**********");
     h.ctx.colours.rowColour = 0x0000FF;
-    h.ctx.colours.rowBrush = 0x0000FF;
+    h.ctx.colours.rowBrushColour = 0x0000FF;
     h.canvas.brush.color = h.canvas.pen.color = 0x0000FF;
     if (negative) {
         h.ctx.colours.negativeImage = true;

@@ -1,0 +1,266 @@
+// Flashes: what a D03 puts on the page for each standard aperture shape, centred on the
+// current point. Round, square and rectangle flashes are recorded (squares and rectangles
+// also paint a copy at once); every other shape is drawn at once, with the pen and brush
+// settings it needs, and gives the canvas back with a solid brush and its colours.
+#include "render/Renderer.h"
+
+#include "platform/Convert.h"
+#include "render/PaintColour.h"
+
+#include <algorithm>
+
+namespace perlido {
+
+namespace {
+
+int half(int v) { return v / 2; }  // toward zero
+
+// A device position a given number of pixels from another one, kept within the device
+// limits.
+int offset(int base, long long by) { return clampDevice(std::int64_t(base) + by); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- fixed sizes
+
+// Shapes of fixed millimetre size convert the full size and halve the pixel count.
+int Renderer::fixedHalfX(double mm) const
+{
+    return half(lengthToPixels(mm, m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelX));
+}
+
+int Renderer::fixedHalfY(double mm) const
+{
+    return half(lengthToPixels(mm, m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelY));
+}
+
+int Renderer::fixedPen(double mm) const
+{
+    return lengthToPixels(mm, m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelX);
+}
+
+// ---------------------------------------------------------------- recorded shapes
+
+// One recorded box in the paint colour; squares and rectangles also paint it at once with
+// the canvas's pen and brush (the row's drawing), and the recorded copy covers it at the
+// end of the file.
+void Renderer::recordedBox(int op, int halfX, int halfY, bool alsoAtOnce)
+{
+    const Point c = current();
+    const int x1 = offset(c.x, -halfX), x2 = offset(c.x, halfX);
+    const int y1 = offset(c.y, -halfY), y2 = offset(c.y, halfY);
+    record(op, paint(), 1, x1, x2, y1, y2);
+    if (alsoAtOnce) {
+        m_canvas.pen.width = 1;
+        m_canvas.rectangle(x1, y1, x2, y2);
+    }
+}
+
+void Renderer::flashCircle()
+{
+    const int s1 = m_ctx.aperture.sizeX;
+    recordedBox(OpEllipse, half(s1), half(s1), false);
+}
+
+void Renderer::flashSquare()
+{
+    const int s1 = m_ctx.aperture.sizeX;
+    recordedBox(OpRectangle, half(s1), half(s1), true);
+}
+
+void Renderer::flashRectangle()
+{
+    recordedBox(OpRectangle, half(m_ctx.aperture.sizeX), half(m_ctx.aperture.sizeY), true);
+}
+
+// ---------------------------------------------------------------- oblong
+
+// One wide line with round ends along the longer side, as wide as the shorter side. A
+// standing line when the sizes are equal: length 0, a disc.
+void Renderer::oblongLine(Colour colour)
+{
+    const Point c = current();
+    const int s1 = m_ctx.aperture.sizeX, s2 = m_ctx.aperture.sizeY;
+    Point a, b;
+    if (s1 > s2) {
+        const long long d = (long long)half(s1) - half(s2);
+        a = {offset(c.x, -d), c.y};
+        b = {offset(c.x, d), c.y};
+    } else {
+        const long long d = (long long)half(s2) - half(s1);
+        a = {c.x, offset(c.y, -d)};
+        b = {c.x, offset(c.y, d)};
+    }
+    const Colour saved = m_canvas.pen.color;
+    m_canvas.pen.width = std::min(s1, s2);
+    m_canvas.pen.color = colour;
+    m_canvas.moveTo(a.x, a.y);
+    m_canvas.lineTo(b.x, b.y);
+    m_canvas.pen.color = saved;
+}
+
+void Renderer::flashOblong() { oblongLine(paint()); }
+
+// ---------------------------------------------------------------- outlined marks
+
+// Two rings of the aperture's two diameters, in the row's drawing.
+void Renderer::flashDrillHole()
+{
+    const Point c = current();
+    const int h1 = half(m_ctx.aperture.sizeX), h2 = half(m_ctx.aperture.sizeY);
+    const Colour brush = m_canvas.brush.color;
+    m_canvas.pen.width = fixedPen(0.2);
+    m_canvas.brush.style = BrushStyle::Clear;
+    m_canvas.ellipse(offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
+    m_canvas.ellipse(offset(c.x, -h2), offset(c.y, -h2), offset(c.x, h2), offset(c.y, h2));
+    m_canvas.brush.style = BrushStyle::Solid;
+    m_canvas.brush.color = brush;
+}
+
+// Rings of fixed diameters (in this order) and a cross of fixed arm length, in the row's
+// drawing: the register mark and the counterbore.
+void Renderer::markCircles(double penMm, const double* diametersMm, int count, double armMm)
+{
+    const Point c = current();
+    const Colour brush = m_canvas.brush.color;
+    m_canvas.pen.width = fixedPen(penMm);
+    m_canvas.brush.style = BrushStyle::Clear;
+    for (int k = 0; k < count; ++k) {
+        const int hx = fixedHalfX(diametersMm[k]), hy = fixedHalfY(diametersMm[k]);
+        m_canvas.ellipse(offset(c.x, -hx), offset(c.y, -hy), offset(c.x, hx), offset(c.y, hy));
+    }
+    const int ax = fixedHalfX(armMm), ay = fixedHalfY(armMm);
+    m_canvas.moveTo(offset(c.x, -ax), c.y);
+    m_canvas.lineTo(offset(c.x, ax), c.y);
+    m_canvas.moveTo(c.x, offset(c.y, -ay));
+    m_canvas.lineTo(c.x, offset(c.y, ay));
+    m_canvas.brush.style = BrushStyle::Solid;
+    m_canvas.brush.color = brush;
+}
+
+void Renderer::flashRegisterMark()
+{
+    static const double kCircles[] = {3.5, 1.0};
+    markCircles(0.25, kCircles, 2, 7.0);
+}
+
+void Renderer::flashCounterbore()
+{
+    static const double kCircles[] = {8.0, 6.0, 3.0, 1.0};
+    markCircles(0.3, kCircles, 4, 8.0);
+}
+
+// ---------------------------------------------------------------- thermals
+
+// The ring of a thermal: a wide outline centred on the circle of the outer diameter D, as
+// wide as the ring (D - d) / 2, in the row's drawing. Leaves the pen set for the gaps: the
+// gap width, in the background colour.
+void Renderer::thermalRing()
+{
+    const Point c = current();
+    const SelectedAperture& ap = m_ctx.aperture;
+    const int hD = half(ap.sizeX);
+    m_canvas.pen.color = rowDrawingColour(m_ctx.colours);
+    m_canvas.brush.style = BrushStyle::Clear;
+    m_canvas.pen.width = clampDevice(roundHalfEven(((long double)ap.sizeX - ap.sizeY) / 2));
+    m_canvas.ellipse(offset(c.x, -hD), offset(c.y, -hD), offset(c.x, hD), offset(c.y, hD));
+    m_canvas.pen.width = ap.thermalGap;
+    m_canvas.pen.color = backgroundColour(m_ctx.colours);
+}
+
+void Renderer::thermalEnd(Colour savedBrush, Colour savedPen)
+{
+    m_canvas.brush.color = savedBrush;
+    m_canvas.brush.style = BrushStyle::Solid;
+    m_canvas.pen.color = m_ctx.colours.negativeImage ? savedPen : m_ctx.colours.rowColour;
+}
+
+// Diagonal gaps. Their half length L(E) = E div 4 + (E - d) div 2 + (E - d) div 4 puts the
+// arm ends near the ring; when the end computed for D would lie more than 16 pixels inside
+// the ring's box, the arms are lengthened by computing L for D widened by the excess.
+void Renderer::flashThermalX()
+{
+    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
+    thermalRing();
+    const Point c = current();
+    const long long D = m_ctx.aperture.sizeX, d = m_ctx.aperture.sizeY;
+    auto armOf = [d](long long E) { return E / 4 + (E - d) / 2 + (E - d) / 4; };
+    const long long left = (long long)c.x - D / 2;
+    const long long inside = ((long long)c.x - armOf(D)) - left;
+    const long long ext = inside > 16 ? inside - 16 : 0;
+    const long long L = armOf(D + ext);
+    m_canvas.moveTo(offset(c.x, -L), offset(c.y, -L));
+    m_canvas.lineTo(offset(c.x, L), offset(c.y, L));
+    m_canvas.moveTo(offset(c.x, -L), offset(c.y, L));
+    m_canvas.lineTo(offset(c.x, L), offset(c.y, -L));
+    thermalEnd(savedBrush, savedPen);
+}
+
+// Gaps along the axes, of half length M = h(D) + h(D - d) + (D - d) div 4.
+void Renderer::flashThermalPlus()
+{
+    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
+    thermalRing();
+    const Point c = current();
+    const long long D = m_ctx.aperture.sizeX, d = m_ctx.aperture.sizeY;
+    const long long M = D / 2 + (D - d) / 2 + (D - d) / 4;
+    m_canvas.moveTo(offset(c.x, -M), c.y);
+    m_canvas.lineTo(offset(c.x, M), c.y);
+    m_canvas.moveTo(c.x, offset(c.y, -M));
+    m_canvas.lineTo(c.x, offset(c.y, M));
+    thermalEnd(savedBrush, savedPen);
+}
+
+// ---------------------------------------------------------------- donuts
+
+// A filled body with a hole: the body in the row's drawing (white on a negative page), the
+// hole in white (on a negative page the pass's starting brush colour, outlined in the row
+// colour), a rectangle when the size text gives a hole height, else a circle.
+void Renderer::donut(void (Renderer::*body)())
+{
+    const PageColours& page = m_ctx.colours;
+    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
+    if (page.negativeImage) m_canvas.brush.color = m_canvas.pen.color = kWhite;
+    (this->*body)();
+
+    if (page.negativeImage) {
+        m_canvas.brush.color = page.rowBrushColour;
+        m_canvas.pen.color = page.rowColour;
+    } else {
+        m_canvas.brush.color = m_canvas.pen.color = kWhite;
+    }
+    const Point c = current();
+    const int h3 = half(m_ctx.aperture.inner1), h4 = half(m_ctx.aperture.inner2);
+    m_canvas.pen.width = 1;
+    if (m_ctx.aperture.inner2 > 0)
+        m_canvas.rectangle(offset(c.x, -h3), offset(c.y, -h4), offset(c.x, h3), offset(c.y, h4));
+    else
+        m_canvas.ellipse(offset(c.x, -h3), offset(c.y, -h3), offset(c.x, h3), offset(c.y, h3));
+
+    m_canvas.brush.color = savedBrush;
+    m_canvas.pen.color = savedPen;
+}
+
+void Renderer::circleBody()
+{
+    const Point c = current();
+    const int h1 = half(m_ctx.aperture.sizeX);
+    m_canvas.pen.width = 1;
+    m_canvas.ellipse(offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
+}
+
+void Renderer::rectangleBody()
+{
+    const Point c = current();
+    const int h1 = half(m_ctx.aperture.sizeX), h2 = half(m_ctx.aperture.sizeY);
+    m_canvas.pen.width = 1;
+    m_canvas.rectangle(offset(c.x, -h1), offset(c.y, -h2), offset(c.x, h1), offset(c.y, h2));
+}
+
+void Renderer::oblongBody() { oblongLine(m_canvas.pen.color); }
+
+void Renderer::flashCircleDonut() { donut(&Renderer::circleBody); }
+void Renderer::flashRectangleDonut() { donut(&Renderer::rectangleBody); }
+void Renderer::flashOblongDonut() { donut(&Renderer::oblongBody); }
+
+}  // namespace perlido
