@@ -243,10 +243,11 @@ void Renderer::quarterCircleArc()
     arc.xe = k.currentXUnits;
     arc.ys = k.previousYUnits;
     arc.ye = k.currentYUnits;
-    // A small collapsed arc is left out; the arc's direction on the page is the same in
-    // both orientations.
+    // A small collapsed arc is left out. A mirrored page runs the arc the other way round
+    // on the page, as full-circle arcs do; kept in its G code's direction it would draw the
+    // other three quarters of the circle.
     if (!(arc.collapsed() && arc.dx() < 0.04 && arc.dy() < 0.04)) {
-        record(clockwise ? OpReversedArc : OpArc, paint(), m_ctx.aperture.sizeX, sum(centre.x, -r),
+        record(clockwise != mirrored ? OpReversedArc : OpArc, paint(), m_ctx.aperture.sizeX, sum(centre.x, -r),
                sum(centre.x, r), sum(centre.y, -r), sum(centre.y, r));
     }
     recordMove(c);

@@ -121,15 +121,16 @@ TEST(Stroke, QuarterCircleArcs)
         h.unmirrored();
         expectRecords(c, h);
     }
-    // Mirrored rows take the mirrored column of the centre table; the arc keeps the op of its
-    // G code.
+    // Mirrored rows take the mirrored column of the centre table, and the arc runs the other
+    // way round on the page (as a full-circle arc does), so it covers the quarter between its
+    // ends and not the three quarters around them.
     const RecordCase mirrored[] = {
         {"G02 moving right, Y falling", "D10*X600Y800D02*G02*X800Y600I600J800D01*",
-         {"13 600 800", "16 -1000 -1000 1000 1000 800 600 600 800 c=0000FF w=100", "13 800 600"}},
+         {"13 600 800", "15 -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "13 800 600"}},
         {"G02 moving right, Y rising", "D10*X-800Y600D02*G02*X-600Y800I800J600D01*",
-         {"13 -800 600", "16 -1000 -1000 1000 1000 -600 800 -800 600 c=0000FF w=100", "13 -600 800"}},
+         {"13 -800 600", "15 -1000 -1000 1000 1000 -800 600 -600 800 c=0000FF w=100", "13 -600 800"}},
         {"G03 moving left, Y rising", "D10*X800Y600D02*G03*X600Y800I800J600D01*",
-         {"13 800 600", "15 -1000 -1000 1000 1000 800 600 600 800 c=0000FF w=100", "13 600 800"}},
+         {"13 800 600", "16 -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "13 600 800"}},
     };
     for (const RecordCase& c : mirrored) {
         RenderHarness h;
