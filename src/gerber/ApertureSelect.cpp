@@ -128,7 +128,8 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
     case ApertureShapeId::Rectangle:
     case ApertureShapeId::Oblong:
     case ApertureShapeId::DrillHole:
-        if (!hasDash) return sel.zeroSizesOrAbandon(kWrongSetting);
+        // Under a drill print the question also says that nothing of it will show.
+        if (!hasDash) return sel.zeroSizesOrAbandon(ctx.composition ? kThermalWrong : kWrongSetting);
         ap.sizeX = sel.x(v[0]);
         ap.sizeY = sel.y(v[1]);
         break;

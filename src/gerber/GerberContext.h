@@ -48,6 +48,9 @@ struct GerberContext {
     int arcIRaw = 0;
 
     PageColours colours;
+    // The file is a Gerber file composed under a drill print, which draws a few things its
+    // own way (see the renderer, the aperture questions and the macro lines).
+    bool composition = false;
     RegionFill regionFill = RegionFill::Solid;
 };
 

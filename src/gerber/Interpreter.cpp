@@ -34,6 +34,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
     m_in = &in;
     m_state = InterpreterState();
     m_list.reset();
+    m_list.setRegionsInShapeOrder(m_ctx.composition);
     m_cancelled = false;
     m_abandoned = false;
     m_ctx.table.resetMacroCount();

@@ -294,7 +294,12 @@ int makeParameterCopy(ApertureTable& table, int nameLine, int dCode, const std::
     const int templateEnd = table.macroCount();
     const int copyLine = table.appendMacroLine(name + "-D" + std::to_string(dCode));
     for (int line = nameLine + 1; line <= templateEnd && table.macroLine(line) != "END"; ++line) {
-        const std::vector<std::string> fields = splitAt(table.macroLine(line), ',');
+        const std::string& templateLine = table.macroLine(line);
+        if (templateLine.rfind("0 ", 0) == 0) {
+            table.appendMacroLine(templateLine);  // a comment kept among the lines stays as it is
+            continue;
+        }
+        const std::vector<std::string> fields = splitAt(templateLine, ',');
         const bool outline = fields.size() > 1 && fields[0] == "4";
         std::vector<std::string> out;
         for (std::size_t i = 0; i < fields.size(); ++i) {

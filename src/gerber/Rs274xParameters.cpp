@@ -234,7 +234,7 @@ void Rs274xParameters::bodyLine(const std::string& line, int endedBy)
     if (m_names.empty()) return;
     const std::size_t k = m_names.size() - 1;
     bool wrote = false;
-    if (line.rfind("0 ", 0) == 0 || line == "*") {
+    if ((line.rfind("0 ", 0) == 0 && !m_keepComments) || line == "*") {
         // a comment, or an empty primitive
     } else if (!line.empty() && line[0] == '7') {
         // A thermal primitive makes the aperture a thermal: outer, inner diameter, gap.

@@ -19,8 +19,11 @@ public:
 
     // markUnsaved: an aperture definition sets the table's file field to "未保存" (the
     // Gerber tab's job does; a Gerber file composed under a drill print does not).
-    Rs274xParameters(ApertureTable& table, const GerberInFormat& format, bool markUnsaved = true)
-        : m_table(table), m_format(format), m_markUnsaved(markUnsaved) {}
+    // keepComments: macro comment lines ("0 ...") stay among the macro's lines (a composed
+    // Gerber file keeps them; they are skipped when drawn).
+    Rs274xParameters(ApertureTable& table, const GerberInFormat& format, bool markUnsaved = true,
+                     bool keepComments = false)
+        : m_table(table), m_format(format), m_markUnsaved(markUnsaved), m_keepComments(keepComments) {}
 
     void startFile() override;
     void piece(const std::string& piece, InterpreterState& state) override;
@@ -43,6 +46,7 @@ private:
     ApertureTable& m_table;
     const GerberInFormat& m_format;
     bool m_markUnsaved;
+    bool m_keepComments;
     std::vector<std::string> m_names;
     std::vector<std::string> m_shapeTexts;
     bool m_nameLinePending = false;

@@ -43,8 +43,9 @@ struct Axis {
 
 class ExtentsReader {
 public:
-    ExtentsReader(GerberInFormat& format, NumberFormat& number, CancelPoll& poll, ExtentsResult& result)
-        : m_format(format), m_number(number), m_poll(poll), m_result(result) {}
+    ExtentsReader(GerberInFormat& format, NumberFormat& number, CancelPoll& poll, ExtentsResult& result,
+                  bool composition)
+        : m_format(format), m_number(number), m_poll(poll), m_result(result), m_composition(composition) {}
 
     // Reads one file; false when the cancel button was pressed.
     bool read(const std::string& path, bool firstRead);
@@ -62,6 +63,7 @@ private:
         return m_in->get();
     }
     void parameterBlock();
+    void compositionParameter();
     void piece(const std::string& text);
     void gCode();
     void value(char letter);
@@ -70,6 +72,7 @@ private:
     NumberFormat& m_number;
     CancelPoll& m_poll;
     ExtentsResult& m_result;
+    bool m_composition;
     ByteReader* m_in = nullptr;
     bool m_cancelled = false;
     bool m_firstRead = false;
@@ -94,7 +97,7 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
         if (c == ByteReader::kEnd) break;
         if (c == '%') {
             if (!firstRead) m_inBlock = !m_inBlock;  // the other files only step over blocks
-            else if (m_format.format == GerberFormat::RS274X) parameterBlock();
+            else if (m_format.format == GerberFormat::RS274X) m_composition ? compositionParameter() : parameterBlock();
             continue;
         }
         if (m_inBlock) continue;
@@ -145,6 +148,21 @@ void ExtentsReader::parameterBlock()
         }
     }
     if (!m_text.empty() && !m_cancelled) piece(m_text);
+}
+
+// Under a drill print a "%" starts one parameter that runs to the next "*"; line breaks and
+// "%" are dropped from it, and only FS and MO are read.
+void ExtentsReader::compositionParameter()
+{
+    m_text.clear();
+    for (;;) {
+        const int c = next();
+        if (c == ByteReader::kEnd || c == '*') break;
+        if (c != '\r' && c != '\n' && c != '%') m_text += char(c);
+    }
+    if (m_cancelled) return;
+    const std::string name = m_text.substr(0, 2);
+    if (name == "FS" || name == "MO") piece(m_text);
 }
 
 void ExtentsReader::piece(const std::string& text)
@@ -213,7 +231,7 @@ void ExtentsReader::value(char letter)
     std::string t = m_text;
     if (!t.empty()) t = normaliseCoordinate(t, m_format.suppress, m_number.totalDigits);
     const bool empty = t.empty();
-    const bool zero = t == "0";
+    const bool zero = t == "0" && !m_composition;  // under a drill print "0" counts
     const double v = empty ? 0.0 : (decimal ? strToFloat(t) : double(strToInt(t)));
 
     Axis& axis = letter == 'X' ? m_x : m_y;
@@ -238,7 +256,7 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
     result.firstReadSlot = firstReadSlot(input.paths);
     if (result.firstReadSlot == 0) return result;
 
-    ExtentsReader reader(format, number, poll, result);
+    ExtentsReader reader(format, number, poll, result, input.composition);
     const bool ipAllowed = !input.firstRowPositive;
     const bool before = result.imageNegative;
     const std::string& firstPath = input.paths[std::size_t(result.firstReadSlot)];

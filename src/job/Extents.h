@@ -18,6 +18,9 @@ struct Extents {
 struct ExtentsInput {
     std::array<std::string, 17> paths;  // slots 1 ... 15 are read
     bool firstRowPositive = false;      // the first printed row's polarity cell reads "●"
+    // One Gerber file composed under a drill print (slot 1): every "%" starts a parameter
+    // that runs to the next "*" and only FS and MO count; texts of exactly "0" count.
+    bool composition = false;
 };
 
 struct ExtentsResult {

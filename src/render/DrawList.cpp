@@ -35,8 +35,12 @@ void DrawList::add(int code, Colour colour, int width, Point current, Point prev
         rec.X3 = current.x; rec.Y3 = current.y;
         rec.X4 = previous.x; rec.Y4 = previous.y;
     }
-    if (code == OpRegionPoint || code == OpRegionPaint) m_regions.push_back(rec);
-    else m_shapes.push_back(rec);
+    if (code == OpRegionPoint || code == OpRegionPaint) {
+        if (m_regionsInShapeOrder) rec.Op = code == OpRegionPoint ? OpPolygonPoint : OpPolygonPaint;
+        regionStore().push_back(rec);
+    } else {
+        m_shapes.push_back(rec);
+    }
 }
 
 void DrawList::reset()
@@ -48,18 +52,21 @@ void DrawList::reset()
 
 void DrawList::colourRegionPaints(std::size_t first, Colour c)
 {
-    for (std::size_t k = first; k < m_regions.size(); ++k)
-        if (m_regions[k].Op == OpRegionPaint) m_regions[k].Colour = c;
+    std::deque<TDrawRec>& store = regionStore();
+    for (std::size_t k = first; k < store.size(); ++k)
+        if (store[k].Op == OpRegionPaint || store[k].Op == OpPolygonPaint) store[k].Colour = c;
 }
 
 void DrawList::dropRegionRecordsFrom(std::size_t first)
 {
-    if (first < m_regions.size()) m_regions.resize(first);
+    std::deque<TDrawRec>& store = regionStore();
+    if (first < store.size()) store.resize(first);
 }
 
 void DrawList::dropLastRegionRecord()
 {
-    if (!m_regions.empty()) m_regions.pop_back();
+    std::deque<TDrawRec>& store = regionStore();
+    if (!store.empty()) store.pop_back();
 }
 
 void DrawList::paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill)

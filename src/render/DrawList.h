@@ -57,6 +57,11 @@ public:
     // on are dropped (a region that is never closed); the last region record is dropped
     // (a contour start that a later move replaces).
     void colourRegionPaints(std::size_t first, Colour c);
+    // Where region records go: the region list (painted before everything else), or, for a
+    // Gerber file composed under a drill print, the shape list in file order with the
+    // polygon codes.
+    void setRegionsInShapeOrder(bool inShapeOrder) { m_regionsInShapeOrder = inShapeOrder; }
+    std::size_t regionRecordCount() const { return regionStore().size(); }
     void dropRegionRecordsFrom(std::size_t first);
     void dropLastRegionRecord();
 
@@ -74,6 +79,9 @@ private:
     // Deques grow without copying and give memory back as the replay goes.
     std::deque<TDrawRec> m_shapes;
     std::deque<TDrawRec> m_regions;
+    bool m_regionsInShapeOrder = false;
+    std::deque<TDrawRec>& regionStore() { return m_regionsInShapeOrder ? m_shapes : m_regions; }
+    const std::deque<TDrawRec>& regionStore() const { return m_regionsInShapeOrder ? m_shapes : m_regions; }
     std::vector<Point> m_polyPoints;
 };
 

@@ -49,6 +49,18 @@ void Renderer::recordedBox(int op, int halfX, int halfY, bool alsoAtOnce)
     const Point c = current();
     const int x1 = offset(c.x, -halfX), x2 = offset(c.x, halfX);
     const int y1 = offset(c.y, -halfY), y2 = offset(c.y, halfY);
+    if (m_ctx.composition) {
+        // Under a drill print these shapes are painted at once only, with the current
+        // brush (made solid for the rectangles), and never again at the end of the file.
+        m_canvas.pen.width = 1;
+        if (op == OpEllipse) {
+            m_canvas.ellipse(x1, y1, x2, y2);
+        } else {
+            m_canvas.brush.style = BrushStyle::Solid;
+            m_canvas.rectangle(x1, y1, x2, y2);
+        }
+        return;
+    }
     record(op, paint(), 1, x1, x2, y1, y2);
     if (alsoAtOnce) {
         m_canvas.pen.width = 1;

@@ -62,7 +62,7 @@ void Renderer::contourPoint(Point p)
 {
     if (!m_regionOpen) {
         m_regionOpen = true;
-        m_regionFirst = m_list.regionList().size();
+        m_regionFirst = m_list.regionRecordCount();
     }
     m_list.add(OpRegionPoint, 0, 0, current(), m_ctx.previousPoint, p.x, 0, p.y, 0);
     ++m_contourPoints;
@@ -145,6 +145,13 @@ void Renderer::fullCircleArc()
         r = radiusOf(I, J);
     }
 
+    const int x1 = sum(centre.x, -r), x2 = sum(centre.x, r);
+    if (m_ctx.composition && clockwise) {
+        // Under a drill print a clockwise arc is also drawn at once, inside regions too.
+        m_canvas.pen.width = m_ctx.aperture.sizeX;
+        m_canvas.arc(x1, sum(centre.y, -r), x2, sum(centre.y, r), c.x, c.y, p.x, p.y);
+    }
+
     if (inRegion()) {
         // A clockwise arc of the file is clockwise on an unmirrored page and
         // counterclockwise on a mirrored one.
@@ -171,12 +178,13 @@ void Renderer::fullCircleArc()
     arc.arcSkipped = m_state.arcSkipped;
     arc.previousInterpolationMode = m_state.previousInterpolationMode;
 
-    const int x1 = sum(centre.x, -r), x2 = sum(centre.x, r);
     auto recordArc = [&](int op) { record(op, paint(), m_ctx.aperture.sizeX, x1, x2, arc.top, arc.bottom); };
 
-    if (mirrored) {
-        // A collapsed arc is kept only when its ends lie on the vertical diameter.
-        if (!arc.collapsed() || arc.onVerticalDiameter()) recordArc(clockwise ? OpArc : OpReversedArc);
+    if (mirrored || m_ctx.composition) {
+        // A collapsed arc is kept only when its ends lie on the vertical diameter (under a
+        // drill print too, with no memory of skipped arcs).
+        if (!arc.collapsed() || arc.onVerticalDiameter())
+            recordArc(clockwise != mirrored ? OpReversedArc : OpArc);
         recordMove(c);
     } else if (!arc.collapsed()) {
         recordArc(clockwise ? OpReversedArc : OpArc);
@@ -246,7 +254,11 @@ void Renderer::quarterCircleArc()
     // A small collapsed arc is left out. A mirrored page runs the arc the other way round
     // on the page, as full-circle arcs do; kept in its G code's direction it would draw the
     // other three quarters of the circle.
-    if (!(arc.collapsed() && arc.dx() < 0.04 && arc.dy() < 0.04)) {
+    arc.top = sum(centre.y, -r);
+    arc.bottom = sum(centre.y, r);
+    const bool leftOut = m_ctx.composition ? arc.collapsed() && !arc.onVerticalDiameter()
+                                           : arc.collapsed() && arc.dx() < 0.04 && arc.dy() < 0.04;
+    if (!leftOut) {
         record(clockwise != mirrored ? OpReversedArc : OpArc, paint(), m_ctx.aperture.sizeX, sum(centre.x, -r),
                sum(centre.x, r), sum(centre.y, -r), sum(centre.y, r));
     }
