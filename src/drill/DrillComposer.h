@@ -36,11 +36,13 @@
 
 #include "drill/DrillReader.h"
 #include "gerber/GerberInFormat.h"
+#include "render/DrawList.h"
 
 #include <string>
 
 namespace perlido {
 
+class ApertureTable;
 class Canvas;
 class CancelPoll;
 class Ui;
@@ -65,16 +67,21 @@ public:
 };
 
 // Stands in until the Gerber composition is built: it says once per command that the
-// Gerber files are not composed and lets every drill file print on its own.
+// Gerber files are not composed and lets every drill file print on its own. It takes what the
+// real composer takes, so that the two are exchanged in one place.
 class StubDrillComposer : public DrillComposer {
 public:
-    explicit StubDrillComposer(Ui& ui) : m_ui(ui) {}
+    StubDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill)
+        : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill) {}
 
     ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) override;
     bool draw(const std::string&, Canvas&, const DeviceMapping&, CancelPoll&) override { return true; }
 
 private:
     Ui& m_ui;
+    [[maybe_unused]] GerberInFormat& m_format;
+    [[maybe_unused]] ApertureTable& m_table;
+    [[maybe_unused]] RegionFill m_regionFill;
     bool m_told = false;
 };
 

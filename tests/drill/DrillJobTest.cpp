@@ -3,6 +3,7 @@
 // (drawings without width or height, every file starting from portrait).
 #include "TestSupport.h"
 
+#include "aperture/ApertureTable.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillJob.h"
 #include "gerber/CancelPoll.h"
@@ -446,7 +447,9 @@ TEST(DrillJob, CompositionCanEndTheCommandAfterEarlierFilesPrinted)
 TEST(DrillJob, TheStubComposerPrintsTheDrillFileAlone)
 {
     JobFixture f;
-    StubDrillComposer stub(f.ui);
+    GerberInFormat gerberFormat;
+    ApertureTable table;
+    StubDrillComposer stub(f.ui, gerberFormat, table, RegionFill::Solid);
     f.composer = &stub;
     f.add("a.drl", kTwoHoles, "/g/top.gbr");
     f.add("b.drl", kTwoHoles, "/g/bottom.gbr");
