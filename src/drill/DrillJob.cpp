@@ -187,9 +187,10 @@ void CommandRun::run()
     for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
         if (runFile(i) == Next::EndCommand) {
             m_report.outcome = DrillJobReport::Outcome::Ended;
-            return;
+            break;
         }
     }
+    m_report.errorContext.clear();
 }
 
 DeviceMapping CommandRun::place(const DrillExtents& extents, DrillPageMetrics& page)
@@ -217,6 +218,9 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     bool abandoned = false;
 
     if (!gerber.empty() && m_composer) {
+        // A failure without a file of its own (a number that does not convert) concerns the
+        // file being read.
+        m_report.errorContext = gerber;
         m_ui.showPrinting(fileNamePart(gerber) + kPrinting);
         CancelPoll measurePoll(m_ui);
         const ComposeMeasure measured = m_composer->measure(gerber, measurePoll);
@@ -245,6 +249,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         }
     }
 
+    m_report.errorContext = path;
     m_ui.showPrinting(fileNamePart(path) + kPrinting);
     const DrillInFormat format = m_format;
     const DrillNumberFormat number = deriveDrillNumbers(format);
@@ -320,7 +325,7 @@ DrillJobReport DrillJob::run()
         m_ui.hidePrinting();
         report.outcome = DrillJobReport::Outcome::Failed;
         report.error = message;
-        report.errorContext = context;
+        if (!context.empty()) report.errorContext = context;
         m_ui.messageDlg(message, MsgType::Error, MsgButtons::Ok);
     };
     try {

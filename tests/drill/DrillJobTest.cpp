@@ -282,10 +282,11 @@ TEST(DrillJob, FailuresEndTheCommandWithTheirMessage)
     // A malformed number in the middle of the hits (the extents pass reads no T words): the
     // drawing page is given up.
     JobFixture g;
-    g.add("bad.drl", "T1\nX100Y100\nT99999999999\n");
+    const std::string bad = g.add("bad.drl", "T1\nX100Y100\nT99999999999\n");
     report = g.run();
     EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Failed);
     EXPECT_EQ(report.error, "'99999999999' は整数ではありません");
+    EXPECT_EQ(report.errorContext, bad);
     EXPECT_FALSE(g.printer.printing());
     ASSERT_EQ(g.printer.documents().size(), 1u);
     EXPECT_EQ(g.printer.documents()[0].state, RecordedDocument::State::Aborted);
