@@ -11,15 +11,15 @@
 #
 # Run it from anywhere; it writes beside itself. The output is deterministic.
 
-import importlib.util
 import os
+import runpy
 import sys
+from types import SimpleNamespace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-spec = importlib.util.spec_from_file_location("board", os.path.join(HERE, "..", "make-examples.py"))
-board = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(board)
+# The board's part positions, read from the script that writes its Gerber files.
+board = SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", "make-examples.py")))
 
 # Tool -> (diameter mm, holes)
 HEADERS = [board.J1]

@@ -13,6 +13,8 @@
 #include "platform/Printer.h"
 #include "platform/Ui.h"
 
+#include <cfloat>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -25,6 +27,16 @@ const char* const kPrinting = "を印刷中です";
 const char* const kFontName = "MS ゴシック";
 constexpr int kFontPoints = 9;
 constexpr int kPageMarginsMm = 20;  // left and right (top and bottom) together
+
+// The scale is a single-precision value; a fitted or given scale beyond its range (a
+// drawing a few nanometres wide, a scale text of 1E300) is held at the largest one.
+float singleScale(long double s)
+{
+    if (std::isnan(s)) return 1.0f;
+    if (s > FLT_MAX) return FLT_MAX;
+    if (s < -FLT_MAX) return -FLT_MAX;
+    return float(s);
+}
 
 }  // namespace
 
@@ -71,7 +83,7 @@ DrillPlacement chooseDrillPlacement(double width, double height, int printableWi
     } else {
         s = fit(1);
     }
-    p.scale = float(s);
+    p.scale = singleScale(s);
     p.printableWidth = int(pw);
     p.printableHeight = int(ph);
     return p;
@@ -87,10 +99,14 @@ DeviceMapping drillMapping(const DrillExtents& e, float scale, const DrillPageMe
     const long double s = scale;
     const long double spareX = ((long double)page.printableWidth - (long double)e.width() * s) / 2;
     const long double spareY = ((long double)page.printableHeight - (long double)e.height() * s) / 2;
-    const std::int64_t offsetX = roundHalfEven(((long double)e.minX * s - spareX - 10) / page.mmPerPixelX) -
-                                 roundHalfEven((long double)offsetXMm / page.mmPerPixelX);
-    const std::int64_t offsetY = roundHalfEven(((long double)e.minY * s - spareY - 10) / page.mmPerPixelY) -
-                                 roundHalfEven((long double)offsetYMm / page.mmPerPixelY);
+    // Each term is kept within the device range, so that a drawing far off the page (or a
+    // huge paper offset) cannot overflow the difference.
+    const std::int64_t offsetX =
+        std::int64_t(clampDevice(roundHalfEven(((long double)e.minX * s - spareX - 10) / page.mmPerPixelX))) -
+        clampDevice(roundHalfEven((long double)offsetXMm / page.mmPerPixelX));
+    const std::int64_t offsetY =
+        std::int64_t(clampDevice(roundHalfEven(((long double)e.minY * s - spareY - 10) / page.mmPerPixelY))) -
+        clampDevice(roundHalfEven((long double)offsetYMm / page.mmPerPixelY));
     map.offsetX = clampDevice(offsetX);
     map.offsetY = clampDevice(offsetY);
     map.flipBase =
@@ -195,7 +211,7 @@ void CommandRun::run()
 
 DeviceMapping CommandRun::place(const DrillExtents& extents, DrillPageMetrics& page)
 {
-    const float given = m_tab.scaleGiven ? float(strToFloat(m_tab.scaleText)) : 1.0f;
+    const float given = m_tab.scaleGiven ? singleScale(strToFloat(m_tab.scaleText)) : 1.0f;
     const DrillPlacement p = chooseDrillPlacement(extents.width(), extents.height(), page.printableWidth,
                                                   page.printableHeight, m_tab.scaleGiven, given, m_tab.fixedScale);
     if (p.turnToLandscape) m_printer.setOrientation(Orientation::Landscape);

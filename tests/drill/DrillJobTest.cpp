@@ -7,11 +7,13 @@
 #include "drill/DrillComposer.h"
 #include "drill/DrillJob.h"
 #include "gerber/CancelPoll.h"
+#include "platform/Convert.h"
 #include "platform/RecordingPrinter.h"
 #include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdio>
 
 using namespace perlido;
@@ -82,6 +84,14 @@ TEST(DrillPlacement, PageMetricsOffsetsAndTransform)
     EXPECT_EQ(drillToDevice(m, 110, 60).x - drillToDevice(m, 10, 20).x, 1600);
     // Halves round to even: (10.0625 - 45 - 10) / 0.125 = -359.5.
     EXPECT_EQ(drillMapping({10.0625, 110.0625, 20, 60}, 1.0f, page, 0, 0).offsetX, -360);
+
+    // A drawing far off any page, a scale beyond single precision: values stay in range.
+    const DrillPlacement tiny = chooseDrillPlacement(1e-300, 1e-300, 190, 277, false, 1, false);
+    EXPECT_EQ(tiny.scale, FLT_MAX);
+    const DeviceMapping far = drillMapping({1e300, 1e300, -1e300, 1e300}, FLT_MAX, page, -1e300, 1e300);
+    EXPECT_EQ(far.offsetX, kDeviceLimit);
+    EXPECT_EQ(far.offsetY, -kDeviceLimit);
+    EXPECT_EQ(drillToDevice(far, 1e300, -1e300).x, 0);
 
     EXPECT_EQ(drillMarkSize(1.0f, 25.4 / 600), 24);
     EXPECT_EQ(drillMarkSize(1.0625f, 0.125), 8);  // 8.5 rounds to even

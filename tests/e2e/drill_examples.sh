@@ -12,10 +12,10 @@ cd "$src/examples/drill"
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
 
 # Four files in four styles, each read with its own format: one PDF with two pages each.
-for spec in "board.drl|" "board-inch.drl|--drill-unit inch --drill-zeros tz --drill-digits 2.4" \
+for entry in "board.drl|" "board-inch.drl|--drill-unit inch --drill-zeros tz --drill-digits 2.4" \
             "board-kicad.drl|" "tools36.drl|--drill-digits 3.3"; do
-  file=${spec%%|*}
-  opts=${spec#*|}
+  file=${entry%%|*}
+  opts=${entry#*|}
   # shellcheck disable=SC2086
   if ! timeout 60 "$exe" drill $opts "$file" -o "$work/$file.pdf" 2>"$work/$file.log"; then
     echo "$file: failed"; cat "$work/$file.log"; fail=1; continue
