@@ -20,7 +20,10 @@ std::string usageText()
 {
     return R"(使い方: perlido-print gerber [オプション] ファイル...
        perlido-print gerber [オプション] --prm FILE.prm
+       perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
        perlido-print --help
+
+ドリル印刷のオプションは perlido-print drill --help をご覧下さい。
 
 ガーバーファイル（最大 15 個）をグリッドの 1 行目から順に並べ、ガーバー印刷を行います。
 印刷する各行が 1 ページになり、全ページが同じスケール・同じ位置に印刷されます。

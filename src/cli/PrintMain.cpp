@@ -1,11 +1,13 @@
 // perlido-print: the print jobs without a window. Parses the command line, makes the
 // printer (PDF, PNG pages or a print queue), runs the job with answers and messages on the
 // terminal, and completes the output.
+#include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
 #include "app/TerminalUi.h"
 #include "platform/Errors.h"
 #include "platform/qt/OutputPrinters.h"
 
+#include <functional>
 #include <iostream>
 #include <unistd.h>
 
@@ -34,33 +36,25 @@ std::string currentFolder()
     return buffer.c_str();
 }
 
-}  // namespace
+// What a job run reports to the frame below.
+struct JobOutcome {
+    int pagesPrinted = 0;
+    std::string errorContext;
+};
 
-int main(int argc, char** argv)
+// Makes the printer of the command, runs the job on it and completes the output.
+int printWith(int argc, char** argv, const OutputSpec& output,
+              const std::function<int(OutputPrinter&, JobOutcome&)>& job)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const CommandLine command = parseCommandLine(args);
-    if (command.action == CommandLine::Action::Help) {
-        std::cout << usageText();
-        return ExitOk;
-    }
-    if (command.action == CommandLine::Action::Invalid) {
-        std::cerr << "perlido-print: " << command.error << "\n"
-                  << "使い方は perlido-print --help をご覧下さい。" << std::endl;
-        return ExitUsage;
-    }
-
-    const GerberCommandOptions& options = command.gerber;
-    TerminalUi ui(std::cerr, options.answerYes);
     try {
         QtPrintSession session(argc, argv);
-        std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(options.output));
-        GerberJobReport report;
-        const int code = runGerberCommand(options, currentFolder(), *printer, ui, &report);
-        if (!report.errorContext.empty()) std::cerr << "  ファイル: " << report.errorContext << std::endl;
+        std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(output));
+        JobOutcome outcome;
+        const int code = job(*printer, outcome);
+        if (!outcome.errorContext.empty()) std::cerr << "  ファイル: " << outcome.errorContext << std::endl;
         printer->finish();
         for (const std::string& out : printer->outputs()) std::cerr << "出力: " << out << std::endl;
-        if (report.pagesPrinted == 0 && code == ExitOk)
+        if (outcome.pagesPrinted == 0 && code == ExitOk)
             std::cerr << "印刷されたページはありません。" << std::endl;
         return code;
     } catch (const PerlidoError& e) {
@@ -69,4 +63,54 @@ int main(int argc, char** argv)
         std::cerr << std::endl;
         return ExitFailed;
     }
+}
+
+int usageError(const std::string& error)
+{
+    std::cerr << "perlido-print: " << error << "\n"
+              << "使い方は perlido-print --help をご覧下さい。" << std::endl;
+    return ExitUsage;
+}
+
+int drillMain(int argc, char** argv, const std::vector<std::string>& args)
+{
+    const DrillCommandLine command = parseDrillCommandLine(args);
+    if (command.action == DrillCommandLine::Action::Help) {
+        std::cout << drillUsageText();
+        return ExitOk;
+    }
+    if (command.action == DrillCommandLine::Action::Invalid) return usageError(command.error);
+    const DrillCommandOptions& options = command.drill;
+    TerminalUi ui(std::cerr, options.gerber.answerYes);
+    return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
+        DrillJobReport report;
+        const int code = runDrillCommand(options, currentFolder(), printer, ui, &report);
+        outcome.pagesPrinted = report.drawingPagesPrinted + report.toolTablePagesPrinted;
+        outcome.errorContext = report.errorContext;
+        return code;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "drill") return drillMain(argc, argv, {args.begin() + 1, args.end()});
+    const CommandLine command = parseCommandLine(args);
+    if (command.action == CommandLine::Action::Help) {
+        std::cout << usageText();
+        return ExitOk;
+    }
+    if (command.action == CommandLine::Action::Invalid) return usageError(command.error);
+
+    const GerberCommandOptions& options = command.gerber;
+    TerminalUi ui(std::cerr, options.answerYes);
+    return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
+        GerberJobReport report;
+        const int code = runGerberCommand(options, currentFolder(), printer, ui, &report);
+        outcome.pagesPrinted = report.pagesPrinted;
+        outcome.errorContext = report.errorContext;
+        return code;
+    });
 }

@@ -1,0 +1,88 @@
+// DrillComposer: draws the Gerber file that the drill tab composes under a drill file, so
+// that holes can be compared with the copper. The drill job owns the page (placement,
+// document, title, hit marks); the composer owns the Gerber file: it measures it before the
+// page is placed and draws it first on the page, before the marks.
+//
+// Contract for the Gerber side:
+//  - measure() runs the Gerber extents pass over this one file with the job's GerberInFormat
+//    (the number format derived as the Gerber job derives it), with the composition's own
+//    rules: when the format is RS-274X every "%" starts a parameter that runs to the next
+//    "*" (line breaks and "%" dropped), only parameters beginning with FS or MO are applied
+//    and count as seen, and coordinate texts of exactly "0" take part in the extents. When
+//    the format is RS-274X and no FS or MO was seen, it shows the error box
+//    "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。"
+//    itself and returns EndCommand; a cancel seen during the pass also returns EndCommand
+//    (no message). When a parameter was seen it empties the aperture table as the Gerber job
+//    does. Otherwise it returns the file's extents in millimetres, unscaled.
+//  - draw() is called with the drawing page open and the title printed, the canvas holding a
+//    solid black brush, a black pen of width 1 in copy mode. It opens the file, runs the
+//    Gerber drawing pass with the given mapping (Scale, MmPerPixelX/Y, OffsetX/Y, FlipBase;
+//    never mirrored) as one positive page in black whatever the Gerber tab's colours,
+//    polarity or mirror say, with the composition's drawing differences (immediate flashes
+//    of the round, square and rectangle shapes, region contours as polygon records, its arc
+//    rules, comment lines of macros kept, the table's file field left alone, its own
+//    aperture question text) and the Gerber tab's G36/G37 fill mode, and replays the drawing
+//    list at the end. It returns false when the page is to be abandoned: a cancel seen
+//    during the pass or an aperture question answered No. The drill job then aborts the
+//    page and resets the canvas (black clear brush, black pen of width 1, black font).
+//  - A real composer is made with what it reads besides the file: the program's
+//    GerberInFormat (which FS and MO of the composed file change), the ApertureTable with its
+//    MacroLines (RS-274D apertures, or rebuilt from %ADD), the Ui for its messages and
+//    questions, and the Gerber tab's G36/G37 mode. perlido-print fills these from --format,
+//    --unit, --zeros, --coords, --arcs, --digits, --apt, --hatch and --no.
+//  - Failures that end the command (a file that cannot be opened, a number that does not
+//    convert) are thrown as PerlidoError, as everywhere else.
+#pragma once
+
+#include "drill/DrillReader.h"
+#include "gerber/GerberInFormat.h"
+#include "render/DrawList.h"
+
+#include <string>
+
+namespace perlido {
+
+class ApertureTable;
+class Canvas;
+class CancelPoll;
+class Ui;
+
+struct ComposeMeasure {
+    enum class Outcome {
+        Ready,       // extents hold the Gerber file's extents; draw() follows
+        EndCommand,  // the whole print command ends now, without the end message
+        Skip,        // nothing is composed: the drill file is printed on its own
+    };
+    Outcome outcome = Outcome::Skip;
+    DrillExtents extents;
+};
+
+class DrillComposer {
+public:
+    virtual ~DrillComposer() = default;
+
+    virtual ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) = 0;
+    virtual bool draw(const std::string& gerberPath, Canvas& canvas, const DeviceMapping& mapping,
+                      CancelPoll& poll) = 0;
+};
+
+// Stands in until the Gerber composition is built: it says once per command that the
+// Gerber files are not composed and lets every drill file print on its own. It takes what the
+// real composer takes, so that the two are exchanged in one place.
+class StubDrillComposer : public DrillComposer {
+public:
+    StubDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill)
+        : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill) {}
+
+    ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) override;
+    bool draw(const std::string&, Canvas&, const DeviceMapping&, CancelPoll&) override { return true; }
+
+private:
+    Ui& m_ui;
+    [[maybe_unused]] GerberInFormat& m_format;
+    [[maybe_unused]] ApertureTable& m_table;
+    [[maybe_unused]] RegionFill m_regionFill;
+    bool m_told = false;
+};
+
+}  // namespace perlido

@@ -1,0 +1,357 @@
+// DrillJob: the command frame (print dialog, page metrics, canvas settings) and the steps of
+// one drill file: composition, extents, placement, drawing page, tool table page, end message.
+#include "drill/DrillJob.h"
+
+#include "drill/DrillComposer.h"
+#include "drill/HitMarks.h"
+#include "drill/ToolTable.h"
+#include "gerber/ByteReader.h"
+#include "gerber/CancelPoll.h"
+#include "platform/Convert.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Printer.h"
+#include "platform/Ui.h"
+
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <utility>
+
+namespace perlido {
+
+namespace {
+
+const char* const kEndMessage = "ドリル印刷が終了しました！";
+const char* const kPrinting = "を印刷中です";
+const char* const kFontName = "MS ゴシック";
+constexpr int kFontPoints = 9;
+constexpr int kPageMarginsMm = 20;  // left and right (top and bottom) together
+
+// The scale is a single-precision value; a fitted or given scale beyond its range (a
+// drawing a few nanometres wide, a scale text of 1E300) is held at the largest one.
+float singleScale(long double s)
+{
+    if (std::isnan(s)) return 1.0f;
+    if (s > FLT_MAX) return FLT_MAX;
+    if (s < -FLT_MAX) return -FLT_MAX;
+    return float(s);
+}
+
+}  // namespace
+
+DrillPageMetrics measureDrillPage(const Printer& printer)
+{
+    const DeviceCaps caps = printer.deviceCaps();
+    DrillPageMetrics m;
+    m.mmPerPixelX = caps.horzSizeMm / caps.horzRes;
+    m.mmPerPixelY = caps.vertSizeMm / caps.vertRes;
+    m.printableWidth =
+        int(roundHalfEven((long double)printer.pageWidth() * m.mmPerPixelX)) - kPageMarginsMm;
+    m.printableHeight =
+        int(roundHalfEven((long double)printer.pageHeight() * m.mmPerPixelY)) - kPageMarginsMm;
+    return m;
+}
+
+DrillPlacement chooseDrillPlacement(double width, double height, int printableWidth, int printableHeight,
+                                    bool scaleGiven, float givenScale, bool fixedScale)
+{
+    DrillPlacement p;
+    long double pw = printableWidth, ph = printableHeight;
+    const long double w = width, h = height;
+    // The fitting rule compares the spare room in each direction and fits the other one;
+    // a drawing without width (height) has nothing to fit, so the scale stays.
+    auto fit = [&](long double s) -> long double {
+        const bool byWidth = ph - h * s >= pw - w * s;
+        const long double divisor = byWidth ? w : h;
+        if (divisor == 0) return s;
+        return (byWidth ? pw : ph) / divisor;
+    };
+    long double s;
+    if (scaleGiven) {
+        s = givenScale;
+        if (!fixedScale) {
+            if (pw > w * s && ph > h * s) {
+                // fits as it is
+            } else if (pw > h * s && ph > w * s) {
+                p.turnToLandscape = true;
+                std::swap(pw, ph);
+            } else {
+                s = fit(s);
+            }
+        }
+    } else {
+        s = fit(1);
+    }
+    p.scale = singleScale(s);
+    p.printableWidth = int(pw);
+    p.printableHeight = int(ph);
+    return p;
+}
+
+DeviceMapping drillMapping(const DrillExtents& e, float scale, const DrillPageMetrics& page,
+                           double offsetXMm, double offsetYMm)
+{
+    DeviceMapping map;
+    map.scale = scale;
+    map.mmPerPixelX = page.mmPerPixelX;
+    map.mmPerPixelY = page.mmPerPixelY;
+    const long double s = scale;
+    const long double spareX = ((long double)page.printableWidth - (long double)e.width() * s) / 2;
+    const long double spareY = ((long double)page.printableHeight - (long double)e.height() * s) / 2;
+    // Each term is kept within the device range, so that a drawing far off the page (or a
+    // huge paper offset) cannot overflow the difference.
+    const std::int64_t offsetX =
+        std::int64_t(clampDevice(roundHalfEven(((long double)e.minX * s - spareX - 10) / page.mmPerPixelX))) -
+        clampDevice(roundHalfEven((long double)offsetXMm / page.mmPerPixelX));
+    const std::int64_t offsetY =
+        std::int64_t(clampDevice(roundHalfEven(((long double)e.minY * s - spareY - 10) / page.mmPerPixelY))) -
+        clampDevice(roundHalfEven((long double)offsetYMm / page.mmPerPixelY));
+    map.offsetX = clampDevice(offsetX);
+    map.offsetY = clampDevice(offsetY);
+    map.flipBase =
+        clampDevice(truncToward0(((long double)page.printableHeight + kPageMarginsMm) / page.mmPerPixelY));
+    return map;
+}
+
+Point drillToDevice(const DeviceMapping& map, double xMm, double yMm)
+{
+    const std::int64_t x = std::int64_t(lengthToPixels(xMm, map.scale, map.mmPerPixelX)) - map.offsetX;
+    const std::int64_t y = std::int64_t(lengthToPixels(yMm, map.scale, map.mmPerPixelY)) - map.offsetY;
+    return {clampDevice(x), clampDevice(map.flipBase - y)};
+}
+
+int drillMarkSize(float scale, double mmPerPixelX)
+{
+    return clampDevice(roundHalfEven(1.0L * (long double)scale / mmPerPixelX));
+}
+
+std::string drillTitle(const std::string& path, float scale)
+{
+    return path + "    Scale:  " + floatToStr(double(scale));
+}
+
+namespace {
+
+// Draws the tool's mark at every hit.
+class MarkSink : public DrillHitSink {
+public:
+    MarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
+        : m_canvas(canvas), m_map(map), m_markSize(markSize) {}
+
+    void hit(int tool, double xMm, double yMm) override
+    {
+        const Point p = drillToDevice(m_map, xMm, yMm);
+        drawHitMark(m_canvas, tool, p.x, p.y, m_markSize);
+    }
+
+private:
+    Canvas& m_canvas;
+    const DeviceMapping& m_map;
+    int m_markSize;
+};
+
+// One run of the command; lives inside DrillJob::run.
+class CommandRun {
+public:
+    CommandRun(const DrillTab& tab, const DrillInFormat& format, Ui& ui, Printer& printer,
+               DrillComposer* composer, DrillJobReport& report)
+        : m_tab(tab), m_format(format), m_ui(ui), m_printer(printer), m_composer(composer), m_report(report) {}
+
+    void run();
+
+private:
+    enum class Next { Continue, EndCommand };
+    Next runFile(std::size_t index);
+    DeviceMapping place(const DrillExtents& extents, DrillPageMetrics& page);
+    void resetCanvas();
+
+    const DrillTab& m_tab;
+    const DrillInFormat& m_format;
+    Ui& m_ui;
+    Printer& m_printer;
+    DrillComposer* m_composer;
+    DrillJobReport& m_report;
+
+    DrillPageMetrics m_page;  // portrait, unswapped
+    DrillToolTables m_tables;
+    DrillCommandState m_state;
+};
+
+void CommandRun::resetCanvas()
+{
+    Canvas& c = m_printer.canvas();
+    c.brush.color = kBlack;
+    c.brush.style = BrushStyle::Clear;
+    c.pen.color = kBlack;
+    c.pen.mode = PenMode::Copy;
+    c.pen.width = 1;
+    c.font.color = kBlack;
+}
+
+void CommandRun::run()
+{
+    // Every drill file is measured against the portrait page.
+    m_printer.setOrientation(Orientation::Portrait);
+    m_page = measureDrillPage(m_printer);
+    resetCanvas();
+    Canvas& c = m_printer.canvas();
+    c.font.name = kFontName;
+    c.font.pointSize = kFontPoints;
+
+    m_tables.clearSizeTexts();
+    for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
+        if (runFile(i) == Next::EndCommand) {
+            m_report.outcome = DrillJobReport::Outcome::Ended;
+            break;
+        }
+    }
+    m_report.errorContext.clear();
+}
+
+DeviceMapping CommandRun::place(const DrillExtents& extents, DrillPageMetrics& page)
+{
+    const float given = m_tab.scaleGiven ? singleScale(strToFloat(m_tab.scaleText)) : 1.0f;
+    const DrillPlacement p = chooseDrillPlacement(extents.width(), extents.height(), page.printableWidth,
+                                                  page.printableHeight, m_tab.scaleGiven, given, m_tab.fixedScale);
+    if (p.turnToLandscape) m_printer.setOrientation(Orientation::Landscape);
+    page.printableWidth = p.printableWidth;
+    page.printableHeight = p.printableHeight;
+    return drillMapping(extents, p.scale, page, strToFloat(m_tab.offsetXText), strToFloat(m_tab.offsetYText));
+}
+
+CommandRun::Next CommandRun::runFile(std::size_t index)
+{
+    const std::string& path = m_tab.drillFiles[index];
+    const std::string& gerber = m_tab.composition(index);
+    m_tables.clearCounts();
+    // Each drill file starts from portrait and the unswapped printable sizes, whatever the
+    // file before it needed.
+    m_printer.setOrientation(Orientation::Portrait);
+    DrillPageMetrics page = m_page;
+    DeviceMapping map;
+    bool composed = false;
+    bool abandoned = false;
+
+    if (!gerber.empty() && m_composer) {
+        // A failure without a file of its own (a number that does not convert) concerns the
+        // file being read.
+        m_report.errorContext = gerber;
+        m_ui.showPrinting(fileNamePart(gerber) + kPrinting);
+        CancelPoll measurePoll(m_ui);
+        const ComposeMeasure measured = m_composer->measure(gerber, measurePoll);
+        if (measured.outcome == ComposeMeasure::Outcome::EndCommand) {
+            m_ui.hidePrinting();
+            return Next::EndCommand;
+        }
+        if (measured.outcome == ComposeMeasure::Outcome::Ready) {
+            composed = true;
+            map = place(measured.extents, page);
+            m_printer.setTitle(fileNamePart(path));
+            m_printer.beginDoc();
+            Canvas& c = m_printer.canvas();
+            // The title stands white on a black band over the Gerber image.
+            c.brush.style = BrushStyle::Solid;
+            c.brush.color = kBlack;
+            c.font.color = kWhite;
+            if (m_tab.printTitle) c.textOut(1, 1, drillTitle(path, map.scale));
+            CancelPoll drawPoll(m_ui);
+            const bool drawn = m_composer->draw(gerber, c, map, drawPoll);
+            resetCanvas();
+            if (!drawn) {
+                m_printer.abort();
+                abandoned = true;
+            }
+        }
+    }
+
+    m_report.errorContext = path;
+    m_ui.showPrinting(fileNamePart(path) + kPrinting);
+    const DrillInFormat format = m_format;
+    const DrillNumberFormat number = deriveDrillNumbers(format);
+    if (!composed) {
+        ByteReader in(path);
+        CancelPoll poll(m_ui);
+        DrillExtents extents;
+        if (runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents) == DrillPassResult::Cancelled) {
+            m_ui.hidePrinting();
+            return Next::EndCommand;
+        }
+        map = place(extents, page);
+    }
+    const int markSize = drillMarkSize(map.scale, page.mmPerPixelX);
+
+    {
+        ByteReader in(path);
+        m_printer.setTitle(fileNamePart(path));
+        if (!composed) {
+            m_printer.beginDoc();
+            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, drillTitle(path, map.scale));
+        }
+        if (abandoned) {
+            // The composition was given up: no hit of this file is drawn or counted.
+            m_state.gCode.clear();
+        } else {
+            MarkSink sink(m_printer.canvas(), map, markSize);
+            CancelPoll poll(m_ui);
+            DrillHitPass pass(format, number, m_tables, m_state);
+            if (pass.run(in, poll, sink) == DrillPassResult::Cancelled) {
+                m_printer.abort();
+                abandoned = true;
+            }
+        }
+    }
+    if (abandoned) {
+        ++m_report.drawingPagesAbandoned;
+    } else {
+        m_printer.endDoc();
+        ++m_report.drawingPagesPrinted;
+    }
+
+    // The tool table page cannot be cancelled.
+    m_printer.beginDoc();
+    printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY);
+    m_printer.endDoc();
+    ++m_report.toolTablePagesPrinted;
+
+    m_ui.hidePrinting();
+    m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);
+    ++m_report.filesDone;
+    return Next::Continue;
+}
+
+}  // namespace
+
+DrillJob::DrillJob(const DrillTab& tab, const DrillInFormat& format, Ui& ui, Printer& printer,
+                   DrillComposer* composer)
+    : m_tab(tab), m_format(format), m_ui(ui), m_printer(printer), m_composer(composer)
+{
+}
+
+DrillJobReport DrillJob::run()
+{
+    DrillJobReport report;
+    if (!m_ui.printDialog(m_printer)) {
+        report.outcome = DrillJobReport::Outcome::DialogCancelled;
+        return report;
+    }
+    auto fail = [&](const std::string& message, const std::string& context) {
+        // Pages already finished stay printed; the page being drawn is given up.
+        if (m_printer.printing()) m_printer.abort();
+        m_ui.hidePrinting();
+        report.outcome = DrillJobReport::Outcome::Failed;
+        report.error = message;
+        if (!context.empty()) report.errorContext = context;
+        m_ui.messageDlg(message, MsgType::Error, MsgButtons::Ok);
+    };
+    try {
+        CommandRun(m_tab, m_format, m_ui, m_printer, m_composer, report).run();
+    } catch (const PerlidoError& e) {
+        fail(e.what(), e.context());
+    } catch (const std::bad_alloc&) {
+        fail("メモリが不足しています", {});
+    }
+    return report;
+}
+
+}  // namespace perlido

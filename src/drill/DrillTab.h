@@ -1,0 +1,32 @@
+// DrillTab: the drill tab of the main window as plain data: the drill files with the Gerber
+// file composed under each, and the job options. The desktop program's window shows and
+// edits it; the drill print job and perlido-print read it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+struct DrillTab {
+    // The drill file list (full paths, printed in this order) and the CompositionList: entry
+    // i is the Gerber file drawn under drill file i, or empty. Both lists keep equal lengths;
+    // a missing composition entry counts as empty.
+    std::vector<std::string> drillFiles;
+    std::vector<std::string> compositionList;
+
+    bool scaleGiven = true;         // "ｽｹｰﾙ指定" / "自動ｽｹｰﾙ"
+    std::string scaleText = "1.00";
+    bool fixedScale = false;        // the tick box beside the scale value
+    bool printTitle = true;         // "ﾀｲﾄﾙ印刷": "有り" / "無し"
+    std::string offsetXText = "0";  // "ｵﾌｾｯﾄ印刷", mm on paper
+    std::string offsetYText = "0";
+
+    const std::string& composition(std::size_t i) const
+    {
+        static const std::string none;
+        return i < compositionList.size() ? compositionList[i] : none;
+    }
+};
+
+}  // namespace perlido

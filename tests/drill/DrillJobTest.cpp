@@ -1,0 +1,471 @@
+// The drill print job against the recording printer: placement and page transform, the two
+// documents per drill file, titles, cancels, failures, the composition hook and the mends
+// (drawings without width or height, every file starting from portrait).
+#include "TestSupport.h"
+
+#include "aperture/ApertureTable.h"
+#include "drill/DrillComposer.h"
+#include "drill/DrillJob.h"
+#include "gerber/CancelPoll.h"
+#include "platform/Convert.h"
+#include "platform/RecordingPrinter.h"
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdio>
+
+using namespace perlido;
+using perlido::test::TempDir;
+
+TEST(DrillPlacement, ScaleAndOrientationRules)
+{
+    struct Case {
+        const char* name;
+        double w, h;
+        bool given;
+        float scale;
+        bool fixed;
+        float expectScale;
+        bool expectTurn;
+    } cases[] = {
+        {"given scale fits", 150, 250, true, 1, false, 1.0f, false},
+        {"given scale fits when turned", 250, 150, true, 1, false, 1.0f, true},
+        {"too large: fitted by the width, the spare height being larger", 300, 300, true, 1, false,
+         float(190.0L / 300.0L), false},
+        {"a wide drawing too large either way is fitted, not turned", 400, 300, true, 1, false,
+         float(190.0L / 400.0L), false},
+        {"fixed scale is used as given", 400, 300, true, 1, true, 1.0f, false},
+        {"automatic compares the spare room", 100, 150, false, 1, false, 1.9f, false},
+        {"automatic by the height", 150, 270, false, 1, false, float(277.0L / 270.0L), false},
+        // A drawing without width or height keeps the given scale, 1 when automatic.
+        {"one hole, automatic", 0, 0, false, 1, false, 1.0f, false},
+        {"one hole, given", 0, 0, true, 2.5f, false, 2.5f, false},
+        {"a short vertical row of holes, automatic", 0, 50, false, 1, false, 1.0f, false},
+        {"a long vertical row of holes, automatic: fitted by its height", 0, 100, false, 1, false, 2.77f, false},
+        {"a long vertical row of holes, given", 0, 400, true, 1, false, float(277.0L / 400.0L), false},
+        {"a long horizontal row of holes, given", 500, 0, true, 1, false, float(190.0L / 500.0L), false},
+    };
+    for (const Case& c : cases) {
+        const DrillPlacement p = chooseDrillPlacement(c.w, c.h, 190, 277, c.given, c.scale, c.fixed);
+        EXPECT_EQ(p.scale, c.expectScale) << c.name;
+        EXPECT_EQ(p.turnToLandscape, c.expectTurn) << c.name;
+        EXPECT_EQ(p.printableWidth, c.expectTurn ? 277 : 190) << c.name;
+        EXPECT_EQ(p.printableHeight, c.expectTurn ? 190 : 277) << c.name;
+    }
+}
+
+TEST(DrillPlacement, PageMetricsOffsetsAndTransform)
+{
+    // A4 at 600 dpi: 4960 x 7015 pixels, 210 x 297 mm after rounding, 20 mm less printable.
+    RecordingPrinter printer;
+    const DrillPageMetrics a4 = measureDrillPage(printer);
+    EXPECT_EQ(a4.printableWidth, 190);
+    EXPECT_EQ(a4.printableHeight, 277);
+    EXPECT_DOUBLE_EQ(a4.mmPerPixelX, 25.4 / 600);
+
+    // 0.125 mm pixels keep the arithmetic exact.
+    DrillPageMetrics page{0.125, 0.125, 190, 277};
+    const DrillExtents e{10, 110, 20, 60};  // 100 x 40 mm
+    DeviceMapping m = drillMapping(e, 1.0f, page, 0, 0);
+    EXPECT_EQ(m.offsetX, -360);   // round((10 - 45 - 10) / 0.125)
+    EXPECT_EQ(m.offsetY, -868);   // round((20 - 118.5 - 10) / 0.125)
+    EXPECT_EQ(m.flipBase, 2376);  // trunc(297 / 0.125)
+    EXPECT_FALSE(m.mirrored);
+    // Centred: the lower left corner 10 mm + the spare room from the left, the drawing's
+    // bottom 10 + 118.5 + 40 mm from the top of the page.
+    EXPECT_EQ(drillToDevice(m, 10, 20), (Point{440, 1348}));
+    EXPECT_EQ(drillToDevice(m, 110, 60), (Point{1240, 1028}));
+    // Paper offsets: X moves right, Y moves up, by 5 mm whatever the scale.
+    m = drillMapping(e, 1.0f, page, 5, 5);
+    EXPECT_EQ(drillToDevice(m, 10, 20), (Point{480, 1308}));
+    m = drillMapping(e, 2.0f, page, 0, 0);
+    EXPECT_EQ(drillToDevice(m, 110, 60).x - drillToDevice(m, 10, 20).x, 1600);
+    // Halves round to even: (10.0625 - 45 - 10) / 0.125 = -359.5.
+    EXPECT_EQ(drillMapping({10.0625, 110.0625, 20, 60}, 1.0f, page, 0, 0).offsetX, -360);
+
+    // A drawing far off any page, a scale beyond single precision: values stay in range.
+    const DrillPlacement tiny = chooseDrillPlacement(1e-300, 1e-300, 190, 277, false, 1, false);
+    EXPECT_EQ(tiny.scale, FLT_MAX);
+    const DeviceMapping far = drillMapping({1e300, 1e300, -1e300, 1e300}, FLT_MAX, page, -1e300, 1e300);
+    EXPECT_EQ(far.offsetX, kDeviceLimit);
+    EXPECT_EQ(far.offsetY, -kDeviceLimit);
+    EXPECT_EQ(drillToDevice(far, 1e300, -1e300).x, 0);
+
+    EXPECT_EQ(drillMarkSize(1.0f, 25.4 / 600), 24);
+    EXPECT_EQ(drillMarkSize(1.0625f, 0.125), 8);  // 8.5 rounds to even
+    EXPECT_EQ(drillTitle("/d/a.drl", 1.0f), "/d/a.drl    Scale:  1");
+    EXPECT_EQ(drillTitle("/d/a.drl", 0.9f), "/d/a.drl    Scale:  0.899999976158142");
+}
+
+namespace {
+
+const char* const kEnd = "ドリル印刷が終了しました！";
+
+// Holes at (10, 20) mm with tool 1 and (30, 40) mm with tool 2, in the built-in 3.2 format.
+const char* const kTwoHoles = "M48\nT01C0.8\nT02C1.0\n%\nT01\nX1000Y2000\nT02\nX3000Y4000\nM30\n";
+
+struct JobFixture {
+    TempDir dir;
+    DrillTab tab;
+    DrillInFormat format;
+    ScriptedUi ui;
+    RecordingPrinter printer;
+    DrillComposer* composer = nullptr;
+
+    std::string add(const std::string& name, const std::string& text, const std::string& gerber = "")
+    {
+        tab.drillFiles.push_back(dir.write(name, text));
+        tab.compositionList.push_back(gerber);
+        return tab.drillFiles.back();
+    }
+    DrillJobReport run() { return DrillJob(tab, format, ui, printer, composer).run(); }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : ui.messages) out.push_back(m.text);
+        return out;
+    }
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        for (const RecordedDocument& d : printer.documents()) out.push_back(d.title);
+        return out;
+    }
+};
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The centre of the first mark of tool 1 (a diagonal cross: its first move is (L, B)).
+Point firstCrossCentre(const RecordedDocument& doc, int markSize)
+{
+    for (const std::string& line : doc.canvas.dumpLines()) {
+        int x, y;
+        if (std::sscanf(line.c_str(), "MoveTo %d %d", &x, &y) == 2) return {x + markSize / 2, y - markSize / 2};
+    }
+    return {-1, -1};
+}
+
+int count(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& l : lines) n += startsWith(l, prefix);
+    return n;
+}
+
+}  // namespace
+
+TEST(DrillJob, TwoDrillFilesGiveFourDocumentsAndTwoEndMessages)
+{
+    JobFixture f;
+    const std::string a = f.add("a.drl", kTwoHoles);
+    f.add("b.drl", "T1\nX1000Y1000\nX5000Y1000\nX5000Y3000\n");
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Finished);
+    ASSERT_EQ(f.printer.printedDocuments().size(), 4u);
+    EXPECT_EQ(f.titles(), std::vector<std::string>({"a.drl", "a.drl", "b.drl", "b.drl"}));
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, kEnd}));
+    EXPECT_EQ(f.ui.statuses, std::vector<std::string>({"a.drlを印刷中です", "b.drlを印刷中です"}));
+    EXPECT_FALSE(f.ui.printingVisible());
+
+    const RecordedDocument& drawing = f.printer.documents()[0];
+    const std::vector<std::string> ops = drawing.canvas.dumpLines();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops[0], "TextOut 1 1 \"" + a + "    Scale:  1\" font=000000 brush=000000/clear");
+    EXPECT_EQ(drawing.canvas.font.name, "MS ゴシック");
+    EXPECT_EQ(drawing.canvas.font.pointSize, 9);
+    // Tool 1: a cross of two lines, tool 2: a circle, each 1 mm wide (24 pixels at 600 dpi).
+    EXPECT_EQ(count(ops, "LineTo"), 2);
+    ASSERT_EQ(count(ops, "Ellipse"), 1);
+    // The 20 x 20 mm drawing is centred: (10, 20) mm lies 85 mm right of the 10 mm margin and
+    // 10 + 128.5 + 20 mm below the top of the page.
+    const double mm = 25.4 / 600;
+    const Point c = firstCrossCentre(drawing, 24);
+    EXPECT_NEAR(c.x * mm, 95.0, 1.5 * mm);
+    EXPECT_NEAR(c.y * mm, 158.5, 1.5 * mm);
+
+    // The tool table of the first file has rows for T01 and T02 with their sizes and counts.
+    const std::vector<std::string> table = f.printer.documents()[1].canvas.dumpLines();
+    EXPECT_TRUE(startsWith(table[0], "TextOut 1 1 \"" + a + "\""));
+    EXPECT_EQ(count(table, "TextOut"), 1 + 10 + 2 * 3);
+    int t01 = 0, size = 0;
+    for (const std::string& l : table) {
+        t01 += l.find("\"T01\"") != std::string::npos;
+        size += l.find("\"0.8\"") != std::string::npos;
+    }
+    EXPECT_EQ(t01, 1);
+    EXPECT_EQ(size, 1);
+    // The second file has no sizes of its own: its table shows the first file's text of T01.
+    const std::vector<std::string> table2 = f.printer.documents()[3].canvas.dumpLines();
+    EXPECT_EQ(count(table2, "TextOut"), 1 + 10 + 3);
+    bool sizeKept = false, countThree = false;
+    for (const std::string& l : table2) {
+        sizeKept |= l.find("\"0.8\"") != std::string::npos;
+        countThree |= l.find("\"3\"") != std::string::npos;
+    }
+    EXPECT_TRUE(sizeKept);
+    EXPECT_TRUE(countThree);
+}
+
+TEST(DrillJob, NoTitleAndAnEmptyList)
+{
+    JobFixture f;
+    f.tab.printTitle = false;
+    f.add("a.drl", kTwoHoles);
+    f.run();
+    EXPECT_TRUE(startsWith(f.printer.documents()[0].canvas.dumpLines()[0], "MoveTo"));
+    // The tool table prints its path whatever the title choice.
+    EXPECT_TRUE(startsWith(f.printer.documents()[1].canvas.dumpLines()[0], "TextOut 1 1"));
+
+    JobFixture empty;
+    EXPECT_EQ(empty.run().outcome, DrillJobReport::Outcome::Finished);
+    EXPECT_TRUE(empty.printer.documents().empty());
+    EXPECT_TRUE(empty.ui.messages.empty());
+}
+
+TEST(DrillJob, CancelledDialogPrintsNothingAndSaysNothing)
+{
+    JobFixture f;
+    f.add("a.drl", kTwoHoles);
+    f.ui.acceptPrintDialog = false;
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::DialogCancelled);
+    EXPECT_TRUE(f.printer.documents().empty());
+    EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(DrillJob, CancelDuringTheHitPassKeepsTheToolTableAndGoesOn)
+{
+    JobFixture f;
+    std::string many = "T1\n";
+    for (int i = 0; i < 3000; ++i) many += "X" + std::to_string(1000 + i) + "Y1000\n";
+    f.add("a.drl", many);
+    f.add("b.drl", kTwoHoles);
+    f.ui.cancelWhenStatus = "a.drlを印刷中です";
+    // Event passes: 0 when the status is shown, 1 and 2 in the extents pass (two words a
+    // line), 3 at the start of the hit pass, 4 a few thousand characters into it.
+    f.ui.cancelAfterEventPasses = 4;
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Finished);
+    EXPECT_EQ(report.drawingPagesAbandoned, 1);
+    const auto& docs = f.printer.documents();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs[0].state, RecordedDocument::State::Aborted);
+    EXPECT_EQ(docs[1].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(docs[2].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, kEnd}));
+    // The table shows the hits counted before the cancel.
+    int counted = -1;
+    for (const std::string& l : docs[1].canvas.dumpLines()) {
+        int x, y, n;
+        if (std::sscanf(l.c_str(), "TextOut %d %d \"%d\"", &x, &y, &n) == 3) counted = n;
+    }
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(counted, 3000);
+}
+
+TEST(DrillJob, CancelDuringTheExtentsPassEndsTheCommand)
+{
+    JobFixture f;
+    f.add("a.drl", kTwoHoles);
+    f.add("b.drl", kTwoHoles);
+    f.ui.cancelWhenStatus = "b.drlを印刷中です";
+    f.ui.cancelAfterEventPasses = 1;
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Ended);
+    EXPECT_EQ(f.printer.printedDocuments().size(), 2u);  // the first file's pages stay printed
+    EXPECT_EQ(f.printer.documents().size(), 2u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
+    EXPECT_FALSE(f.ui.printingVisible());
+}
+
+TEST(DrillJob, FailuresEndTheCommandWithTheirMessage)
+{
+    JobFixture f;
+    f.add("a.drl", kTwoHoles);
+    f.tab.drillFiles.push_back(f.dir.file("missing.drl"));
+    f.add("c.drl", kTwoHoles);
+    DrillJobReport report = f.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Failed);
+    EXPECT_EQ(f.printer.printedDocuments().size(), 2u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, "ファイルが見つかりません"}));
+
+    // A malformed number in the middle of the hits (the extents pass reads no T words): the
+    // drawing page is given up.
+    JobFixture g;
+    const std::string bad = g.add("bad.drl", "T1\nX100Y100\nT99999999999\n");
+    report = g.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Failed);
+    EXPECT_EQ(report.error, "'99999999999' は整数ではありません");
+    EXPECT_EQ(report.errorContext, bad);
+    EXPECT_FALSE(g.printer.printing());
+    ASSERT_EQ(g.printer.documents().size(), 1u);
+    EXPECT_EQ(g.printer.documents()[0].state, RecordedDocument::State::Aborted);
+
+    // A malformed coordinate is met in the extents pass, before any page.
+    JobFixture x;
+    x.add("bad.drl", "T1\nX100Y100\nX-Y100\n");
+    EXPECT_EQ(x.run().error, "'-' は整数ではありません");
+    EXPECT_TRUE(x.printer.documents().empty());
+
+    JobFixture h;
+    h.add("a.drl", kTwoHoles);
+    h.tab.scaleText = "abc";
+    EXPECT_EQ(h.run().outcome, DrillJobReport::Outcome::Failed);
+}
+
+TEST(DrillJob, OneHoleIsCentredAtTheGivenScale)
+{
+    for (bool automatic : {true, false}) {
+        JobFixture f;
+        f.tab.scaleGiven = !automatic;
+        f.tab.scaleText = "2";
+        f.add("one.drl", "T1\nX5000Y5000\n");
+        EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Finished);
+        const RecordedDocument& page = f.printer.documents()[0];
+        const std::vector<std::string> ops = page.canvas.dumpLines();
+        EXPECT_NE(ops[0].find(automatic ? "Scale:  1\"" : "Scale:  2\""), std::string::npos) << ops[0];
+        const double mm = 25.4 / 600;
+        const Point c = firstCrossCentre(page, automatic ? 24 : 47);
+        EXPECT_NEAR(c.x * mm, 190 / 2.0 + 10, 1.5 * mm);
+        EXPECT_NEAR(c.y * mm, 277 / 2.0 + 10, 1.5 * mm);
+    }
+}
+
+TEST(DrillJob, EachFileStartsFromPortrait)
+{
+    JobFixture f;
+    f.add("wide.drl", "T1\nX1Y1\nX25001Y15001\n");  // 250 x 150 mm: turned to landscape
+    f.add("small.drl", kTwoHoles);
+    f.add("wide2.drl", "T1\nX1Y1\nX25001Y15001\n");
+    f.run();
+    const auto& docs = f.printer.documents();
+    ASSERT_EQ(docs.size(), 6u);
+    EXPECT_EQ(docs[0].orientation, Orientation::Landscape);
+    EXPECT_EQ(docs[2].orientation, Orientation::Portrait);
+    EXPECT_EQ(docs[4].orientation, Orientation::Landscape);
+    // The landscape page is centred on the swapped printable sizes.
+    const double mm = 25.4 / 600;
+    const Point c = firstCrossCentre(docs[4], 24);  // the hit at (0.01, 0.01) mm, lower left
+    EXPECT_NEAR(c.x * mm, 10 + (277 - 250) / 2.0, 1.5 * mm);
+    EXPECT_NEAR(c.y * mm, 10 + (190 - 150) / 2.0 + 150, 1.5 * mm);
+}
+
+namespace {
+
+// Stands for the Gerber side of the composition.
+struct FakeComposer : DrillComposer {
+    ComposeMeasure::Outcome outcome = ComposeMeasure::Outcome::Ready;
+    DrillExtents extents{0, 100, 0, 50};
+    bool drawResult = true;
+    std::vector<std::string> measured;
+    std::vector<DeviceMapping> maps;
+    std::vector<std::string> canvasAtDraw;
+
+    ComposeMeasure measure(const std::string& path, CancelPoll&) override
+    {
+        measured.push_back(path);
+        ComposeMeasure m;
+        m.outcome = outcome;
+        m.extents = extents;
+        return m;
+    }
+    bool draw(const std::string&, Canvas& canvas, const DeviceMapping& map, CancelPoll&) override
+    {
+        maps.push_back(map);
+        canvas.rectangle(0, 0, 10, 10);
+        // The Gerber drawing leaves its own state behind; the job resets it.
+        canvas.brush.style = BrushStyle::DiagCross;
+        canvas.pen.width = 7;
+        canvas.font.color = kWhite;
+        return drawResult;
+    }
+};
+
+}  // namespace
+
+TEST(DrillJob, CompositionDrawsTheGerberFirstAtItsPlacement)
+{
+    JobFixture f;
+    FakeComposer composer;
+    f.composer = &composer;
+    const std::string a = f.add("a.drl", kTwoHoles, "/g/top.gbr");
+    f.add("b.drl", kTwoHoles);
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Finished);
+    EXPECT_EQ(composer.measured, std::vector<std::string>({"/g/top.gbr"}));
+    EXPECT_EQ(f.ui.statuses,
+              std::vector<std::string>({"top.gbrを印刷中です", "a.drlを印刷中です", "b.drlを印刷中です"}));
+    ASSERT_EQ(composer.maps.size(), 1u);
+    // The placement comes from the Gerber extents (100 x 50 mm), not from the drill file's.
+    const DeviceMapping expected =
+        drillMapping(composer.extents, 1.0f, measureDrillPage(RecordingPrinter()), 0, 0);
+    EXPECT_EQ(composer.maps[0].offsetX, expected.offsetX);
+    EXPECT_EQ(composer.maps[0].offsetY, expected.offsetY);
+    EXPECT_EQ(composer.maps[0].flipBase, expected.flipBase);
+
+    const auto& docs = f.printer.documents();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs[0].title, "a.drl");
+    const std::vector<std::string> ops = docs[0].canvas.dumpLines();
+    // The title white on a black band, then the Gerber drawing, then the marks in outline.
+    EXPECT_EQ(ops[0], "TextOut 1 1 \"" + a + "    Scale:  1\" font=FFFFFF brush=000000/solid");
+    EXPECT_TRUE(startsWith(ops[1], "Rectangle 0 0 10 10"));
+    EXPECT_NE(ops[1].find("brush=000000/solid"), std::string::npos);
+    ASSERT_EQ(count(ops, "Ellipse"), 1);
+    for (const std::string& l : ops) {
+        if (startsWith(l, "Ellipse")) {
+            EXPECT_NE(l.find("pen=000000/1 brush=000000/clear"), std::string::npos) << l;
+        }
+    }
+    // The table page has black text again.
+    EXPECT_NE(docs[1].canvas.dumpLines()[0].find("font=000000 brush=000000/clear"), std::string::npos);
+}
+
+TEST(DrillJob, AbandonedCompositionPrintsOnlyTheToolTable)
+{
+    JobFixture f;
+    FakeComposer composer;
+    composer.drawResult = false;  // a cancel, or an aperture question answered No
+    f.composer = &composer;
+    f.add("a.drl", kTwoHoles, "/g/top.gbr");
+    f.add("b.drl", kTwoHoles);
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Finished);
+    EXPECT_EQ(report.drawingPagesAbandoned, 1);
+    const auto& docs = f.printer.documents();
+    ASSERT_EQ(docs.size(), 4u);
+    EXPECT_EQ(docs[0].state, RecordedDocument::State::Aborted);
+    EXPECT_EQ(docs[1].state, RecordedDocument::State::Ended);
+    // No hit of the drill file was read: the table has its grid and headings only.
+    EXPECT_EQ(count(docs[1].canvas.dumpLines(), "TextOut"), 1 + 10);
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, kEnd}));
+}
+
+TEST(DrillJob, CompositionCanEndTheCommandAfterEarlierFilesPrinted)
+{
+    JobFixture f;
+    FakeComposer composer;
+    composer.outcome = ComposeMeasure::Outcome::EndCommand;  // e.g. the RS-274X check failed
+    f.composer = &composer;
+    f.add("a.drl", kTwoHoles);
+    f.add("b.drl", kTwoHoles, "/g/plain.gbr");
+    f.add("c.drl", kTwoHoles);
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Ended);
+    EXPECT_EQ(f.printer.documents().size(), 2u);
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
+    EXPECT_FALSE(f.ui.printingVisible());
+}
+
+TEST(DrillJob, TheStubComposerPrintsTheDrillFileAlone)
+{
+    JobFixture f;
+    GerberInFormat gerberFormat;
+    ApertureTable table;
+    StubDrillComposer stub(f.ui, gerberFormat, table, RegionFill::Solid);
+    f.composer = &stub;
+    f.add("a.drl", kTwoHoles, "/g/top.gbr");
+    f.add("b.drl", kTwoHoles, "/g/bottom.gbr");
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Finished);
+    EXPECT_EQ(f.printer.printedDocuments().size(), 4u);
+    ASSERT_EQ(f.ui.messages.size(), 3u);  // said once, then the two end messages
+    EXPECT_EQ(f.ui.messages[0].type, MsgType::Warning);
+}

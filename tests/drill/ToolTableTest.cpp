@@ -1,0 +1,121 @@
+// The tool table page: its op log on a device of 0.1 mm x 0.2 mm pixels, so that every
+// millimetre position reads back exactly and a swapped axis shows.
+#include "drill/ToolTable.h"
+#include "platform/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace perlido;
+
+namespace {
+
+std::string text(int x, int y, const std::string& s)
+{
+    return "TextOut " + std::to_string(x) + " " + std::to_string(y) + " \"" + s + "\" font=000000 brush=000000/clear";
+}
+std::string pt(const char* op, int x, int y) { return std::string(op) + " " + std::to_string(x) + " " + std::to_string(y); }
+
+std::vector<std::string> withoutPen(const RecordingCanvas& canvas)
+{
+    std::vector<std::string> out;
+    for (std::string line : canvas.dumpLines()) {
+        const std::size_t pen = line.find(" pen=");
+        if (pen != std::string::npos) line.erase(pen);
+        out.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ToolTable, PageOfATwoToolFile)
+{
+    DrillToolTables tables;
+    tables.toolSizeText[3] = "0.8";
+    tables.hitCount[3] = 5;
+    tables.hitCount[20] = 1234;          // hits but no size text: an empty size column
+    tables.toolSizeText[7] = "1.2";      // a size but no hit: no row
+    RecordingCanvas c;
+    c.brush.style = BrushStyle::Clear;
+    c.brush.color = kBlack;
+    printToolTable(c, "/data/board.drl", tables, 0.1, 0.2);
+
+    std::vector<std::string> want;
+    want.push_back(text(1, 1, "/data/board.drl"));
+    want.push_back("Rectangle 100 100 800 670");
+    want.push_back("Rectangle 900 100 1600 670");
+    for (int y = 26; y <= 128; y += 6) {
+        want.push_back(pt("MoveTo", 100, y * 5));
+        want.push_back(pt("LineTo", 800, y * 5));
+        want.push_back(pt("MoveTo", 900, y * 5));
+        want.push_back(pt("LineTo", 1600, y * 5));
+    }
+    for (int x : {20, 35, 50, 65, 100, 115, 130, 145}) {
+        want.push_back(pt("MoveTo", x * 10, 100));
+        want.push_back(pt("LineTo", x * 10, 670));
+    }
+    for (int shift : {0, 800}) {
+        want.push_back(text(110 + shift, 110, "マーク"));
+        want.push_back(text(220 + shift, 110, "ツール"));
+        want.push_back(text(370 + shift, 110, "仕上径"));
+        want.push_back(text(520 + shift, 110, "タイプ"));
+        want.push_back(text(670 + shift, 110, "数  量"));
+    }
+    // T03 in row 3 of the left block: a 4 mm square (40 pixels across) centred at (15, 41) mm.
+    want.push_back("Rectangle 130 225 170 185");
+    want.push_back(text(240, 200, "T03"));
+    want.push_back(text(370, 200, "0.8"));
+    want.push_back(text(670, 200, "5"));
+    // T20 in row 2 of the right block: circle with diagonal cross centred at (95, 35) mm.
+    want.push_back("Ellipse 930 195 970 155");
+    want.push_back(pt("MoveTo", 930, 195));
+    want.push_back(pt("LineTo", 970, 155));
+    want.push_back(pt("MoveTo", 970, 195));
+    want.push_back(pt("LineTo", 930, 155));
+    want.push_back(text(1040, 170, "T20"));
+    want.push_back(text(1170, 170, ""));
+    want.push_back(text(1470, 170, "1234"));
+
+    const std::vector<std::string> got = withoutPen(c);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::string& w = want[i];
+        // Shapes were compared without their pen; their brush must stay clear.
+        EXPECT_EQ(got[i].substr(0, w.size()), w) << "op " << i;
+    }
+    for (const std::string& line : c.dumpLines()) {
+        if (line.rfind("Rectangle", 0) == 0 || line.rfind("Ellipse", 0) == 0) {
+            EXPECT_NE(line.find("brush=000000/clear"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(ToolTable, TheLastRowOfEachBlockAndTheMarkSizeAtAnotherResolution)
+{
+    DrillToolTables tables;
+    tables.hitCount[18] = 1;
+    tables.hitCount[36] = 2;
+    RecordingCanvas c;
+    const double mmPerPixel = 25.4 / 600;
+    printToolTable(c, "a.drl", tables, mmPerPixel, mmPerPixel);
+    auto px = [&](double mm) { return int(std::nearbyint(mm / mmPerPixel)); };
+    const std::vector<std::string> lines = c.dumpLines();
+    // 4 mm at 600 dpi is 94.49 pixels: a mark 94 wide, h = 47.
+    const int h = 47;
+    auto has = [&](const std::string& prefix) {
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    const int y18 = px(23 + 6 * 18);
+    const int textY = px(22 + 6 * 18);
+    EXPECT_TRUE(has("Ellipse " + std::to_string(px(15) - h) + " " + std::to_string(y18 + h) + " " +
+                    std::to_string(px(15) + h) + " " + std::to_string(y18 - h) + " "));
+    EXPECT_TRUE(has(pt("TextOut", px(24), textY) + " \"T18\""));
+    EXPECT_TRUE(has("Rectangle " + std::to_string(px(95) - h) + " " + std::to_string(y18 + h) + " " +
+                    std::to_string(px(95) + h) + " " + std::to_string(y18 - h) + " "));
+    EXPECT_TRUE(has(pt("TextOut", px(104), textY) + " \"T36\""));
+    EXPECT_TRUE(has(pt("TextOut", px(147), textY) + " \"2\""));
+}

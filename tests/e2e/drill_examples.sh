@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# perlido-print drill on the example drill files and on broken ones: two pages per drill
+# file, one end message per file, the documented exit status, no crash and no hang.
+set -uo pipefail
+exe=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+cd "$src/examples/drill"
+
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+
+# Four files in four styles, each read with its own format: one PDF with two pages each.
+for entry in "board.drl|" "board-inch.drl|--drill-unit inch --drill-zeros tz --drill-digits 2.4" \
+            "board-kicad.drl|" "tools36.drl|--drill-digits 3.3"; do
+  file=${entry%%|*}
+  opts=${entry#*|}
+  # shellcheck disable=SC2086
+  if ! timeout 60 "$exe" drill $opts "$file" -o "$work/$file.pdf" 2>"$work/$file.log"; then
+    echo "$file: failed"; cat "$work/$file.log"; fail=1; continue
+  fi
+  [ "$(pages "$work/$file.pdf")" = 2 ] || { echo "$file: expected 2 pages"; fail=1; }
+  [ "$(grep -c "ドリル印刷が終了しました！" "$work/$file.log")" = 1 ] || { echo "$file: end message"; fail=1; }
+done
+
+# Several files in one command, as PNG pages.
+timeout 60 "$exe" drill board.drl board-kicad.drl --png "$work/png" --dpi 150 2>"$work/png.log" ||
+  { echo "png: failed"; cat "$work/png.log"; fail=1; }
+[ "$(ls "$work/png" | wc -l)" = 4 ] || { echo "png: expected 4 pages"; fail=1; }
+[ "$(grep -c "ドリル印刷が終了しました！" "$work/png.log")" = 2 ] || { echo "png: end messages"; fail=1; }
+
+# A composed Gerber file: the drill file prints, the composition says what it did.
+timeout 60 "$exe" drill "board.drl=../board-top.gbr" --apt ../board.apt -o "$work/c.pdf" 2>"$work/c.log" ||
+  { echo "composition: failed"; cat "$work/c.log"; fail=1; }
+[ "$(pages "$work/c.pdf")" = 2 ] || { echo "composition: expected 2 pages"; fail=1; }
+
+# expect NAME EXIT MESSAGE ARGS...
+bad="$src/tests/fixtures/bad-drill"
+expect() {
+  local name=$1 want=$2 message=$3
+  shift 3
+  timeout 60 "$exe" drill -o "$work/$name.pdf" "$@" >"$work/$name.out" 2>"$work/$name.err"
+  local got=$?
+  if [ "$got" != "$want" ]; then
+    echo "$name: exit $got, expected $want"; cat "$work/$name.err"; fail=1
+  elif ! grep -qF -- "$message" "$work/$name.err"; then
+    echo "$name: message '$message' missing"; cat "$work/$name.err"; fail=1
+  fi
+}
+expect empty 0 "ドリル印刷が終了しました！" "$bad/empty.drl"
+expect junk 0 "ドリル印刷が終了しました！" "$bad/junk.drl"
+expect one-point 0 "ドリル印刷が終了しました！" --auto-scale "$bad/one-point.drl"
+expect out-of-range 0 "ドリル印刷が終了しました！" "$bad/tools-out-of-range.drl"
+expect malformed 1 "'-' は整数ではありません" "$bad/malformed.drl"
+expect huge-tool 1 "は整数ではありません" "$bad/huge-tool.drl"
+expect missing 1 "ファイルが見つかりません" board.drl "$work/none.drl"
+expect bad-digits 2 "--drill-digits" --drill-digits 3.6 board.drl
+expect no-files 2 "ドリルファイルを指定して下さい"
+"$exe" drill --help | grep -q -- "--drill-digits" || { echo "help"; fail=1; }
+
+[ $fail = 0 ] && echo "drill_examples: ok"
+exit $fail
