@@ -291,7 +291,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
 
-    StubDrillComposer composer(ui, gerberFormat, table, o.gerber.hatch ? RegionFill::Hatch : RegionFill::Solid);
+    GerberDrillComposer composer(ui, gerberFormat, table, o.gerber.hatch ? RegionFill::Hatch : RegionFill::Solid);
     const DrillJobReport report = DrillJob(tab, drillFormat, ui, printer, &composer).run();
     if (reportOut) *reportOut = report;
     switch (report.outcome) {

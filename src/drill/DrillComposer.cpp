@@ -1,18 +1,97 @@
-// DrillComposer: the stand-in composer.
+// DrillComposer: the Gerber file under a drill print, through the Gerber interpreter.
 #include "drill/DrillComposer.h"
 
+#include "gerber/ByteReader.h"
+#include "gerber/CancelPoll.h"
+#include "gerber/Coordinates.h"
+#include "gerber/GerberContext.h"
+#include "gerber/Interpreter.h"
+#include "gerber/Rs274xParameters.h"
+#include "job/Extents.h"
+#include "platform/Paths.h"
 #include "platform/Ui.h"
 
 namespace perlido {
 
-ComposeMeasure StubDrillComposer::measure(const std::string&, CancelPoll&)
+namespace {
+const char* const kNotRs274xMessage =
+    "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。";
+}
+
+struct GerberDrillComposer::State {
+    State(GerberInFormat& format, ApertureTable& table, Ui& ui) : ctx(format, table, ui) {}
+    GerberContext ctx;
+};
+
+GerberDrillComposer::GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill)
+    : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill),
+      m_state(std::make_unique<State>(format, table, ui))
 {
-    if (!m_told) {
-        m_told = true;
-        m_ui.messageDlg("ガーバーファイルの合成はまだできません。ドリルデータだけを印刷します。",
-                        MsgType::Warning, MsgButtons::Ok);
+    GerberContext& ctx = m_state->ctx;
+    ctx.composition = true;
+    ctx.regionFill = regionFill;
+    // One positive page in black, whatever the Gerber tab's colours and polarity say.
+    ctx.colours.rowColour = kBlack;
+    ctx.colours.rowBrushColour = kBlack;
+    ctx.colours.negativeImage = false;
+}
+
+GerberDrillComposer::~GerberDrillComposer() = default;
+
+ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, CancelPoll& poll)
+{
+    ComposeMeasure out;
+    m_ui.showPrinting(fileNamePart(gerberPath) + "を印刷中です");
+    NumberFormat& number = m_state->ctx.number;
+    if (m_format.format == GerberFormat::RS274D) deriveNumberFormat(m_format, number);
+
+    ExtentsInput input;
+    input.paths[1] = gerberPath;
+    input.composition = true;
+    const ExtentsResult extents = runExtentsPass(input, m_format, number, false, poll);
+    if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
+        m_ui.hidePrinting();
+        out.outcome = ComposeMeasure::Outcome::EndCommand;
+        return out;
     }
-    return {};
+    if (extents.outcome == ExtentsResult::Outcome::NotRs274x) {
+        m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
+        m_ui.hidePrinting();
+        out.outcome = ComposeMeasure::Outcome::EndCommand;
+        return out;
+    }
+    if (extents.parameterSeen) {
+        m_table.setFileField("");
+        m_table.clearAll();
+    }
+    const Extents& e = extents.fileExtents[1];
+    out.outcome = ComposeMeasure::Outcome::Ready;
+    out.extents.minX = e.minX;
+    out.extents.maxX = e.maxX;
+    out.extents.minY = e.minY;
+    out.extents.maxY = e.maxY;
+    return out;
+}
+
+bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, const DeviceMapping& mapping,
+                               CancelPoll& poll)
+{
+    GerberContext& ctx = m_state->ctx;
+    ctx.mapping = mapping;
+    ctx.mapping.mirrored = false;
+    ByteReader in(gerberPath);
+    // Composed files keep their macros' comment lines and leave the table's file field.
+    Rs274xParameters params(m_table, m_format, false, true);
+    GerberInterpreter interpreter(ctx, canvas, poll, params);
+    if (interpreter.run(in) != PassResult::Completed) return false;
+    interpreter.flush();
+    canvas.brush.color = kBlack;
+    canvas.brush.style = BrushStyle::Clear;
+    canvas.pen.color = kBlack;
+    canvas.pen.mode = PenMode::Copy;
+    canvas.pen.width = 1;
+    canvas.font.color = kBlack;
+    return true;
 }
 
 }  // namespace perlido

@@ -38,6 +38,7 @@
 #include "gerber/GerberInFormat.h"
 #include "render/DrawList.h"
 
+#include <memory>
 #include <string>
 
 namespace perlido {
@@ -66,23 +67,26 @@ public:
                       CancelPoll& poll) = 0;
 };
 
-// Stands in until the Gerber composition is built: it says once per command that the
-// Gerber files are not composed and lets every drill file print on its own. It takes what the
-// real composer takes, so that the two are exchanged in one place.
-class StubDrillComposer : public DrillComposer {
+// Draws the composed Gerber file with the Gerber interpreter and renderer, in their
+// composition way (GerberContext::composition), black on a positive unmirrored page.
+class GerberDrillComposer : public DrillComposer {
 public:
-    StubDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill)
-        : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill) {}
+    GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill);
+    ~GerberDrillComposer() override;
 
     ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) override;
-    bool draw(const std::string&, Canvas&, const DeviceMapping&, CancelPoll&) override { return true; }
+    bool draw(const std::string& gerberPath, Canvas& canvas, const DeviceMapping& mapping,
+              CancelPoll& poll) override;
 
 private:
     Ui& m_ui;
-    [[maybe_unused]] GerberInFormat& m_format;
-    [[maybe_unused]] ApertureTable& m_table;
-    [[maybe_unused]] RegionFill m_regionFill;
-    bool m_told = false;
+    GerberInFormat& m_format;
+    ApertureTable& m_table;
+    RegionFill m_regionFill;
+    // Lives for the command, as a Gerber job's state lives for the job: the selected
+    // aperture and the end point carry over from one composed file to the next.
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 }  // namespace perlido

@@ -455,17 +455,57 @@ TEST(DrillJob, CompositionCanEndTheCommandAfterEarlierFilesPrinted)
     EXPECT_FALSE(f.ui.printingVisible());
 }
 
-TEST(DrillJob, TheStubComposerPrintsTheDrillFileAlone)
+TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
 {
     JobFixture f;
     GerberInFormat gerberFormat;
     ApertureTable table;
-    StubDrillComposer stub(f.ui, gerberFormat, table, RegionFill::Solid);
-    f.composer = &stub;
-    f.add("a.drl", kTwoHoles, "/g/top.gbr");
-    f.add("b.drl", kTwoHoles, "/g/bottom.gbr");
+    table.setShape(1, "丸");  // D10
+    table.setSize(1, "1.5");
+    GerberDrillComposer composer(f.ui, gerberFormat, table, RegionFill::Solid);
+    f.composer = &composer;
+    // A pad on each hole of the drill file (10, 20) and (30, 40) mm; the flashes are painted
+    // at once, in black, before the marks.
+    const std::string gerber = f.dir.write("top.gbr", "D10*X10000Y20000D03*X30000Y40000D03*M02*");
+    f.add("a.drl", kTwoHoles, gerber);
     EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Finished);
-    EXPECT_EQ(f.printer.printedDocuments().size(), 4u);
-    ASSERT_EQ(f.ui.messages.size(), 3u);  // said once, then the two end messages
-    EXPECT_EQ(f.ui.messages[0].type, MsgType::Warning);
+    ASSERT_EQ(f.printer.printedDocuments().size(), 2u);
+    const std::vector<std::string> ops = f.printer.printedDocuments()[0]->canvas.dumpLines();
+    std::vector<Point> pads;
+    std::size_t lastPad = 0, firstLine = ops.size();
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        int x1, y1, x2, y2;
+        if (std::sscanf(ops[i].c_str(), "Ellipse %d %d %d %d", &x1, &y1, &x2, &y2) == 4 &&
+            ops[i].find("brush=000000/solid") != std::string::npos) {
+            pads.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
+            lastPad = i;
+        }
+        if (startsWith(ops[i], "LineTo")) firstLine = std::min(firstLine, i);
+    }
+    ASSERT_EQ(pads.size(), 2u);
+    EXPECT_LT(lastPad, firstLine) << "the Gerber file is drawn before the marks";
+    // The first mark (tool 1, a diagonal cross from (L, B) to (R, T)) lies on the first pad.
+    int left, bottom, right, top;
+    ASSERT_EQ(std::sscanf(ops[firstLine - 1].c_str(), "MoveTo %d %d", &left, &bottom), 2);
+    ASSERT_EQ(std::sscanf(ops[firstLine].c_str(), "LineTo %d %d", &right, &top), 2);
+    EXPECT_NEAR((left + right) / 2.0, pads[0].x, 1.5);
+    EXPECT_NEAR((bottom + top) / 2.0, pads[0].y, 1.5);
+    EXPECT_EQ(f.ui.statuses.front(), "top.gbrを印刷中です");
+}
+
+TEST(DrillJob, Rs274xCompositionWithoutFormatEndsTheCommand)
+{
+    JobFixture f;
+    GerberInFormat gerberFormat;
+    gerberFormat.format = GerberFormat::RS274X;
+    ApertureTable table;
+    GerberDrillComposer composer(f.ui, gerberFormat, table, RegionFill::Solid);
+    f.composer = &composer;
+    f.add("a.drl", kTwoHoles);
+    f.add("b.drl", kTwoHoles, f.dir.write("plain.gbr", "D10*X1000Y1000D03*"));
+    f.add("c.drl", kTwoHoles);
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Ended);
+    EXPECT_EQ(f.printer.printedDocuments().size(), 2u) << "the first drill file's pages stay printed";
+    EXPECT_EQ(f.messages().back(),
+              "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。");
 }
