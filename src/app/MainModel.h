@@ -6,6 +6,7 @@
 #include "aperture/ApertureTable.h"
 #include "app/Settings.h"
 #include "drill/DrillInFormat.h"
+#include "drill/DrillTab.h"
 #include "gerber/GerberInFormat.h"
 #include "job/GerberTab.h"
 
@@ -13,22 +14,6 @@
 #include <vector>
 
 namespace perlido {
-
-// The drill tab: the drill file list, the Gerber file composed with each drill file, and
-// the drill job options.
-struct DrillTab {
-    std::vector<std::string> drillFiles;       // full paths, in the order chosen
-    std::vector<std::string> compositionList;  // entry i for drill file i: a full path or empty
-    bool scaleGiven = true;                    // "ｽｹｰﾙ指定" / "自動ｽｹｰﾙ"
-    std::string scaleText = "1.00";
-    bool fixedScale = false;
-    bool printTitle = true;                    // "有り" / "無し"
-    std::string offsetXText = "0";
-    std::string offsetYText = "0";
-    // The composition buttons ("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", "ﾌｫｰﾏｯﾄ") are enabled once a Gerber file has
-    // been chosen for composition, and stay so.
-    bool compositionButtonsEnabled = false;
-};
 
 struct MainModel {
     std::string startFolder;

@@ -21,6 +21,9 @@ struct DrillTab {
     bool printTitle = true;         // "ﾀｲﾄﾙ印刷": "有り" / "無し"
     std::string offsetXText = "0";  // "ｵﾌｾｯﾄ印刷", mm on paper
     std::string offsetYText = "0";
+    // The composition buttons ("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", "ﾌｫｰﾏｯﾄ") are enabled once a Gerber file has
+    // been chosen for composition, and stay so.
+    bool compositionButtonsEnabled = false;
 
     const std::string& composition(std::size_t i) const
     {

@@ -431,9 +431,29 @@ TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
     EXPECT_EQ(window->ListBox1->count(), 0);
     EXPECT_EQ(window->ListBox2->count(), 0);
     EXPECT_TRUE(window->Button19->isEnabled());
+}
 
+TEST_F(MainWindowTest, DrillPrintButtonPrintsEachDrillFileOverItsGerberFile)
+{
+    startQuietly();
+    loadTableFile(model.apertures, ui, test::example("board.apt"));
+    ui.filesAnswers.push_back({test::example("drill/board.drl"), test::example("drill/board-kicad.drl")});
+    window->Button14Click();
+    window->ListBox1->setCurrentRow(0);
+    ui.openAnswers.push_back(test::example("board-top.gbr"));
+    window->ListBox1DblClick();
     window->Button16Click();
-    EXPECT_EQ(ui.messages.back(), "ドリル印刷は次の版で使えるようになります。");
+    EXPECT_EQ(ui.printDialogs, 1);
+    // Each drill file gives its drawing page and its tool table page.
+    const auto pages = printer.printedDocuments();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
+    EXPECT_FALSE(window->jobRunning());
+    // The first drawing page carries the composed copper: its pads are painted at once.
+    int solidEllipses = 0;
+    for (const std::string& op : pages[0]->canvas.dumpLines())
+        solidEllipses += op.rfind("Ellipse", 0) == 0 && op.find("brush=000000/solid") != std::string::npos;
+    EXPECT_EQ(solidEllipses, 40);  // the round pads, vias and mounting holes of the top layer
 }
 
 TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)

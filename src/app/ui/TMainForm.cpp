@@ -8,6 +8,8 @@
 #include "app/ui/TVerDisp.h"
 #include "app/ui/Widgets.h"
 #include "aperture/ui/TAptbl.h"
+#include "drill/DrillComposer.h"
+#include "drill/DrillJob.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
 #include "platform/Errors.h"
@@ -54,7 +56,6 @@ const char* const kDrillFilter =
     "Drill Files(*.drl)|*.drl|Drill Files(*.ncd)|*.ncd|Drill Files(*.nc)|*.nc|Drill Files(*.cam)|*.cam|"
     "Drill Files(*.txt)|*.txt|All Files(*.*)|*.*";
 const char* const kCompositionFilter = "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*";
-const char* const kDrillPrintLater = "ドリル印刷は次の版で使えるようになります。";
 
 QPushButton* makeButton(const char* caption, QWidget* parent, int x, int y, int w, int h = 25)
 {
@@ -495,18 +496,23 @@ void TMainForm::Button7Click()
         Rs274xParameters params(m_model.apertures, m_model.gerberIn);
         GerberJob job(tab, m_model.gerberIn, m_model.apertures, *m_ui, m_printer, params);
         const GerberJobReport report = job.run();
-        if (auto* output = dynamic_cast<OutputPrinter*>(&m_printer);
-            output && report.outcome != GerberJobReport::Outcome::DialogCancelled) {
-            try {
-                output->finish();
-            } catch (const PerlidoError& e) {
-                std::string text = e.what();
-                if (!e.context().empty()) text += "\n" + e.context();
-                m_ui->messageDlg(text, MsgType::Error, MsgButtons::Ok);
-            }
-        }
+        finishOutput(report.outcome != GerberJobReport::Outcome::DialogCancelled);
     }
     setJobRunning(false);
+}
+
+// Sends the job's pages: the print queue's job, or the PDF file chosen in the print dialog.
+void TMainForm::finishOutput(bool printed)
+{
+    auto* output = dynamic_cast<OutputPrinter*>(&m_printer);
+    if (!output || !printed) return;
+    try {
+        output->finish();
+    } catch (const PerlidoError& e) {
+        std::string text = e.what();
+        if (!e.context().empty()) text += "\n" + e.context();
+        m_ui->messageDlg(text, MsgType::Error, MsgButtons::Ok);
+    }
 }
 
 void TMainForm::Button10Click()
@@ -590,7 +596,20 @@ void TMainForm::ListBox1DblClick()
     refreshDrillLists();
 }
 
-void TMainForm::Button16Click() { m_ui->messageDlg(kDrillPrintLater, MsgType::Information, MsgButtons::Ok); }
+void TMainForm::Button16Click()
+{
+    if (m_jobRunning) return;
+    setJobRunning(true);
+    {
+        // The drill job reads a copy of the drill tab; the composed Gerber files use the
+        // program's Gerber input format and aperture table.
+        DrillTab tab = m_model.drill;
+        GerberDrillComposer composer(*m_ui, m_model.gerberIn, m_model.apertures, m_model.gerber.regionFill);
+        const DrillJobReport report = DrillJob(tab, m_model.drillIn, *m_ui, m_printer, &composer).run();
+        finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
+    }
+    setJobRunning(false);
+}
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -116,7 +116,8 @@ public:
     void Button3Click();   // help
     void Button14Click();  // drill file selection
     void ListBox1DblClick();
-    void Button16Click();  // drill print
+    void Button16Click();
+    void finishOutput(bool printed);
 
     // Shows the model again in every control.
     void refresh();
