@@ -14,7 +14,9 @@
 #include "app/ui/TSel.h"
 #include "app/ui/TVerDisp.h"
 #include "app/ui/Widgets.h"
+#include "app/PrintCommand.h"
 #include "platform/RecordingPrinter.h"
+#include "platform/ScriptedUi.h"
 #include "platform/TextFile.h"
 
 #include <QCheckBox>
@@ -622,6 +624,38 @@ TEST_F(PrintFromGridTest, CancelledPrintDialogPrintsNothing)
     window->Button7Click();
     EXPECT_TRUE(printer.documents().empty());
     EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace perlido
+
+namespace perlido {
+namespace {
+
+// The parameter file printed from the window and from the command line gives the same pages,
+// operation for operation.
+TEST_F(MainWindowTest, ParameterFileJobPrintsTheSamePagesAsTheCommandLine)
+{
+    startQuietly();
+    loadTableFile(model.apertures, ui, test::example("board.apt"));
+    ui.openAnswers.push_back(test::example("board.prm"));
+    window->Button10Click();
+    window->Button7Click();
+    const auto fromWindow = printer.printedDocuments();
+    ASSERT_EQ(fromWindow.size(), 3u);
+
+    GerberCommandOptions options;
+    options.apt = test::example("board.apt");
+    options.prm = test::example("board.prm");
+    RecordingPrinter cliPrinter;
+    ScriptedUi cliUi;
+    ASSERT_EQ(runGerberCommand(options, model.startFolder, cliPrinter, cliUi), ExitOk);
+    const auto fromCommand = cliPrinter.printedDocuments();
+    ASSERT_EQ(fromCommand.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(fromWindow[i]->title, fromCommand[i]->title);
+        EXPECT_EQ(fromWindow[i]->canvas.dumpLines(), fromCommand[i]->canvas.dumpLines()) << "page " << i + 1;
+    }
 }
 
 }  // namespace
