@@ -173,8 +173,11 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     long long offsetX = roundHalfEven((m_job.minX - cx) / map.mmPerPixelX);
     long long offsetY = roundHalfEven((m_job.minY - cy) / map.mmPerPixelY);
     // The user's offsets are paper millimetres, not scaled.
-    offsetX -= roundHalfEven((long double)strToFloat(m_tab.offsetXText) / map.mmPerPixelX);
-    offsetY -= roundHalfEven((long double)strToFloat(m_tab.offsetYText) / map.mmPerPixelY);
+    // Both terms are held within the device range first, so hostile sizes never overflow.
+    offsetX = clampDevice(offsetX) -
+              clampDevice(roundHalfEven((long double)strToFloat(m_tab.offsetXText) / map.mmPerPixelX));
+    offsetY = clampDevice(offsetY) -
+              clampDevice(roundHalfEven((long double)strToFloat(m_tab.offsetYText) / map.mmPerPixelY));
     map.offsetX = clampDevice(offsetX);
     map.offsetY = clampDevice(offsetY);
     map.flipBase = clampDevice(truncToward0(((long double)m_printableHeight + 20) / map.mmPerPixelY));

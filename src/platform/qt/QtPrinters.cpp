@@ -4,6 +4,8 @@
 #include "platform/Errors.h"
 #include "platform/qt/QtCanvas.h"
 
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -150,11 +152,35 @@ void PngPrinter::dropDocument()
     m_image = QImage();
 }
 
+// A page of black and white only (every mono page) is written with one bit per pixel: the
+// same pixels, a far smaller file, and a fraction of the compression time.
+static QImage blackAndWhiteAsOneBit(QImage image)
+{
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != black && line[x] != white) return image;
+    }
+    QImage mono(image.size(), QImage::Format_Mono);
+    mono.setColorTable({black, white});
+    mono.setDotsPerMeterX(image.dotsPerMeterX());
+    mono.setDotsPerMeterY(image.dotsPerMeterY());
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* bits = mono.scanLine(y);
+        std::memset(bits, 0, std::size_t(mono.bytesPerLine()));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == white) bits[x >> 3] |= uchar(0x80 >> (x & 7));
+    }
+    return mono;
+}
+
 void PngPrinter::closeDocument()
 {
     m_canvas.reset();
     m_painter.reset();  // ends painting
-    QImage image = std::move(m_image);
+    QImage image = blackAndWhiteAsOneBit(std::move(m_image));
     m_image = QImage();
     if (!title().empty()) image.setText(QStringLiteral("Title"), QString::fromUtf8(title().c_str()));
 
