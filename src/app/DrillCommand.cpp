@@ -64,189 +64,59 @@ std::string drillUsageText()
 
 namespace {
 
-class DrillParser {
-public:
-    explicit DrillParser(const std::vector<std::string>& args) : m_args(args) {}
-
-    DrillCommandLine parse();
-
-private:
-    bool fail(const std::string& message)
-    {
-        if (m_result.error.empty()) m_result.error = message;
-        return false;
-    }
-    bool value(const std::string& option, std::string& out)
-    {
-        if (m_hasInline) {
-            out = m_inlineValue;
-            return true;
-        }
-        if (m_index >= m_args.size()) return fail(option + " には値が必要です");
-        out = m_args[m_index++];
-        return true;
-    }
-    template <typename T>
-    bool choice(const std::string& option, std::initializer_list<std::pair<const char*, T>> table,
-                std::optional<T>& out)
-    {
-        std::string text;
-        if (!value(option, text)) return false;
-        for (const auto& [name, v] : table)
-            if (text == name) {
-                out = v;
-                return true;
-            }
-        return fail(option + " の値が正しくありません: " + text);
-    }
-    // "I.D" with single digits in the given ranges.
-    bool digits(const std::string& option, char maxInteger, char maxDecimal, std::optional<std::string>& integer,
-                std::optional<std::string>& decimal)
-    {
-        std::string v;
-        if (!value(option, v)) return false;
-        if (v.size() != 3 || v[1] != '.' || v[0] < '1' || v[0] > maxInteger || v[2] < '1' || v[2] > maxDecimal) {
-            return fail(option + " は 整数部.小数部 (整数部 1〜" + std::string(1, maxInteger) + ", 小数部 1〜" +
-                        std::string(1, maxDecimal) + ") で指定して下さい: " + v);
-        }
-        integer = v.substr(0, 1);
-        decimal = v.substr(2, 1);
-        return true;
-    }
-    bool option(const std::string& word);
-
-    const std::vector<std::string>& m_args;
-    std::size_t m_index = 0;
-    std::string m_inlineValue;
-    bool m_hasInline = false;
-    DrillCommandLine m_result;
-};
-
-bool DrillParser::option(const std::string& word)
+// The options of "drill" beyond the shared groups: its own input format.
+bool drillOption(OptionReader& r, DrillCommandOptions& o, DrillCommandLine& result)
 {
-    std::string name = word;
-    m_hasInline = false;
-    const std::size_t eq = word.find('=');
-    if (word.rfind("--", 0) == 0 && eq != std::string::npos) {
-        name = word.substr(0, eq);
-        m_inlineValue = word.substr(eq + 1);
-        m_hasInline = true;
-    }
-    DrillCommandOptions& o = m_result.drill;
-    GerberCommandOptions& g = o.gerber;
-    std::string v;
-    double number = 0;
-
-    if (name == "--help" || name == "-h") {
-        m_result.action = DrillCommandLine::Action::Help;
-        return true;
-    }
-    // Scale and page.
-    if (name == "--scale") {
-        if (!value(name, v)) return false;
-        if (!tryStrToFloat(v, number) || number <= 0) return fail("--scale には正の数を指定して下さい: " + v);
-        o.scale = v;
-        o.scaleGiven = true;
-        return true;
-    }
-    if (name == "--auto-scale") return o.scaleGiven = false, true;
-    if (name == "--fixed-scale") return o.fixedScale = true, true;
-    if (name == "--no-title") return o.title = false, true;
-    if (name == "--offset") {
-        if (!value(name, v)) return false;
-        const std::size_t comma = v.find(',');
-        double x, y;
-        if (comma == std::string::npos || !tryStrToFloat(v.substr(0, comma), x) ||
-            !tryStrToFloat(v.substr(comma + 1), y))
-            return fail("--offset は X,Y (mm) の形で指定して下さい: " + v);
-        o.offsetX = v.substr(0, comma);
-        o.offsetY = v.substr(comma + 1);
-        return true;
-    }
-    // Drill input format.
-    if (name == "--drill-unit") return choice<Unit>(name, {{"mm", Unit::Mm}, {"inch", Unit::Inch}}, o.unit);
-    if (name == "--drill-zeros")
-        return choice<ZeroSuppress>(name, {{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, o.suppress);
-    if (name == "--drill-coords")
-        return choice<CoordType>(name, {{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, o.type);
-    if (name == "--drill-digits") return digits(name, '4', '5', o.integerDigits, o.decimalDigits);
-    if (name == "--x0y0-hit") return o.x0y0Hit = true, true;
-    // The composed Gerber files.
-    if (name == "--apt") return value(name, g.apt);
-    if (name == "--format")
-        return choice<GerberFormat>(name, {{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, g.format);
-    if (name == "--unit") return choice<Unit>(name, {{"mm", Unit::Mm}, {"inch", Unit::Inch}}, g.unit);
-    if (name == "--zeros")
-        return choice<ZeroSuppress>(name, {{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, g.suppress);
-    if (name == "--coords")
-        return choice<CoordType>(name, {{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, g.type);
-    if (name == "--arcs")
-        return choice<ArcMode>(name, {{"full", ArcMode::FullCircle}, {"quarter", ArcMode::QuarterCircle}}, g.arc);
-    if (name == "--digits") return digits(name, '4', '6', g.integerDigits, g.decimalDigits);
-    if (name == "--hatch") return g.hatch = true, true;
-    if (name == "--no") return g.answerYes = false, true;
-    if (name == "--yes") return g.answerYes = true, true;
-    // Output.
-    if (name == "-o" || name == "--output") {
-        o.output.kind = OutputSpec::Kind::Pdf;
-        return value(name, o.output.target);
-    }
-    if (name == "--png") {
-        o.output.kind = OutputSpec::Kind::Png;
-        return value(name, o.output.target);
-    }
-    if (name == "--printer") {
-        o.output.kind = OutputSpec::Kind::Printer;
-        return value(name, o.output.target);
-    }
-    if (name == "--paper") {
-        if (!value(name, v)) return false;
-        const PaperSize* paper = findPaper(v);
-        if (!paper) return fail("--paper は A4, A3, Letter のいずれかです: " + v);
-        o.output.paper = paper->name;
-        return true;
-    }
-    if (name == "--dpi") {
-        if (!value(name, v)) return false;
-        int dpi = 0;
-        if (!tryStrToInt(v, dpi) || dpi < 72 || dpi > 2400) return fail("--dpi は 72〜2400 の整数です: " + v);
-        o.output.dpi = dpi;
-        return true;
-    }
-    return fail("不明なオプションです: " + word);
+    const std::string& name = r.name();
+    if (name == "--help" || name == "-h") result.action = DrillCommandLine::Action::Help;
+    else if (name == "--drill-unit") r.choice<Unit>({{"mm", Unit::Mm}, {"inch", Unit::Inch}}, o.unit);
+    else if (name == "--drill-zeros") r.choice<ZeroSuppress>({{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, o.suppress);
+    else if (name == "--drill-coords") r.choice<CoordType>({{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, o.type);
+    else if (name == "--drill-digits") r.digits('4', '5', o.integerDigits, o.decimalDigits);
+    else if (name == "--x0y0-hit") o.x0y0Hit = true;
+    else return pageOption(r, o) || gerberInputOption(r, o.gerber) || outputOption(r, o.output);
+    return true;
 }
 
-DrillCommandLine DrillParser::parse()
+DrillCommandLine parse(const std::vector<std::string>& args)
 {
-    m_result.action = DrillCommandLine::Action::Drill;
+    DrillCommandLine result;
+    result.action = DrillCommandLine::Action::Drill;
+    OptionReader r(args);
+    DrillCommandOptions& o = result.drill;
     bool filesOnly = false;
-    while (m_index < m_args.size()) {
-        const std::string& word = m_args[m_index++];
+    while (!r.atEnd() && r.error().empty()) {
+        const std::string word = r.nextWord();
         if (!filesOnly && word == "--") {
             filesOnly = true;
         } else if (!filesOnly && word.size() > 1 && word[0] == '-') {
-            if (!option(word)) break;
-            if (m_result.action == DrillCommandLine::Action::Help) return m_result;
+            r.begin(word);
+            if (!drillOption(r, o, result)) r.fail("不明なオプションです: " + word);
+            if (result.action == DrillCommandLine::Action::Help) return result;
         } else {
+            // DRILL or DRILL=GERBER: the drill file runs to the first "=".
             const std::size_t eq = word.find('=');
             DrillCommandOptions::File file;
             file.drill = word.substr(0, eq);
             if (eq != std::string::npos) file.gerber = word.substr(eq + 1);
             if (file.drill.empty()) {
-                fail("ドリルファイルの名前がありません: " + word);
+                r.fail("ドリルファイルの名前がありません: " + word);
                 break;
             }
-            m_result.drill.files.push_back(file);
+            o.files.push_back(file);
         }
     }
-    if (m_result.error.empty() && m_result.drill.files.empty()) fail("ドリルファイルを指定して下さい");
-    if (!m_result.error.empty()) m_result.action = DrillCommandLine::Action::Invalid;
-    return m_result;
+    if (r.error().empty() && o.files.empty()) r.fail("ドリルファイルを指定して下さい");
+    if (!r.error().empty()) {
+        result.action = DrillCommandLine::Action::Invalid;
+        result.error = r.error();
+    }
+    return result;
 }
 
 }  // namespace
 
-DrillCommandLine parseDrillCommandLine(const std::vector<std::string>& args) { return DrillParser(args).parse(); }
+DrillCommandLine parseDrillCommandLine(const std::vector<std::string>& args) { return parse(args); }
 
 DrillInFormat drillCommandInputFormat(const DrillCommandOptions& o, const AppSettings& settings)
 {
@@ -267,7 +137,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
 {
     const AppSettings settings = commandSettings(startFolder, ui);
     const DrillInFormat drillFormat = drillCommandInputFormat(o, settings);
-    GerberInFormat gerberFormat = commandInputFormat(o.gerber, settings);
+    GerberInFormat gerberFormat = applyGerberInputOptions(o.gerber, settings.gerberIn);
     ApertureTable table;
     if (!o.gerber.apt.empty()) {
         try {

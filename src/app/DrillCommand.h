@@ -12,7 +12,7 @@
 
 namespace perlido {
 
-struct DrillCommandOptions {
+struct DrillCommandOptions : PageOptions {
     // DRILL or DRILL=GERBER, in the order given: the part before the first "=" is the drill
     // file, the rest the Gerber file composed under it (none when empty).
     struct File {
@@ -20,13 +20,6 @@ struct DrillCommandOptions {
         std::string gerber;
     };
     std::vector<File> files;
-
-    bool scaleGiven = true;
-    std::string scale = "1.00";
-    bool fixedScale = false;
-    bool title = true;
-    std::string offsetX = "0";
-    std::string offsetY = "0";
 
     // Drill input format: what the settings file (or the built-in values) give, changed by these.
     std::optional<Unit> unit;
@@ -38,7 +31,7 @@ struct DrillCommandOptions {
 
     // For the composed Gerber files: the Gerber input format choices, --apt, --hatch and the
     // answer to aperture questions, as "perlido-print gerber" takes them.
-    GerberCommandOptions gerber;
+    GerberInputOptions gerber;
 
     OutputSpec output;
 };

@@ -11,6 +11,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/PageGeometry.h"
+#include "platform/Strings.h"
 
 #include <filesystem>
 
@@ -69,199 +70,79 @@ std::string usageText()
 
 namespace {
 
-class Parser {
-public:
-    explicit Parser(const std::vector<std::string>& args) : m_args(args) {}
-
-    CommandLine parse();
-
-private:
-    bool fail(const std::string& message)
-    {
-        if (m_result.error.empty()) m_result.error = message;
-        return false;
-    }
-    bool value(const std::string& option, std::string& out);
-    bool option(const std::string& word);
-    template <typename T>
-    bool choice(const std::string& option, const std::string& text,
-                std::initializer_list<std::pair<const char*, T>> table, std::optional<T>& out)
-    {
-        for (const auto& [name, v] : table)
-            if (text == name) {
-                out = v;
-                return true;
-            }
-        return fail(option + " の値が正しくありません: " + text);
-    }
-
-    const std::vector<std::string>& m_args;
-    std::size_t m_index = 0;
-    std::string m_inlineValue;
-    bool m_hasInline = false;
-    CommandLine m_result;
-};
-
-bool Parser::value(const std::string& option, std::string& out)
+// The options of "gerber" beyond the shared groups.
+bool gerberOption(OptionReader& r, GerberCommandOptions& o, CommandLine& result)
 {
-    if (m_hasInline) {
-        out = m_inlineValue;
-        return true;
+    const std::string& name = r.name();
+    std::string v;
+    if (name == "--help" || name == "-h") {
+        result.action = CommandLine::Action::Help;
+    } else if (name == "--prm") {
+        r.value(o.prm);
+    } else if (name == "--colour" || name == "--color") {
+        o.colourMode = true;
+    } else if (name == "--colours" || name == "--colors") {
+        if (!r.value(v)) return true;
+        std::vector<Colour> colours;
+        for (const std::string& item : splitAt(v, ',')) {
+            const std::optional<Colour> colour = parseColourArgument(item);
+            if (!colour) return r.fail(name + " の色が正しくありません: " + item), true;
+            colours.push_back(*colour);
+        }
+        if (colours.size() > std::size_t(GerberTab::kFileRows)) return r.fail(name + " の色は 15 個までです"), true;
+        o.rowColours = colours;
+    } else {
+        return pageOption(r, o) || gerberInputOption(r, o) || outputOption(r, o.output);
     }
-    if (m_index >= m_args.size()) return fail(option + " には値が必要です");
-    out = m_args[m_index++];
     return true;
 }
 
-bool Parser::option(const std::string& word)
+CommandLine parse(const std::vector<std::string>& args)
 {
-    std::string name = word;
-    m_hasInline = false;
-    const std::size_t eq = word.find('=');
-    if (word.rfind("--", 0) == 0 && eq != std::string::npos) {
-        name = word.substr(0, eq);
-        m_inlineValue = word.substr(eq + 1);
-        m_hasInline = true;
+    CommandLine result;
+    OptionReader r(args);
+    if (r.atEnd()) {
+        result.error = "コマンドがありません";
+        return result;
     }
-    GerberCommandOptions& o = m_result.gerber;
-    std::string v;
-    double number = 0;
-    if (name == "--help" || name == "-h") {
-        m_result.action = CommandLine::Action::Help;
-        return true;
-    }
-    if (name == "--scale") {
-        if (!value(name, v)) return false;
-        if (!tryStrToFloat(v, number) || number <= 0) return fail("--scale には正の数を指定して下さい: " + v);
-        o.scale = v;
-        o.scaleGiven = true;
-        return true;
-    }
-    if (name == "--auto-scale") return o.scaleGiven = false, true;
-    if (name == "--fixed-scale") return o.fixedScale = true, true;
-    if (name == "--no-title") return o.title = false, true;
-    if (name == "--hatch") return o.hatch = true, true;
-    if (name == "--no") return o.answerYes = false, true;
-    if (name == "--yes") return o.answerYes = true, true;
-    if (name == "--offset") {
-        if (!value(name, v)) return false;
-        const std::size_t comma = v.find(',');
-        double x, y;
-        if (comma == std::string::npos || !tryStrToFloat(v.substr(0, comma), x) ||
-            !tryStrToFloat(v.substr(comma + 1), y))
-            return fail("--offset は X,Y (mm) の形で指定して下さい: " + v);
-        o.offsetX = v.substr(0, comma);
-        o.offsetY = v.substr(comma + 1);
-        return true;
-    }
-    if (name == "--apt") return value(name, o.apt);
-    if (name == "--prm") return value(name, o.prm);
-    if (name == "--colour" || name == "--color") return o.colourMode = true, true;
-    if (name == "--colours" || name == "--colors") {
-        if (!value(name, v)) return false;
-        std::vector<Colour> colours;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t comma = v.find(',', start);
-            const std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            const std::optional<Colour> colour = parseColourArgument(item);
-            if (!colour) return fail(name + " の色が正しくありません: " + item);
-            colours.push_back(*colour);
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-        if (colours.size() > std::size_t(GerberTab::kFileRows)) return fail(name + " の色は 15 個までです");
-        o.rowColours = colours;
-        return true;
-    }
-    if (name == "--format") {
-        return value(name, v) && choice<GerberFormat>(name, v, {{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, o.format);
-    }
-    if (name == "--unit") return value(name, v) && choice<Unit>(name, v, {{"mm", Unit::Mm}, {"inch", Unit::Inch}}, o.unit);
-    if (name == "--zeros") {
-        return value(name, v) && choice<ZeroSuppress>(name, v, {{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, o.suppress);
-    }
-    if (name == "--coords") {
-        return value(name, v) && choice<CoordType>(name, v, {{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, o.type);
-    }
-    if (name == "--arcs") {
-        return value(name, v) && choice<ArcMode>(name, v, {{"full", ArcMode::FullCircle}, {"quarter", ArcMode::QuarterCircle}}, o.arc);
-    }
-    if (name == "--digits") {
-        if (!value(name, v)) return false;
-        if (v.size() != 3 || v[1] != '.' || v[0] < '1' || v[0] > '4' || v[2] < '1' || v[2] > '6')
-            return fail("--digits は 整数部.小数部 (整数部 1〜4, 小数部 1〜6) で指定して下さい: " + v);
-        o.integerDigits = v.substr(0, 1);
-        o.decimalDigits = v.substr(2, 1);
-        return true;
-    }
-    if (name == "-o" || name == "--output") {
-        if (!value(name, o.output.target)) return false;
-        o.output.kind = OutputSpec::Kind::Pdf;
-        return true;
-    }
-    if (name == "--png") {
-        if (!value(name, o.output.target)) return false;
-        o.output.kind = OutputSpec::Kind::Png;
-        return true;
-    }
-    if (name == "--printer") {
-        if (!value(name, o.output.target)) return false;
-        o.output.kind = OutputSpec::Kind::Printer;
-        return true;
-    }
-    if (name == "--paper") {
-        if (!value(name, v)) return false;
-        const PaperSize* paper = findPaper(v);
-        if (!paper) return fail("--paper は A4, A3, Letter のいずれかです: " + v);
-        o.output.paper = paper->name;
-        return true;
-    }
-    if (name == "--dpi") {
-        if (!value(name, v)) return false;
-        int dpi = 0;
-        if (!tryStrToInt(v, dpi) || dpi < 72 || dpi > 2400) return fail("--dpi は 72〜2400 の整数です: " + v);
-        o.output.dpi = dpi;
-        return true;
-    }
-    return fail("不明なオプションです: " + word);
-}
-
-CommandLine Parser::parse()
-{
-    if (m_args.empty()) return fail("コマンドがありません"), m_result;
-    const std::string& command = m_args[m_index++];
+    const std::string command = r.nextWord();
     if (command == "--help" || command == "-h" || command == "help") {
-        m_result.action = CommandLine::Action::Help;
-        return m_result;
+        result.action = CommandLine::Action::Help;
+        return result;
     }
-    if (command != "gerber") return fail("不明なコマンドです: " + command), m_result;
-    m_result.action = CommandLine::Action::Gerber;
+    if (command != "gerber") {
+        result.error = "不明なコマンドです: " + command;
+        return result;
+    }
+    result.action = CommandLine::Action::Gerber;
+    GerberCommandOptions& o = result.gerber;
     bool filesOnly = false;
-    while (m_index < m_args.size()) {
-        const std::string& word = m_args[m_index++];
+    while (!r.atEnd() && r.error().empty()) {
+        const std::string word = r.nextWord();
         if (!filesOnly && word == "--") {
             filesOnly = true;
         } else if (!filesOnly && word.size() > 1 && word[0] == '-') {
-            if (!option(word)) break;
-            if (m_result.action == CommandLine::Action::Help) return m_result;
+            r.begin(word);
+            if (!gerberOption(r, o, result)) r.fail("不明なオプションです: " + word);
+            if (result.action == CommandLine::Action::Help) return result;
         } else {
-            m_result.gerber.files.push_back(word);
+            o.files.push_back(word);
         }
     }
-    const bool prm = !m_result.gerber.prm.empty();
-    if (m_result.error.empty() && prm && !m_result.gerber.files.empty())
-        fail("--prm とガーバーファイルは一緒に指定できません");
-    if (m_result.error.empty() && !prm && m_result.gerber.files.empty()) fail("ガーバーファイルを指定して下さい");
-    if (m_result.error.empty() && m_result.gerber.files.size() > std::size_t(GerberTab::kFileRows))
-        fail("ガーバーファイルは 15 個までです（" + std::to_string(m_result.gerber.files.size()) + " 個指定されました）");
-    if (!m_result.error.empty()) m_result.action = CommandLine::Action::Invalid;
-    return m_result;
+    if (r.error().empty() && !o.prm.empty() && !o.files.empty()) r.fail("--prm とガーバーファイルは一緒に指定できません");
+    if (r.error().empty() && o.prm.empty() && o.files.empty()) r.fail("ガーバーファイルを指定して下さい");
+    if (r.error().empty() && o.files.size() > std::size_t(GerberTab::kFileRows))
+        r.fail("ガーバーファイルは 15 個までです（" + std::to_string(o.files.size()) + " 個指定されました）");
+    if (!r.error().empty()) {
+        result.action = CommandLine::Action::Invalid;
+        result.error = r.error();
+    }
+    return result;
 }
 
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) { return Parser(args).parse(); }
+CommandLine parseCommandLine(const std::vector<std::string>& args) { return parse(args); }
 
 std::optional<Colour> parseColourArgument(const std::string& text)
 {
@@ -282,24 +163,11 @@ AppSettings commandSettings(const std::string& startFolder, Ui& ui)
     return settings;
 }
 
-GerberInFormat commandInputFormat(const GerberCommandOptions& o, const AppSettings& settings)
-{
-    GerberInFormat f = settings.gerberIn;
-    if (o.format) f.format = *o.format;
-    if (o.unit) f.unit = *o.unit;
-    if (o.suppress) f.suppress = *o.suppress;
-    if (o.type) f.type = *o.type;
-    if (o.arc) f.arc = *o.arc;
-    if (o.integerDigits) f.integerDigits = *o.integerDigits;
-    if (o.decimalDigits) f.decimalDigits = *o.decimalDigits;
-    return f;
-}
-
 int runGerberCommand(const GerberCommandOptions& o, const std::string& startFolder, Printer& printer, Ui& ui,
                      GerberJobReport* reportOut)
 {
     const AppSettings settings = commandSettings(startFolder, ui);
-    GerberInFormat format = commandInputFormat(o, settings);
+    GerberInFormat format = applyGerberInputOptions(o, settings.gerberIn);
     ApertureTable table;
     if (!o.apt.empty()) {
         try {

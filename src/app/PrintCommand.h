@@ -2,6 +2,7 @@
 // Gerber command that fills the Gerber tab's model from them and runs the print job.
 #pragma once
 
+#include "app/CommandOptions.h"
 #include "app/Settings.h"
 #include "gerber/GerberInFormat.h"
 #include "job/GerberJob.h"
@@ -13,38 +14,11 @@
 
 namespace perlido {
 
-struct OutputSpec {
-    enum class Kind { Pdf, Png, Printer };
-    Kind kind = Kind::Pdf;
-    std::string target = "perlido.pdf";  // PDF file, PNG folder or printer queue
-    std::string paper = "A4";
-    int dpi = 600;
-};
-
-struct GerberCommandOptions {
+struct GerberCommandOptions : PageOptions, GerberInputOptions {
     std::vector<std::string> files;
-    bool scaleGiven = true;
-    std::string scale = "1.00";
-    bool fixedScale = false;
-    bool title = true;
-    bool hatch = false;
-    std::string offsetX = "0";
-    std::string offsetY = "0";
-    std::string apt;
     std::string prm;                      // a print parameter file instead of files
     bool colourMode = false;              // "ｶﾗｰ" print mode
     std::optional<std::vector<Colour>> rowColours;  // rows 1 ... n; the rest keep theirs
-
-    // Input format: what the settings file (or the built-in values) give, changed by these.
-    std::optional<GerberFormat> format;
-    std::optional<Unit> unit;
-    std::optional<ZeroSuppress> suppress;
-    std::optional<CoordType> type;
-    std::optional<ArcMode> arc;
-    std::optional<std::string> integerDigits;
-    std::optional<std::string> decimalDigits;
-
-    bool answerYes = true;
     OutputSpec output;
 };
 
@@ -65,8 +39,6 @@ enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 // What a command starts from: Perlido.INI of startFolder when it exists (its input format
 // and row colours), else the built-in values.
 AppSettings commandSettings(const std::string& startFolder, Ui& ui);
-// The input format: the settings' one with the command's own choices.
-GerberInFormat commandInputFormat(const GerberCommandOptions& options, const AppSettings& settings);
 
 // A colour of --colours: a colour name or number as the settings file writes them
 // ("clRed", "$000000FF") or "#RRGGBB".

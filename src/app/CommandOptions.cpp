@@ -1,0 +1,143 @@
+// CommandOptions: the option reader and the option groups the commands share.
+#include "app/CommandOptions.h"
+
+#include "platform/Convert.h"
+#include "platform/PageGeometry.h"
+
+namespace perlido {
+
+void OptionReader::begin(const std::string& word)
+{
+    m_word = word;
+    m_name = word;
+    m_hasInline = false;
+    const std::size_t eq = word.find('=');
+    if (word.rfind("--", 0) == 0 && eq != std::string::npos) {
+        m_name = word.substr(0, eq);
+        m_inlineValue = word.substr(eq + 1);
+        m_hasInline = true;
+    }
+}
+
+bool OptionReader::value(std::string& out)
+{
+    if (m_hasInline) {
+        out = m_inlineValue;
+        return true;
+    }
+    if (atEnd()) return fail(m_name + " には値が必要です");
+    out = nextWord();
+    return true;
+}
+
+bool OptionReader::digits(char maxInteger, char maxDecimal, std::optional<std::string>& integer,
+                          std::optional<std::string>& decimal)
+{
+    std::string v;
+    if (!value(v)) return false;
+    if (v.size() != 3 || v[1] != '.' || v[0] < '1' || v[0] > maxInteger || v[2] < '1' || v[2] > maxDecimal)
+        return fail(m_name + " は 整数部.小数部 (整数部 1〜" + std::string(1, maxInteger) + ", 小数部 1〜" +
+                    std::string(1, maxDecimal) + ") で指定して下さい: " + v);
+    integer = v.substr(0, 1);
+    decimal = v.substr(2, 1);
+    return true;
+}
+
+bool OptionReader::fail(const std::string& message)
+{
+    if (m_error.empty()) m_error = message;
+    return false;
+}
+
+bool pageOption(OptionReader& r, PageOptions& page)
+{
+    const std::string& name = r.name();
+    std::string v;
+    if (name == "--scale") {
+        double number = 0;
+        if (r.value(v) && (!tryStrToFloat(v, number) || number <= 0))
+            r.fail("--scale には正の数を指定して下さい: " + v);
+        page.scale = v;
+        page.scaleGiven = true;
+    } else if (name == "--auto-scale") {
+        page.scaleGiven = false;
+    } else if (name == "--fixed-scale") {
+        page.fixedScale = true;
+    } else if (name == "--no-title") {
+        page.title = false;
+    } else if (name == "--offset") {
+        if (!r.value(v)) return true;
+        const std::size_t comma = v.find(',');
+        double x, y;
+        if (comma == std::string::npos || !tryStrToFloat(v.substr(0, comma), x) ||
+            !tryStrToFloat(v.substr(comma + 1), y)) {
+            r.fail("--offset は X,Y (mm) の形で指定して下さい: " + v);
+            return true;
+        }
+        page.offsetX = v.substr(0, comma);
+        page.offsetY = v.substr(comma + 1);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool gerberInputOption(OptionReader& r, GerberInputOptions& g)
+{
+    const std::string& name = r.name();
+    if (name == "--apt") r.value(g.apt);
+    else if (name == "--format") r.choice<GerberFormat>({{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, g.format);
+    else if (name == "--unit") r.choice<Unit>({{"mm", Unit::Mm}, {"inch", Unit::Inch}}, g.unit);
+    else if (name == "--zeros") r.choice<ZeroSuppress>({{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, g.suppress);
+    else if (name == "--coords") r.choice<CoordType>({{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, g.type);
+    else if (name == "--arcs") r.choice<ArcMode>({{"full", ArcMode::FullCircle}, {"quarter", ArcMode::QuarterCircle}}, g.arc);
+    else if (name == "--digits") r.digits('4', '6', g.integerDigits, g.decimalDigits);
+    else if (name == "--hatch") g.hatch = true;
+    else if (name == "--no") g.answerYes = false;
+    else if (name == "--yes") g.answerYes = true;
+    else return false;
+    return true;
+}
+
+bool outputOption(OptionReader& r, OutputSpec& output)
+{
+    const std::string& name = r.name();
+    std::string v;
+    if (name == "-o" || name == "--output") {
+        output.kind = OutputSpec::Kind::Pdf;
+        r.value(output.target);
+    } else if (name == "--png") {
+        output.kind = OutputSpec::Kind::Png;
+        r.value(output.target);
+    } else if (name == "--printer") {
+        output.kind = OutputSpec::Kind::Printer;
+        r.value(output.target);
+    } else if (name == "--paper") {
+        if (!r.value(v)) return true;
+        const PaperSize* paper = findPaper(v);
+        if (!paper) r.fail("--paper は A4, A3, Letter のいずれかです: " + v);
+        else output.paper = paper->name;
+    } else if (name == "--dpi") {
+        if (!r.value(v)) return true;
+        int dpi = 0;
+        if (!tryStrToInt(v, dpi) || dpi < 72 || dpi > 2400) r.fail("--dpi は 72〜2400 の整数です: " + v);
+        else output.dpi = dpi;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+GerberInFormat applyGerberInputOptions(const GerberInputOptions& o, GerberInFormat f)
+{
+    if (o.format) f.format = *o.format;
+    if (o.unit) f.unit = *o.unit;
+    if (o.suppress) f.suppress = *o.suppress;
+    if (o.type) f.type = *o.type;
+    if (o.arc) f.arc = *o.arc;
+    if (o.integerDigits) f.integerDigits = *o.integerDigits;
+    if (o.decimalDigits) f.decimalDigits = *o.decimalDigits;
+    return f;
+}
+
+}  // namespace perlido

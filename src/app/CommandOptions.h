@@ -1,0 +1,103 @@
+// CommandOptions: what perlido-print's commands share on their command lines: a reader of
+// "--name value" and "--name=value" words, and the option groups that mean the same in
+// every command (scale and page, the Gerber input format with its table and answers, the
+// output).
+#pragma once
+
+#include "gerber/GerberInFormat.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace perlido {
+
+// Scale, title and offsets of a tab.
+struct PageOptions {
+    bool scaleGiven = true;
+    std::string scale = "1.00";
+    bool fixedScale = false;
+    bool title = true;
+    std::string offsetX = "0";
+    std::string offsetY = "0";
+};
+
+// The Gerber input format, as the settings file (or the built-in values) give it changed by
+// these, with the aperture table, the region mode and the answer to aperture questions.
+struct GerberInputOptions {
+    std::optional<GerberFormat> format;
+    std::optional<Unit> unit;
+    std::optional<ZeroSuppress> suppress;
+    std::optional<CoordType> type;
+    std::optional<ArcMode> arc;
+    std::optional<std::string> integerDigits;
+    std::optional<std::string> decimalDigits;
+    std::string apt;
+    bool hatch = false;
+    bool answerYes = true;
+};
+
+struct OutputSpec {
+    enum class Kind { Pdf, Png, Printer };
+    Kind kind = Kind::Pdf;
+    std::string target = "perlido.pdf";  // PDF file, PNG folder or printer queue
+    std::string paper = "A4";
+    int dpi = 600;
+};
+
+class OptionReader {
+public:
+    explicit OptionReader(const std::vector<std::string>& args) : m_args(args) {}
+
+    bool atEnd() const { return m_index >= m_args.size(); }
+    const std::string& nextWord() { return m_args[m_index++]; }
+
+    // Starts an option word: its name, and its value when written as "--name=value".
+    void begin(const std::string& word);
+    const std::string& name() const { return m_name; }
+    const std::string& word() const { return m_word; }
+
+    // The option's value; false (and the message) when there is none.
+    bool value(std::string& out);
+    template <typename T>
+    bool choice(std::initializer_list<std::pair<const char*, T>> table, std::optional<T>& out)
+    {
+        std::string text;
+        if (!value(text)) return false;
+        for (const auto& [name, v] : table)
+            if (text == name) {
+                out = v;
+                return true;
+            }
+        return fail(m_name + " の値が正しくありません: " + text);
+    }
+    // "I.D" with I in 1 ... maxInteger and D in 1 ... maxDecimal.
+    bool digits(char maxInteger, char maxDecimal, std::optional<std::string>& integer,
+                std::optional<std::string>& decimal);
+
+    // Keeps the first message; always false.
+    bool fail(const std::string& message);
+    const std::string& error() const { return m_error; }
+
+private:
+    const std::vector<std::string>& m_args;
+    std::size_t m_index = 0;
+    std::string m_word;
+    std::string m_name;
+    std::string m_inlineValue;
+    bool m_hasInline = false;
+    std::string m_error;
+};
+
+// The option groups. Each returns false when the option is not one of its own; when it is,
+// it returns true and leaves a message in the reader if the value was wrong.
+bool pageOption(OptionReader& reader, PageOptions& page);
+bool gerberInputOption(OptionReader& reader, GerberInputOptions& input);
+bool outputOption(OptionReader& reader, OutputSpec& output);
+
+// The input format for a command: the settings' format with the command's own choices.
+GerberInFormat applyGerberInputOptions(const GerberInputOptions& options, GerberInFormat format);
+
+}  // namespace perlido
