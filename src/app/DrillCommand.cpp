@@ -3,6 +3,7 @@
 
 #include "aperture/ApertureFiles.h"
 #include "aperture/ApertureTable.h"
+#include "aperture/GapImport.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillTab.h"
 #include "platform/Convert.h"
@@ -41,6 +42,7 @@ std::string drillUsageText()
 
 合成するガーバーファイル（perlido-print gerber と同じ指定）:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
+  --gap FILE         GAP ファイルのアパーチャをテーブルに取り込む
   --format rs274d|rs274x
   --unit mm|inch
   --zeros lz|tz
@@ -173,6 +175,7 @@ bool DrillParser::option(const std::string& word)
     if (name == "--x0y0-hit") return o.x0y0Hit = true, true;
     // The composed Gerber files.
     if (name == "--apt") return value(name, g.apt);
+    if (name == "--gap") return value(name, g.gap);
     if (name == "--format")
         return choice<GerberFormat>(name, {{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, g.format);
     if (name == "--unit") return choice<Unit>(name, {{"mm", Unit::Mm}, {"inch", Unit::Inch}}, g.unit);
@@ -269,9 +272,10 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     const DrillInFormat drillFormat = drillCommandInputFormat(o, settings);
     GerberInFormat gerberFormat = commandInputFormat(o.gerber, settings);
     ApertureTable table;
-    if (!o.gerber.apt.empty()) {
+    if (!o.gerber.apt.empty() || !o.gerber.gap.empty()) {
         try {
-            loadTableFile(table, ui, o.gerber.apt);
+            if (!o.gerber.apt.empty()) loadTableFile(table, ui, o.gerber.apt);
+            if (!o.gerber.gap.empty()) importGapReporting(table, ui, o.gerber.gap);
         } catch (const PerlidoError& e) {
             ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
                           MsgType::Error, MsgButtons::Ok);

@@ -2,6 +2,7 @@
 #include "app/PrintCommand.h"
 
 #include "aperture/ApertureFiles.h"
+#include "aperture/GapImport.h"
 #include "app/ParameterFile.h"
 #include "app/Settings.h"
 #include "platform/ColourNames.h"
@@ -21,9 +22,11 @@ std::string usageText()
     return R"(使い方: perlido-print gerber [オプション] ファイル...
        perlido-print gerber [オプション] --prm FILE.prm
        perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
+       perlido-print table [出力オプション] テーブル.apt|ファイル.gap
        perlido-print --help
 
 ドリル印刷のオプションは perlido-print drill --help をご覧下さい。
+table はアパーチャテーブル（.apt とマクロファイル、または GAP ファイル）の一覧を印刷します。
 
 ガーバーファイル（最大 15 個）をグリッドの 1 行目から順に並べ、ガーバー印刷を行います。
 印刷する各行が 1 ページになり、全ページが同じスケール・同じ位置に印刷されます。
@@ -45,6 +48,7 @@ std::string usageText()
 
 アパーチャ:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
+  --gap FILE         GAP ファイルのアパーチャをテーブルに取り込む
   --no               アパーチャの問い合わせに「いいえ」と答える（既定は「はい」）
 
 入力フォーマット（既定: カレントフォルダの Perlido.INI、無ければ組込みの値）:
@@ -155,6 +159,7 @@ bool Parser::option(const std::string& word)
         return true;
     }
     if (name == "--apt") return value(name, o.apt);
+    if (name == "--gap") return value(name, o.gap);
     if (name == "--prm") return value(name, o.prm);
     if (name == "--colour" || name == "--color") return o.colourMode = true, true;
     if (name == "--colours" || name == "--colors") {
@@ -235,8 +240,9 @@ CommandLine Parser::parse()
         m_result.action = CommandLine::Action::Help;
         return m_result;
     }
-    if (command != "gerber") return fail("不明なコマンドです: " + command), m_result;
-    m_result.action = CommandLine::Action::Gerber;
+    if (command != "gerber" && command != "table") return fail("不明なコマンドです: " + command), m_result;
+    const bool tableList = command == "table";
+    m_result.action = tableList ? CommandLine::Action::Table : CommandLine::Action::Gerber;
     bool filesOnly = false;
     while (m_index < m_args.size()) {
         const std::string& word = m_args[m_index++];
@@ -249,10 +255,12 @@ CommandLine Parser::parse()
             m_result.gerber.files.push_back(word);
         }
     }
+    if (tableList && m_result.error.empty() && m_result.gerber.files.size() != 1)
+        fail("テーブルファイル (.apt) か GAP ファイル (.gap) を 1 つ指定して下さい");
     const bool prm = !m_result.gerber.prm.empty();
     if (m_result.error.empty() && prm && !m_result.gerber.files.empty())
         fail("--prm とガーバーファイルは一緒に指定できません");
-    if (m_result.error.empty() && !prm && m_result.gerber.files.empty()) fail("ガーバーファイルを指定して下さい");
+    if (m_result.error.empty() && !prm && m_result.gerber.files.empty() && !tableList) fail("ガーバーファイルを指定して下さい");
     if (m_result.error.empty() && m_result.gerber.files.size() > std::size_t(GerberTab::kFileRows))
         fail("ガーバーファイルは 15 個までです（" + std::to_string(m_result.gerber.files.size()) + " 個指定されました）");
     if (!m_result.error.empty()) m_result.action = CommandLine::Action::Invalid;
@@ -301,9 +309,10 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     const AppSettings settings = commandSettings(startFolder, ui);
     GerberInFormat format = commandInputFormat(o, settings);
     ApertureTable table;
-    if (!o.apt.empty()) {
+    if (!o.apt.empty() || !o.gap.empty()) {
         try {
-            loadTableFile(table, ui, o.apt);
+            if (!o.apt.empty()) loadTableFile(table, ui, o.apt);
+            if (!o.gap.empty()) importGapReporting(table, ui, o.gap);
         } catch (const PerlidoError& e) {
             ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
                           MsgType::Error, MsgButtons::Ok);

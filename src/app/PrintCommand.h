@@ -31,6 +31,7 @@ struct GerberCommandOptions {
     std::string offsetX = "0";
     std::string offsetY = "0";
     std::string apt;
+    std::string gap;                      // a GAP file imported into the table (after --apt)
     std::string prm;                      // a print parameter file instead of files
     bool colourMode = false;              // "ｶﾗｰ" print mode
     std::optional<std::vector<Colour>> rowColours;  // rows 1 ... n; the rest keep theirs
@@ -49,7 +50,7 @@ struct GerberCommandOptions {
 };
 
 struct CommandLine {
-    enum class Action { Help, Gerber, Invalid };
+    enum class Action { Help, Gerber, Table, Invalid };
     Action action = Action::Invalid;
     std::string error;  // for Invalid
     GerberCommandOptions gerber;

@@ -2,8 +2,11 @@
 #include "aperture/ui/TAptbl.h"
 
 #include "aperture/ApertureFiles.h"
+#include "aperture/GapImport.h"
+#include "aperture/TablePrintout.h"
 #include "app/ui/Widgets.h"
 #include "platform/Errors.h"
+#include "platform/qt/OutputPrinters.h"
 #include "platform/qt/QtUi.h"
 
 #include <QGroupBox>
@@ -23,7 +26,6 @@ namespace {
 constexpr int kGridWidth = 297;
 constexpr int kGridHeight = 324;
 constexpr int kRowHeight = 19;
-const char* const kLaterMessage = "この機能は次の版で使えるようになります。";
 
 // Shows a command's failure as the run-time shows it.
 void showFailure(DesktopUi& ui, const PerlidoError& e)
@@ -129,9 +131,8 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
 
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(); });
-    auto later = [this] { m_ui.messageDlg(kLaterMessage, MsgType::Information, MsgButtons::Ok); };
-    connect(Button15, &QPushButton::clicked, this, later);
-    connect(Button16, &QPushButton::clicked, this, later);
+    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
+    connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     refresh();
 }
@@ -179,6 +180,30 @@ void TAptbl::Button20Click()
 {
     try {
         saveTableWithDialogs(m_table, m_ui);
+    } catch (const PerlidoError& e) {
+        refresh();
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+    refresh();
+}
+
+void TAptbl::Button15Click()
+{
+    if (!m_printer) return;
+    try {
+        if (printApertureTable(m_table, m_ui, *m_printer) == TablePrintResult::Printed)
+            if (auto* output = dynamic_cast<OutputPrinter*>(m_printer)) output->finish();
+    } catch (const PerlidoError& e) {
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+}
+
+void TAptbl::Button16Click()
+{
+    try {
+        importGapWithDialogs(m_table, m_ui);
     } catch (const PerlidoError& e) {
         refresh();
         m_ui.setBusy(false);

@@ -17,6 +17,7 @@ class QTableView;
 namespace perlido {
 
 class DesktopUi;
+class Printer;
 
 // The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
 // shape and size.
@@ -58,6 +59,11 @@ public:
     void FormShow();
     void Button14Click();
     void Button20Click();
+    void Button15Click();  // print the table list
+    void Button16Click();  // import a GAP file
+
+    // The printer the table list goes to (the main window's).
+    void setPrinter(Printer& printer) { m_printer = &printer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +74,7 @@ private:
     ApertureTable& m_table;
     DesktopUi& m_ui;
     ApertureGridModel* m_model;
+    Printer* m_printer = nullptr;
 };
 
 }  // namespace perlido
