@@ -4,6 +4,8 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/GapImport.h"
 #include "aperture/TablePrintout.h"
+#include "aperture/ui/TSizeIn.h"
+#include "app/ui/TSel.h"
 #include "app/ui/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/qt/OutputPrinters.h"
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,7 +112,8 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight + 1);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A selected cell opens its window at once and is then let go: no cell stays selected.
+    StringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
     StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
@@ -134,7 +138,44 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
     connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
     connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // Selecting a cell by mouse or keyboard runs CellSel; the grid's selection never stays.
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) CellSel(current.column(), current.row() + 1);
+            });
+
+    Shape = new TSel(kShapePickerCaption, shapePickerEntries(), m_result, this);
+    SizeIn = new TSizeIn(this);
     refresh();
+}
+
+void TAptbl::CellSel(int column, int row)
+{
+    if (m_inCellSel) return;
+    m_inCellSel = true;
+    cellSel(m_table, *this, column, row);
+    m_result.clear();
+    StringGrid1->selectionModel()->clear();
+    m_inCellSel = false;
+    refresh();
+    Button1->setFocus();
+}
+
+std::optional<std::string> TAptbl::pickShape()
+{
+    m_result.clear();
+    m_ui.execModal(*Shape);
+    std::optional<std::string> result;
+    if (!m_result.empty()) result = m_result;
+    m_result.clear();
+    return result;
+}
+
+SizeInput::Closed TAptbl::editSize(SizeInput& input) { return SizeIn->run(input, m_ui); }
+
+void TAptbl::showMacroPreview(int)
+{
+    m_ui.messageDlg("この機能は次の版で使えるようになります。", MsgType::Information, MsgButtons::Ok);
 }
 
 void TAptbl::showEvent(QShowEvent* event)
