@@ -2,6 +2,7 @@
 // input, typed keys pass the size box's filter, and the grid keeps no selection.
 #include "WindowTestTools.h"
 #include "aperture/ui/TAptbl.h"
+#include "aperture/ui/TMacro.h"
 #include "aperture/ui/TSizeIn.h"
 #include "app/ui/TSel.h"
 
@@ -82,5 +83,40 @@ TEST(ApertureEditingWindow, CancelEscapeAndLockedRows)
     window.CellSel(2, 3);
     window.CellSel(3, 3);
     window.CellSel(0, 2);
+    EXPECT_TRUE(ui.modalsShown.empty());
+}
+
+TEST(ApertureEditingWindow, MacroLabelOpensThePreviewDrawnAtTheCentre)
+{
+    ApertureTable table;
+    table.putMacroLine(1, "THERM1");
+    table.putMacroLine(2, "1,1,1.0,0,0");
+    table.putMacroLine(3, "1,0,0.5,0,0");
+    table.putMacroLine(4, "END");
+    table.setShape(6, "Macro 1");
+    TestUi ui;
+    TAptbl window(table, ui);
+    window.show();
+    bool shown = false;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& preview = dynamic_cast<TMacro&>(dialog);
+        shown = true;
+        EXPECT_EQ(preview.windowTitle().toStdString(), "マクロアパーチャ形状");
+        const QImage picture = preview.Image1->pixmap().toImage();
+        const MacroPreviewFrame f = preview.frame();
+        ASSERT_EQ(picture.size(), QSize(f.width, f.height));
+        const int cx = f.width / 2, cy = f.height / 2;
+        const int ring = int(0.375 * 7 / f.mmPerPixelX);  // between the hole and the rim
+        EXPECT_EQ(picture.pixelColor(cx, cy), QColor(Qt::white));          // the exposure-off hole
+        EXPECT_EQ(picture.pixelColor(cx + ring, cy), QColor(Qt::black));   // the disc around it
+        EXPECT_EQ(picture.pixelColor(f.width - 2, f.height - 2), QColor(Qt::white));
+    };
+    window.CellSel(1, 6);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(window.Macro->Image1->pixmap().isNull());  // emptied on closing
+
+    // The label of a row without a macro opens nothing.
+    ui.modalsShown.clear();
+    window.CellSel(1, 7);
     EXPECT_TRUE(ui.modalsShown.empty());
 }

@@ -4,6 +4,7 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/GapImport.h"
 #include "aperture/TablePrintout.h"
+#include "aperture/ui/TMacro.h"
 #include "aperture/ui/TSizeIn.h"
 #include "app/ui/TSel.h"
 #include "app/ui/Widgets.h"
@@ -146,6 +147,7 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
 
     Shape = new TSel(kShapePickerCaption, shapePickerEntries(), m_result, this);
     SizeIn = new TSizeIn(this);
+    Macro = new TMacro(m_table, m_ui, this);
     refresh();
 }
 
@@ -173,10 +175,7 @@ std::optional<std::string> TAptbl::pickShape()
 
 SizeInput::Closed TAptbl::editSize(SizeInput& input) { return SizeIn->run(input, m_ui); }
 
-void TAptbl::showMacroPreview(int)
-{
-    m_ui.messageDlg("この機能は次の版で使えるようになります。", MsgType::Information, MsgButtons::Ok);
-}
+void TAptbl::showMacroPreview(int row) { Macro->showRow(row); }
 
 void TAptbl::showEvent(QShowEvent* event)
 {

@@ -21,6 +21,7 @@ class DesktopUi;
 class Printer;
 class TSel;
 class TSizeIn;
+class TMacro;
 
 // The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
 // shape and size.
@@ -74,6 +75,7 @@ public:
 
     TSel* Shape = nullptr;      // the shape picker (TShape)
     TSizeIn* SizeIn = nullptr;  // the size input
+    TMacro* Macro = nullptr;    // the macro preview
 
     // CellWindows: the pickers and the preview, shown modally.
     std::optional<std::string> pickShape() override;
