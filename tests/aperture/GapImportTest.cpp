@@ -2,6 +2,7 @@
 // the table and the report of D codes that have no row.
 #include "aperture/GapImport.h"
 
+#include "aperture/ApertureFiles.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedUi.h"
 #include "platform/TextFile.h"
@@ -154,4 +155,23 @@ TEST_F(GapImportTest, DialogCancelChangesNothingAndMissingFileFailsAfterClearing
     EXPECT_EQ(table.shape(1), "");
     EXPECT_EQ(table.fileField(), missing);
     EXPECT_FALSE(ui.busy());
+}
+
+TEST_F(GapImportTest, ImportedTableSavesUnderTheGapNameAndLoadsBack)
+{
+    const std::string path = gap({"GAPFile", "D10 ROUND X 0.5 Y 0.5", "D12 THERMAL X 1.5 Y 1.0 E", "D999 TARGET X 1 Y 1"});
+    importGapFile(table, path);
+    EXPECT_EQ(proposeTableFileName(table), "job.apt");
+    const std::string apt = dir.file("job.apt");
+    ASSERT_EQ(saveTableFile(table, ui, apt), TableSaveResult::TableOnly);
+    EXPECT_EQ(table.caption(), "job.apt");
+
+    ApertureTable loaded;
+    loadTableFile(loaded, ui, apt);
+    for (int row = 1; row <= ApertureTable::kRowCount; ++row) {
+        EXPECT_EQ(loaded.shape(row), table.shape(row)) << row;
+        EXPECT_EQ(loaded.size(row), table.size(row)) << row;
+    }
+    EXPECT_EQ(loaded.size(3), "1.5-1.0-0.5");
+    EXPECT_EQ(loaded.shape(990), "トンボ");
 }
