@@ -1,6 +1,7 @@
 // GapImport: GAP data lines into table rows.
 #include "aperture/GapImport.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -53,17 +54,6 @@ constexpr ShapeWord kShapeWords[] = {
     {"TARGET", "トンボ"},  {"DONUT", "キリ穴"},  {"THERMAL", "サーマル×"},
 };
 constexpr const char* kUnknownShape = "？？？？？";
-
-class BusyCursor {
-public:
-    explicit BusyCursor(Ui& ui) : m_ui(ui) { m_ui.setBusy(true); }
-    ~BusyCursor() { m_ui.setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Ui& m_ui;
-};
 
 }  // namespace
 

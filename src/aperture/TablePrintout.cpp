@@ -1,6 +1,7 @@
 // TablePrintout: the lines of the table list and the print command.
 #include "aperture/TablePrintout.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Cp932.h"
 #include "platform/TextDevice.h"
 
@@ -22,17 +23,6 @@ int tabsAfter(const std::string& shape, Cp932Codec& codec)
     if (shape.find("Macro") != std::string::npos) return codec.byteLength(shape) < 9 ? 2 : 1;
     return 1;
 }
-
-class BusyCursor {
-public:
-    explicit BusyCursor(Ui& ui) : m_ui(ui) { m_ui.setBusy(true); }
-    ~BusyCursor() { m_ui.setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Ui& m_ui;
-};
 
 }  // namespace
 

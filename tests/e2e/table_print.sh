@@ -28,6 +28,12 @@ grep -q "D10～D999の範囲外のDコードの行は取り込みませんでし
 timeout 60 "$exe" gerber "$src/examples/board-top.gbr" --gap "$gap" -o "$work/g.pdf" 2>"$work/g.log"
 [ $? -le 1 ] || { echo "gerber --gap: bad exit"; cat "$work/g.log"; fail=1; }
 
+# So does the drill command for its composed Gerber file.
+timeout 60 "$exe" drill "$src/examples/drill/board.drl=$src/examples/board-top.gbr" --gap "$gap" \
+  -o "$work/d.pdf" 2>"$work/d.log"
+[ $? -le 1 ] || { echo "drill --gap: bad exit"; cat "$work/d.log"; fail=1; }
+grep -q "D10～D999の範囲外" "$work/d.log" || { echo "drill --gap: skipped codes"; fail=1; }
+
 timeout 60 "$exe" table "$work/missing.apt" -o "$work/m.pdf" 2>"$work/m.log"
 [ $? = 1 ] || { echo "missing file: expected exit 1"; fail=1; }
 grep -q "ファイルが見つかりません" "$work/m.log" || { echo "missing file: message"; fail=1; }
