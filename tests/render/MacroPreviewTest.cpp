@@ -3,8 +3,14 @@
 // painted at once in definition order.
 #include "render/MacroPreview.h"
 
+#include "TestSupport.h"
+#include "aperture/TablePrintout.h"
+#include "gerber/Rs274xParameters.h"
+#include "job/GerberJob.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
+#include "platform/RecordingPrinter.h"
+#include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +99,28 @@ TEST(MacroPreview, StopsAtTheEndOfTheMacroLinesAndAtAFieldThatIsNoNumber)
     int ellipses = 0;
     for (const std::string& op : canvas.dumpLines()) ellipses += op.rfind("Ellipse", 0) == 0;
     EXPECT_EQ(ellipses, 1);
+}
+
+TEST(MacroPreview, MacroOfAPrintedRs274xFile)
+{
+    // The job writes the file's macros into the table; the rows that name them preview
+    // them, and the printout names the unsaved table.
+    GerberTab tab;
+    tab.paths[1] = test::example("rs274x/mm-top.gbr");
+    tab.cell(1, GerberTab::ColFileName) = "mm-top.gbr";
+    GerberInFormat format;
+    format.format = GerberFormat::RS274X;
+    ApertureTable table;
+    ScriptedUi ui;
+    RecordingPrinter printer;
+    Rs274xParameters params(table, format);
+    GerberJob(tab, format, table, ui, printer, params).run();
+    ASSERT_EQ(printer.printedDocuments().size(), 1u);
+    const int row = ApertureTable::rowOfDCode(14);  // RNDRECT with its parameters
+    ASSERT_NE(table.shape(row).find("Macro"), std::string::npos);
+    EXPECT_EQ(macroPreviewTitle(table, row).rfind("D14: " + table.shape(row) + " (RNDRECT", 0), 0u);
+    RecordingCanvas canvas;
+    drawMacroPreview(table, row, canvas, MacroPreviewFrame{274, 262, 0.25, 0.25});
+    EXPECT_GT(canvas.dumpLines().size(), 2u);
+    EXPECT_EQ(tablePrintoutLines(table)[5], "*   Aperture Table File: 未保存");
 }
