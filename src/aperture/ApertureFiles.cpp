@@ -1,6 +1,7 @@
 // ApertureFiles: table records, macro library lines, and the load and save commands.
 #include "aperture/ApertureFiles.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
@@ -11,18 +12,6 @@
 namespace perlido {
 
 namespace {
-
-// Shows the hourglass while a file is read or written, and takes it away on every exit.
-class BusyCursor {
-public:
-    explicit BusyCursor(Ui& ui) : m_ui(ui) { m_ui.setBusy(true); }
-    ~BusyCursor() { m_ui.setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Ui& m_ui;
-};
 
 bool isMacroShape(const std::string& shape) { return shape.find("Macro") != std::string::npos; }
 

@@ -86,6 +86,7 @@ bool gerberInputOption(OptionReader& r, GerberInputOptions& g)
 {
     const std::string& name = r.name();
     if (name == "--apt") r.value(g.apt);
+    else if (name == "--gap") r.value(g.gap);
     else if (name == "--format") r.choice<GerberFormat>({{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, g.format);
     else if (name == "--unit") r.choice<Unit>({{"mm", Unit::Mm}, {"inch", Unit::Inch}}, g.unit);
     else if (name == "--zeros") r.choice<ZeroSuppress>({{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, g.suppress);

@@ -35,6 +35,7 @@ struct GerberInputOptions {
     std::optional<std::string> integerDigits;
     std::optional<std::string> decimalDigits;
     std::string apt;
+    std::string gap;  // a GAP file imported into the table (after --apt)
     bool hatch = false;
     bool answerYes = true;
 };

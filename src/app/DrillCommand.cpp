@@ -3,6 +3,7 @@
 
 #include "aperture/ApertureFiles.h"
 #include "aperture/ApertureTable.h"
+#include "aperture/GapImport.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillTab.h"
 #include "platform/Convert.h"
@@ -41,6 +42,7 @@ std::string drillUsageText()
 
 合成するガーバーファイル（perlido-print gerber と同じ指定）:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
+  --gap FILE         GAP ファイルのアパーチャをテーブルに取り込む
   --format rs274d|rs274x
   --unit mm|inch
   --zeros lz|tz
@@ -139,9 +141,10 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     const DrillInFormat drillFormat = drillCommandInputFormat(o, settings);
     GerberInFormat gerberFormat = applyGerberInputOptions(o.gerber, settings.gerberIn);
     ApertureTable table;
-    if (!o.gerber.apt.empty()) {
+    if (!o.gerber.apt.empty() || !o.gerber.gap.empty()) {
         try {
-            loadTableFile(table, ui, o.gerber.apt);
+            if (!o.gerber.apt.empty()) loadTableFile(table, ui, o.gerber.apt);
+            if (!o.gerber.gap.empty()) importGapReporting(table, ui, o.gerber.gap);
         } catch (const PerlidoError& e) {
             ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
                           MsgType::Error, MsgButtons::Ok);

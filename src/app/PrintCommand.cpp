@@ -2,6 +2,7 @@
 #include "app/PrintCommand.h"
 
 #include "aperture/ApertureFiles.h"
+#include "aperture/GapImport.h"
 #include "app/ParameterFile.h"
 #include "app/Settings.h"
 #include "platform/ColourNames.h"
@@ -22,9 +23,11 @@ std::string usageText()
     return R"(使い方: perlido-print gerber [オプション] ファイル...
        perlido-print gerber [オプション] --prm FILE.prm
        perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
+       perlido-print table [出力オプション] テーブル.apt|ファイル.gap
        perlido-print --help
 
 ドリル印刷のオプションは perlido-print drill --help をご覧下さい。
+table はアパーチャテーブル（.apt とマクロファイル、または GAP ファイル）の一覧を印刷します。
 
 ガーバーファイル（最大 15 個）をグリッドの 1 行目から順に並べ、ガーバー印刷を行います。
 印刷する各行が 1 ページになり、全ページが同じスケール・同じ位置に印刷されます。
@@ -46,6 +49,7 @@ std::string usageText()
 
 アパーチャ:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
+  --gap FILE         GAP ファイルのアパーチャをテーブルに取り込む
   --no               アパーチャの問い合わせに「いいえ」と答える（既定は「はい」）
 
 入力フォーマット（既定: カレントフォルダの Perlido.INI、無ければ組込みの値）:
@@ -110,11 +114,12 @@ CommandLine parse(const std::vector<std::string>& args)
         result.action = CommandLine::Action::Help;
         return result;
     }
-    if (command != "gerber") {
+    if (command != "gerber" && command != "table") {
         result.error = "不明なコマンドです: " + command;
         return result;
     }
-    result.action = CommandLine::Action::Gerber;
+    const bool tableList = command == "table";
+    result.action = tableList ? CommandLine::Action::Table : CommandLine::Action::Gerber;
     GerberCommandOptions& o = result.gerber;
     bool filesOnly = false;
     while (!r.atEnd() && r.error().empty()) {
@@ -129,8 +134,10 @@ CommandLine parse(const std::vector<std::string>& args)
             o.files.push_back(word);
         }
     }
+    if (tableList && r.error().empty() && o.files.size() != 1)
+        r.fail("テーブルファイル (.apt) か GAP ファイル (.gap) を 1 つ指定して下さい");
     if (r.error().empty() && !o.prm.empty() && !o.files.empty()) r.fail("--prm とガーバーファイルは一緒に指定できません");
-    if (r.error().empty() && o.prm.empty() && o.files.empty()) r.fail("ガーバーファイルを指定して下さい");
+    if (r.error().empty() && o.prm.empty() && o.files.empty() && !tableList) r.fail("ガーバーファイルを指定して下さい");
     if (r.error().empty() && o.files.size() > std::size_t(GerberTab::kFileRows))
         r.fail("ガーバーファイルは 15 個までです（" + std::to_string(o.files.size()) + " 個指定されました）");
     if (!r.error().empty()) {
@@ -169,9 +176,10 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     const AppSettings settings = commandSettings(startFolder, ui);
     GerberInFormat format = applyGerberInputOptions(o, settings.gerberIn);
     ApertureTable table;
-    if (!o.apt.empty()) {
+    if (!o.apt.empty() || !o.gap.empty()) {
         try {
-            loadTableFile(table, ui, o.apt);
+            if (!o.apt.empty()) loadTableFile(table, ui, o.apt);
+            if (!o.gap.empty()) importGapReporting(table, ui, o.gap);
         } catch (const PerlidoError& e) {
             ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
                           MsgType::Error, MsgButtons::Ok);

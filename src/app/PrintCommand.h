@@ -23,7 +23,7 @@ struct GerberCommandOptions : PageOptions, GerberInputOptions {
 };
 
 struct CommandLine {
-    enum class Action { Help, Gerber, Invalid };
+    enum class Action { Help, Gerber, Table, Invalid };
     Action action = Action::Invalid;
     std::string error;  // for Invalid
     GerberCommandOptions gerber;

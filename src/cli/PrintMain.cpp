@@ -3,6 +3,7 @@
 // terminal, and completes the output.
 #include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
+#include "app/TableCommand.h"
 #include "app/TerminalUi.h"
 #include "platform/Errors.h"
 #include "platform/qt/OutputPrinters.h"
@@ -106,6 +107,10 @@ int main(int argc, char** argv)
 
     const GerberCommandOptions& options = command.gerber;
     TerminalUi ui(std::cerr, options.answerYes);
+    if (command.action == CommandLine::Action::Table)
+        return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
+            return runTableCommand(options, printer, ui, &outcome.pagesPrinted);
+        });
     return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
         GerberJobReport report;
         const int code = runGerberCommand(options, currentFolder(), printer, ui, &report);

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace perlido {
@@ -42,33 +43,45 @@ int count(const std::string& text)
 
 }  // namespace
 
-int MacroFlash::px(const std::string& f) const
+MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, Point previousPoint)
+    : m_table(ctx.table), m_canvas(canvas), m_list(&list), m_points(list.polyPoints()), m_scale(ctx.mapping.scale),
+      m_mmPerPixelX(ctx.mapping.mmPerPixelX), m_mmPerPixelY(ctx.mapping.mmPerPixelY), m_preview(false),
+      m_colours(ctx.colours), m_centre(flashPoint), m_previous(previousPoint)
 {
-    return lengthToPixels(number(f), m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelX);
 }
 
-int MacroFlash::py(const std::string& f) const
+MacroFlash::MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale)
+    : m_table(table), m_canvas(canvas), m_list(nullptr), m_points(m_ownPoints), m_scale(scale.magnification),
+      m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin),
+      m_previous(origin)
 {
-    return lengthToPixels(number(f), m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelY);
 }
+
+int MacroFlash::px(const std::string& f) const { return lengthToPixels(number(f), m_scale, m_mmPerPixelX); }
+
+int MacroFlash::py(const std::string& f) const { return lengthToPixels(number(f), m_scale, m_mmPerPixelY); }
 
 void MacroFlash::setExposure(bool on, Group group)
 {
-    const bool positive = !m_ctx.colours.negativeImage;
+    if (m_preview) {
+        m_canvas.brush.color = m_canvas.pen.color = on ? kBlack : kWhite;
+        return;
+    }
+    const bool positive = !m_colours.negativeImage;
     Colour brush, pen;
     if (on && positive) {
         if (group == Group::CircleOrVector) {
             brush = m_startBrush;
             pen = m_startPen;
         } else {
-            brush = m_ctx.colours.rowBrushColour;
-            pen = m_ctx.colours.rowColour;
+            brush = m_colours.rowBrushColour;
+            pen = m_colours.rowColour;
         }
     } else if (on || positive) {
         brush = pen = kWhite;
     } else {
-        brush = m_ctx.colours.rowBrushColour;
-        pen = m_ctx.colours.rowColour;
+        brush = m_colours.rowBrushColour;
+        pen = m_colours.rowColour;
     }
     m_canvas.brush.color = brush;
     m_canvas.pen.color = pen;
@@ -78,9 +91,9 @@ void MacroFlash::draw(int nameLine)
 {
     m_startBrush = m_canvas.brush.color;
     m_startPen = m_canvas.pen.color;
-    const ApertureTable& table = m_ctx.table;
-    for (int line = nameLine + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
-        const std::string& text = table.macroLine(line);
+    // A definition without "END" stops at the end of the macro lines.
+    for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
+        const std::string& text = m_table.macroLine(line);
         if (text == "END") break;
         const std::vector<std::string> fields = splitAt(text, ',');
         // Exposure: the first field "0" (with its comma) is off; anything else is on.
@@ -132,7 +145,7 @@ void MacroFlash::circle(const std::vector<std::string>& f)
 // centre, painted at once through the polygon buffer.
 void MacroFlash::rectangle(Point centre, int hx, int hy, double degrees)
 {
-    std::vector<Point>& points = m_list.polyPoints();
+    std::vector<Point>& points = m_points;
     points.clear();
     const int corners[4][2] = {{hx, hy}, {hx, -hy}, {-hx, -hy}, {-hx, hy}};
     for (const auto& c : corners) {
@@ -167,8 +180,9 @@ void MacroFlash::vectorLine(const std::vector<std::string>& f)
 
 void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
 {
-    const bool positive = !m_ctx.colours.negativeImage;
-    const Colour c = exposureOn == positive ? m_ctx.colours.rowColour : kWhite;
+    if (m_preview) setExposure(exposureOn, Group::Filled);
+    const bool positive = !m_colours.negativeImage;
+    const Colour c = exposureOn == positive ? m_colours.rowColour : kWhite;
     // The rotation is the whole last field.
     const double rotation = number(f.back());
     const std::size_t last = f.size() - 1;
@@ -178,9 +192,17 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
         points.push_back({m_centre.x + r.x, m_centre.y - r.y});
     }
     if (points.empty()) return;
+    if (m_preview) {
+        // The preview paints the outline at once, in its place among the primitives.
+        m_points = points;
+        m_canvas.pen.width = 0;
+        m_canvas.polygon(m_points);
+        m_points.clear();
+        return;
+    }
     points.push_back(points.front());
-    for (const Point& p : points) m_list.add(OpPolygonPoint, c, 0, m_centre, m_previous, p.x, 0, p.y, 0);
-    m_list.add(OpPolygonPaint, c, 0, m_centre, m_previous);
+    for (const Point& p : points) m_list->add(OpPolygonPoint, c, 0, m_centre, m_previous, p.x, 0, p.y, 0);
+    m_list->add(OpPolygonPaint, c, 0, m_centre, m_previous);
 }
 
 void MacroFlash::polygon(const std::vector<std::string>& f)
@@ -189,7 +211,7 @@ void MacroFlash::polygon(const std::vector<std::string>& f)
     const Point centre{m_centre.x + px(field(f, 3)), m_centre.y + py(field(f, 4))};
     const int r = half(px(field(f, 5)));
     const double rotation = number(field(f, 6));
-    std::vector<Point>& points = m_list.polyPoints();
+    std::vector<Point>& points = m_points;
     points.clear();
     for (int k = 0; k < n; ++k) {
         // Vertex 0 straight above the centre, the others clockwise on the page.

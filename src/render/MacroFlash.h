@@ -1,5 +1,9 @@
 // MacroFlash: a flash of a macro aperture: the primitive lines of the macro definition
-// drawn one after the other around the flash point, with their exposure colours.
+// drawn one after the other around the flash point, with their exposure colours. One
+// construction serves two frames: the print job's (its scale, the printer's pixel size, the
+// page colours, outlines kept in the drawing list for the file's end) and the macro
+// preview's (a magnification, the screen's pixel size, black or white by exposure,
+// everything painted at once).
 #pragma once
 
 #include "gerber/GerberContext.h"
@@ -7,10 +11,22 @@
 
 namespace perlido {
 
+// The preview's frame: lengths become trunc(mm * magnification / pixel size).
+struct MacroPreviewScale {
+    float magnification = 7.0f;
+    double mmPerPixelX = 0.25;
+    double mmPerPixelY = 0.25;
+};
+
 class MacroFlash {
 public:
-    MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, Point previousPoint)
-        : m_ctx(ctx), m_canvas(canvas), m_list(list), m_centre(flashPoint), m_previous(previousPoint) {}
+    // The print job's flash.
+    MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, Point previousPoint);
+    // The preview's: exposure off paints white, everything else black; the moiré gets a
+    // black pen and a hollow brush; outlines are painted at once like the other primitives.
+    MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale);
+    MacroFlash(const MacroFlash&) = delete;
+    MacroFlash& operator=(const MacroFlash&) = delete;
 
     // Draws the macro whose name line is nameLine (lines after it up to "END"). Leaves the
     // canvas colours as it found them and the brush solid; the caller does the common end
@@ -33,9 +49,16 @@ private:
     void polygon(const std::vector<std::string>& f);
     void moire(const std::vector<std::string>& f);
 
-    GerberContext& m_ctx;
+    const ApertureTable& m_table;
     Canvas& m_canvas;
-    DrawList& m_list;
+    DrawList* m_list;              // the job's drawing list; none for the preview
+    std::vector<Point> m_ownPoints;  // the preview's polygon buffer
+    std::vector<Point>& m_points;  // PolyPoints
+    float m_scale;
+    double m_mmPerPixelX;
+    double m_mmPerPixelY;
+    bool m_preview;
+    PageColours m_colours;
     Point m_centre;
     Point m_previous;
     Colour m_startBrush = 0;

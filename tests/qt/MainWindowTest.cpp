@@ -522,12 +522,36 @@ TEST_F(MainWindowTest, ApertureTableWindowLoadsThroughTheSharedDialog)
         EXPECT_EQ(t.Edit1->text().toStdString(), test::example("board.apt"));
         EXPECT_EQ(grid->index(0, 2).data().toString().toStdString(), "丸");
         t.Button15->click();
-        EXPECT_EQ(ui.messages.back(), "この機能は次の版で使えるようになります。");
+        EXPECT_EQ(ui.printDialogs, 1);
+        EXPECT_EQ(printer.printedDocuments().size(), 1u);
         t.Button1->click();
     };
     window->Button9Click();
     EXPECT_EQ(model.apertures.fileField(), test::example("board.apt"));
     EXPECT_FALSE(model.apertures.shape(1).empty());
+}
+
+TEST_F(MainWindowTest, ApertureTableWindowImportsAGapFile)
+{
+    startQuietly();
+    const std::string gap = test::fixture("gap/job.gap");
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& t = dynamic_cast<TAptbl&>(dialog);
+        const QAbstractItemModel* grid = t.StringGrid1->model();
+        ui.openAnswers.push_back(gap);
+        t.Button16->click();
+        EXPECT_EQ(ui.requests.back().title, "GAPﾌｧｲﾙの選択");
+        EXPECT_EQ(t.windowTitle().toStdString(), gap);
+        EXPECT_EQ(t.Edit1->text().toStdString(), gap);
+        EXPECT_EQ(grid->index(1, 2).data().toString().toStdString(), "長方形");
+        EXPECT_EQ(grid->index(1, 3).data().toString().toStdString(), "1.2-0.8");
+        // The codes without a row are named in one warning.
+        EXPECT_EQ(ui.messages.back(), "D10～D999の範囲外のDコードの行は取り込みませんでした： D5 D1000");
+        t.Button1->click();
+    };
+    window->Button9Click();
+    EXPECT_EQ(model.apertures.shape(3), "サーマル×");
+    EXPECT_EQ(model.apertures.caption(), gap);
 }
 
 TEST_F(MainWindowTest, HelpShowsTheGuideAndOffersTheHelpFileWhenThereIsOne)

@@ -2,6 +2,7 @@
 // display and takes a screenshot of each with xwd, for looking them over (not a test).
 // Usage: perlido_window_tour OUTPUT_FOLDER EXAMPLES_FOLDER
 #include "aperture/ApertureFiles.h"
+#include "aperture/ui/TAptbl.h"
 #include "app/MainModel.h"
 #include "app/ui/THelp.h"
 #include "app/ui/TMainForm.h"
@@ -78,6 +79,11 @@ int main(int argc, char** argv)
 
     perlido::MainModel model;
     perlido::DesktopPrinter printer;
+    // Without a settings file in the current folder the program says so at start; the
+    // tour answers that message.
+    QTimer::singleShot(1000, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
     perlido::TMainForm window(model, printer);
     window.show();
     QTimer::singleShot(500, [&] {
@@ -108,6 +114,24 @@ int main(int argc, char** argv)
         shootModal(shots, "format-drill", [&] { window.Button15Click(); });
         perlido::loadTableFile(model.apertures, window.ui(), examples + "/board.apt");
         shootModal(shots, "aperture-table", [&] { window.Button9Click(); });
+        // The table window's pickers and the macro preview, opened as a cell click opens them.
+        shootModal(shots, "picker-shape", [&] { window.Aptbl->pickShape(); });
+        shootModal(shots, "size-input", [&] {
+            perlido::SizeInput input;
+            input.open("D12", "1.2-0.8");
+            window.Aptbl->editSize(input);
+        });
+        {
+            auto& t = model.apertures;
+            const char* lines[] = {"TOUR", "1,1,3.0,0,0", "1,0,1.6,0,0", "21,1,3.4,0.5,0,0,45",
+                                   "5,1,6,0,0,1.0,0", "4,1,3,-1.5,-1.5,-0.5,-1.5,-1.5,-0.5,-1.5,-1.5,0",
+                                   "6,1.2,-1.2,1.0,0.1,0.1,2,0.05,1.2,0", "END"};
+            int n = 900;
+            for (const char* line : lines) t.putMacroLine(n++, line);
+            t.setShape(990, "Macro 900");
+            t.setSize(990, "**********");
+        }
+        shootModal(shots, "macro-preview", [&] { window.Aptbl->showMacroPreview(990); });
         shootModal(shots, "version", [&] { window.Button11->click(); });
 
         auto& ui = static_cast<perlido::QtUi&>(window.ui());

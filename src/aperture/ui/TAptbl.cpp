@@ -2,13 +2,20 @@
 #include "aperture/ui/TAptbl.h"
 
 #include "aperture/ApertureFiles.h"
+#include "aperture/GapImport.h"
+#include "aperture/TablePrintout.h"
+#include "aperture/ui/TMacro.h"
+#include "aperture/ui/TSizeIn.h"
+#include "app/ui/TSel.h"
 #include "app/ui/Widgets.h"
 #include "platform/Errors.h"
+#include "platform/qt/OutputPrinters.h"
 #include "platform/qt/QtUi.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +30,6 @@ namespace {
 constexpr int kGridWidth = 297;
 constexpr int kGridHeight = 324;
 constexpr int kRowHeight = 19;
-const char* const kLaterMessage = "この機能は次の版で使えるようになります。";
 
 // Shows a command's failure as the run-time shows it.
 void showFailure(DesktopUi& ui, const PerlidoError& e)
@@ -107,7 +113,8 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
     StringGrid1->verticalHeader()->setDefaultSectionSize(kRowHeight + 1);
     StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A selected cell opens its window at once and is then let go: no cell stays selected.
+    StringGrid1->setSelectionMode(QAbstractItemView::NoSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setWordWrap(false);
     StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
@@ -129,12 +136,46 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
 
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(); });
-    auto later = [this] { m_ui.messageDlg(kLaterMessage, MsgType::Information, MsgButtons::Ok); };
-    connect(Button15, &QPushButton::clicked, this, later);
-    connect(Button16, &QPushButton::clicked, this, later);
+    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
+    connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    // Selecting a cell by mouse or keyboard runs CellSel; the grid's selection never stays.
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) CellSel(current.column(), current.row() + 1);
+            });
+
+    Shape = new TSel(kShapePickerCaption, shapePickerEntries(), m_result, this);
+    SizeIn = new TSizeIn(this);
+    Macro = new TMacro(m_table, m_ui, this);
     refresh();
 }
+
+void TAptbl::CellSel(int column, int row)
+{
+    if (m_inCellSel) return;
+    m_inCellSel = true;
+    cellSel(m_table, *this, column, row);
+    m_result.clear();
+    StringGrid1->selectionModel()->clear();
+    m_inCellSel = false;
+    refresh();
+    Button1->setFocus();
+}
+
+std::optional<std::string> TAptbl::pickShape()
+{
+    m_result.clear();
+    m_ui.execModal(*Shape);
+    std::optional<std::string> result;
+    if (!m_result.empty()) result = m_result;
+    m_result.clear();
+    return result;
+}
+
+SizeInput::Closed TAptbl::editSize(SizeInput& input) { return SizeIn->run(input, m_ui); }
+
+void TAptbl::showMacroPreview(int row) { Macro->showRow(row); }
 
 void TAptbl::showEvent(QShowEvent* event)
 {
@@ -179,6 +220,30 @@ void TAptbl::Button20Click()
 {
     try {
         saveTableWithDialogs(m_table, m_ui);
+    } catch (const PerlidoError& e) {
+        refresh();
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+    refresh();
+}
+
+void TAptbl::Button15Click()
+{
+    if (!m_printer) return;
+    try {
+        if (printApertureTable(m_table, m_ui, *m_printer) == TablePrintResult::Printed)
+            if (auto* output = dynamic_cast<OutputPrinter*>(m_printer)) output->finish();
+    } catch (const PerlidoError& e) {
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+}
+
+void TAptbl::Button16Click()
+{
+    try {
+        importGapWithDialogs(m_table, m_ui);
     } catch (const PerlidoError& e) {
         refresh();
         m_ui.setBusy(false);

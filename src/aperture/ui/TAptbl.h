@@ -4,6 +4,7 @@
 #pragma once
 
 #include "aperture/ApertureTable.h"
+#include "aperture/CellEditing.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -17,6 +18,10 @@ class QTableView;
 namespace perlido {
 
 class DesktopUi;
+class Printer;
+class TSel;
+class TSizeIn;
+class TMacro;
 
 // The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
 // shape and size.
@@ -39,7 +44,7 @@ private:
     ApertureTable& m_table;
 };
 
-class TAptbl : public QDialog {
+class TAptbl : public QDialog, public CellWindows {
     Q_OBJECT
 public:
     TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent = nullptr);
@@ -58,6 +63,24 @@ public:
     void FormShow();
     void Button14Click();
     void Button20Click();
+    void Button15Click();  // print the table list
+    void Button16Click();  // import a GAP file
+
+    // The printer the table list goes to (the main window's).
+    void setPrinter(Printer& printer) { m_printer = &printer; }
+
+    // A cell of the grid selected (column 0 ... 3, row 1 ... 990): the window it opens and
+    // what comes back; afterwards no cell is selected and "閉じる" has the focus.
+    void CellSel(int column, int row);
+
+    TSel* Shape = nullptr;      // the shape picker (TShape)
+    TSizeIn* SizeIn = nullptr;  // the size input
+    TMacro* Macro = nullptr;    // the macro preview
+
+    // CellWindows: the pickers and the preview, shown modally.
+    std::optional<std::string> pickShape() override;
+    SizeInput::Closed editSize(SizeInput& input) override;
+    void showMacroPreview(int row) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,6 +91,9 @@ private:
     ApertureTable& m_table;
     DesktopUi& m_ui;
     ApertureGridModel* m_model;
+    Printer* m_printer = nullptr;
+    std::string m_result;       // the pickers' hidden result field (Edit3)
+    bool m_inCellSel = false;
 };
 
 }  // namespace perlido

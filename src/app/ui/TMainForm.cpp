@@ -129,6 +129,7 @@ TMainForm::TMainForm(MainModel& model, Printer& printer, DesktopUi* ui, QWidget*
     VerDisp = new TVerDisp(this);
     NinFormat = new TNinFormat(m_model.drillIn, this);
     Aptbl = new TAptbl(m_model.apertures, *m_ui, this);
+    Aptbl->setPrinter(m_printer);
     GinFormat = new TGinFormat(m_model.gerberIn, this);
     Sel1 = makeTSel1(m_model.pickerResult, this);
     Sel2 = makeTSel2(m_model.pickerResult, this);

@@ -1,0 +1,82 @@
+// CellEditing: cell selection, the shape list and the size input's outcomes.
+#include "aperture/CellEditing.h"
+
+namespace perlido {
+
+const std::vector<std::string>& shapePickerEntries()
+{
+    static const std::vector<std::string> kEntries = {
+        " ",          "丸",         "正方形",     "長方形",     "楕円形",     "キリ穴",      "トンボ",
+        "ザグリ",     "サーマル×", "サーマル＋", "丸ドーナツ", "角ドーナツ", "楕円ドーナツ",
+    };
+    return kEntries;
+}
+
+void SizeInput::open(std::string label, std::string size)
+{
+    m_label = std::move(label);
+    m_box = std::move(size);
+    m_opened = m_box;
+}
+
+std::optional<std::string> SizeInput::close(Closed how)
+{
+    switch (how) {
+    case Closed::Ok: return m_box;
+    case Closed::Cancel: m_box = m_opened; return std::nullopt;
+    case Closed::Escape: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool SizeInput::acceptsKey(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || c == U'-' || c == U'.' || c == U'\b';
+}
+
+bool isMacroShape(const std::string& shape) { return shape.find("Macro") != std::string::npos; }
+bool isCustomShape(const std::string& shape) { return shape.find("カスタム") != std::string::npos; }
+
+CellAction cellAction(const ApertureTable& table, int column, int row)
+{
+    if (!ApertureTable::validRow(row)) return CellAction::None;
+    const std::string& shape = table.shape(row);
+    if (column == 1 && isMacroShape(shape)) return CellAction::MacroPreview;
+    if (column == 2 && !isCustomShape(shape)) return CellAction::ShapeAndSize;
+    if (column == 3 && !isCustomShape(shape)) return CellAction::Size;
+    return CellAction::None;
+}
+
+void sizeEdit(ApertureTable& table, CellWindows& windows, int row)
+{
+    SizeInput input;
+    input.open(table.label(row), table.size(row));
+    const bool hadSize = !table.size(row).empty();
+    const std::optional<std::string> result = input.close(windows.editSize(input));
+    if (result && !result->empty())
+        table.setSize(row, *result);
+    else if (hadSize)
+        // No result: the size is what the box holds now, which is the opening text after
+        // "キャンセル", what was typed after Escape, and empty after OK on an empty box.
+        table.setSize(row, input.box());
+}
+
+void cellSel(ApertureTable& table, CellWindows& windows, int column, int row)
+{
+    switch (cellAction(table, column, row)) {
+    case CellAction::None: return;
+    case CellAction::MacroPreview: windows.showMacroPreview(row); return;
+    case CellAction::Size: sizeEdit(table, windows, row); return;
+    case CellAction::ShapeAndSize: break;
+    }
+    const std::optional<std::string> shape = windows.pickShape();
+    if (shape) table.setShape(row, *shape == " " ? std::string() : *shape);
+    if (shape && (*shape == "トンボ" || *shape == "ザグリ")) {
+        // Fixed geometry: the size is not read, so no size is asked for.
+        table.setSize(row, kFixedGeometrySize);
+        return;
+    }
+    sizeEdit(table, windows, row);
+}
+
+}  // namespace perlido

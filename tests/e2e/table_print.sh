@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# perlido-print table: the table list of a table file and of a GAP file as PDF pages,
+# the warning for D codes without a row, and the exit status of failures.
+set -uo pipefail
+exe=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+
+timeout 60 "$exe" table "$src/examples/shapes.apt" -o "$work/shapes.pdf" 2>"$work/shapes.log" ||
+  { echo "shapes.apt: failed"; cat "$work/shapes.log"; fail=1; }
+[ "$(pages "$work/shapes.pdf")" = 1 ] || { echo "shapes.apt: expected 1 page"; fail=1; }
+pdftotext "$work/shapes.pdf" "$work/shapes.txt"
+grep -q "Aperture Table File: .*shapes.apt" "$work/shapes.txt" || { echo "shapes.apt: file line"; fail=1; }
+grep -q "アパーチャテーブルの印刷" "$work/shapes.txt" || { echo "shapes.apt: banner"; fail=1; }
+
+gap="$src/tests/fixtures/gap/job.gap"
+timeout 60 "$exe" table "$gap" --png "$work/png" --dpi 100 2>"$work/gap.log" ||
+  { echo "job.gap: failed"; cat "$work/gap.log"; fail=1; }
+[ "$(ls "$work/png" | wc -l)" = 1 ] || { echo "job.gap: expected 1 page"; fail=1; }
+grep -q "D10～D999の範囲外のDコードの行は取り込みませんでした： D5 D1000" "$work/gap.log" ||
+  { echo "job.gap: skipped codes"; cat "$work/gap.log"; fail=1; }
+
+# The Gerber command takes the GAP file's apertures as its table.
+timeout 60 "$exe" gerber "$src/examples/board-top.gbr" --gap "$gap" -o "$work/g.pdf" 2>"$work/g.log"
+[ $? -le 1 ] || { echo "gerber --gap: bad exit"; cat "$work/g.log"; fail=1; }
+
+# So does the drill command for its composed Gerber file.
+timeout 60 "$exe" drill "$src/examples/drill/board.drl=$src/examples/board-top.gbr" --gap "$gap" \
+  -o "$work/d.pdf" 2>"$work/d.log"
+[ $? -le 1 ] || { echo "drill --gap: bad exit"; cat "$work/d.log"; fail=1; }
+grep -q "D10～D999の範囲外" "$work/d.log" || { echo "drill --gap: skipped codes"; fail=1; }
+
+timeout 60 "$exe" table "$work/missing.apt" -o "$work/m.pdf" 2>"$work/m.log"
+[ $? = 1 ] || { echo "missing file: expected exit 1"; fail=1; }
+grep -q "ファイルが見つかりません" "$work/m.log" || { echo "missing file: message"; fail=1; }
+timeout 60 "$exe" table -o "$work/n.pdf" 2>/dev/null
+[ $? = 2 ] || { echo "no file: expected exit 2"; fail=1; }
+
+exit $fail

@@ -1,0 +1,122 @@
+// The aperture table window's cell editing: grid clicks open the shape picker and the size
+// input, typed keys pass the size box's filter, and the grid keeps no selection.
+#include "WindowTestTools.h"
+#include "aperture/ui/TAptbl.h"
+#include "aperture/ui/TMacro.h"
+#include "aperture/ui/TSizeIn.h"
+#include "app/ui/TSel.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace perlido;
+using perlido::test::TestUi;
+
+TEST(ApertureEditingWindow, ShapeThenSizeThroughThePickers)
+{
+    ApertureTable table;
+    table.setShape(1, "丸");
+    table.setSize(1, "0.5");
+    TestUi ui;
+    TAptbl window(table, ui);
+    window.show();
+    std::vector<std::string> seen;
+    ui.modalScript = [&](QDialog& dialog) {
+        if (auto* picker = dynamic_cast<TSel*>(&dialog)) {
+            seen.push_back(picker->windowTitle().toStdString());
+            EXPECT_EQ(picker->ListBox1->count(), 13);
+            picker->choose(3);  // 長方形
+        } else if (auto* size = dynamic_cast<TSizeIn*>(&dialog)) {
+            seen.push_back(size->windowTitle().toStdString());
+            EXPECT_EQ(size->Label2->text().toStdString(), "D10");
+            EXPECT_EQ(size->Edit1->text().toStdString(), "0.5");
+            size->Edit1->clear();
+            test::type(size->Edit1, QStringLiteral("1X.2 -0.8"));  // "X" and the blank are discarded
+            test::key(size->Edit1, Qt::Key_Return, QStringLiteral("\r"));
+        }
+    };
+    // A click on the shape cell of D10.
+    QWidget* cells = window.StringGrid1->viewport();
+    const QPoint at = window.StringGrid1->visualRect(window.StringGrid1->model()->index(0, 2)).center();
+    test::pressAt(cells, at);
+    test::pressAt(cells, at, QEvent::MouseButtonRelease);
+    EXPECT_EQ(seen, (std::vector<std::string>{"形状の選択", "アパーチャサイズ入力"}));
+    EXPECT_EQ(table.shape(1), "長方形");
+    EXPECT_EQ(table.size(1), "1.2-0.8");
+    EXPECT_FALSE(window.StringGrid1->selectionModel()->currentIndex().isValid());
+    EXPECT_FALSE(window.StringGrid1->selectionModel()->hasSelection());
+    EXPECT_EQ(window.StringGrid1->model()->index(0, 3).data().toString().toStdString(), "1.2-0.8");
+}
+
+TEST(ApertureEditingWindow, CancelEscapeAndLockedRows)
+{
+    ApertureTable table;
+    table.setShape(2, "丸");
+    table.setSize(2, "0.5");
+    table.setShape(3, "カスタム");
+    TestUi ui;
+    TAptbl window(table, ui);
+    window.show();
+
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->setText(QStringLiteral("9"));
+        size.Button2->click();  // キャンセル
+    };
+    window.CellSel(3, 2);
+    EXPECT_EQ(table.size(2), "0.5");
+
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->setText(QStringLiteral("9"));
+        // left open: the test Ui closes it by its close box
+    };
+    window.CellSel(3, 2);
+    EXPECT_EQ(table.size(2), "9");
+
+    ui.modalsShown.clear();
+    window.CellSel(2, 3);
+    window.CellSel(3, 3);
+    window.CellSel(0, 2);
+    EXPECT_TRUE(ui.modalsShown.empty());
+}
+
+TEST(ApertureEditingWindow, MacroLabelOpensThePreviewDrawnAtTheCentre)
+{
+    ApertureTable table;
+    table.putMacroLine(1, "THERM1");
+    table.putMacroLine(2, "1,1,1.0,0,0");
+    table.putMacroLine(3, "1,0,0.5,0,0");
+    table.putMacroLine(4, "END");
+    table.setShape(6, "Macro 1");
+    TestUi ui;
+    TAptbl window(table, ui);
+    window.show();
+    bool shown = false;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& preview = dynamic_cast<TMacro&>(dialog);
+        shown = true;
+        EXPECT_EQ(preview.windowTitle().toStdString(), "マクロアパーチャ形状");
+        const QImage picture = preview.Image1->pixmap().toImage();
+        const MacroPreviewFrame f = preview.frame();
+        ASSERT_EQ(picture.size(), QSize(f.width, f.height));
+        const int cx = f.width / 2, cy = f.height / 2;
+        const int ring = int(0.375 * 7 / f.mmPerPixelX);  // between the hole and the rim
+        EXPECT_EQ(picture.pixelColor(cx, cy), QColor(Qt::white));          // the exposure-off hole
+        EXPECT_EQ(picture.pixelColor(cx + ring, cy), QColor(Qt::black));   // the disc around it
+        EXPECT_EQ(picture.pixelColor(f.width - 2, f.height - 2), QColor(Qt::white));
+    };
+    window.CellSel(1, 6);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(window.Macro->Image1->pixmap().isNull());  // emptied on closing
+
+    // The label of a row without a macro opens nothing.
+    ui.modalsShown.clear();
+    window.CellSel(1, 7);
+    EXPECT_TRUE(ui.modalsShown.empty());
+}
