@@ -6,6 +6,8 @@
 // farthest candidate whose edge still stays within the tolerance, and so on to the end.
 #include "render/ArcContour.h"
 
+#include "platform/Convert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -119,7 +121,9 @@ private:
                 if (off < bestOff - 1e-12 || (off <= bestOff + 1e-12 && near < bestNear)) {
                     bestOff = off;
                     bestNear = near;
-                    best = {int(cx), int(cy)};
+                    // Held within the device range: an arc of a huge radius reaches past it.
+                    best = {clampDevice(std::int64_t(std::clamp(cx, -4e18, 4e18))),
+                            clampDevice(std::int64_t(std::clamp(cy, -4e18, 4e18)))};
                 }
             }
         return best;

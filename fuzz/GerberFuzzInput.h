@@ -1,0 +1,64 @@
+// GerberFuzzInput: one fuzz input through the drawing pass: the first byte chooses the input
+// format, the arc mode, the answers, mirroring and the region fill; the rest is the file. A
+// table holds every standard shape. Shared by the fuzz target and the regression test that
+// replays the inputs the fuzzer once found.
+#pragma once
+
+#include "aperture/ApertureTable.h"
+#include "gerber/Coordinates.h"
+#include "gerber/Interpreter.h"
+#include "gerber/Rs274xParameters.h"
+#include "platform/Errors.h"
+#include "platform/RecordingCanvas.h"
+#include "platform/ScriptedUi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace perlido {
+
+inline void runGerberFuzzInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) return;
+    const std::uint8_t mode = data[0];
+    GerberInFormat format;
+    format.format = (mode & 1) ? GerberFormat::RS274X : GerberFormat::RS274D;
+    format.arc = (mode & 2) ? ArcMode::QuarterCircle : ArcMode::FullCircle;
+    format.suppress = (mode & 4) ? ZeroSuppress::TZ : ZeroSuppress::LZ;
+    format.type = (mode & 8) ? CoordType::Incremental : CoordType::Absolute;
+    format.unit = (mode & 16) ? Unit::Inch : Unit::Mm;
+
+    static const char* const kShapes[][2] = {
+        {"丸", "0.5"}, {"正方形", "0.8"}, {"長方形", "1-0.5"}, {"楕円形", "1.2-0.6"},
+        {"キリ穴", "1-0.6"}, {"トンボ", "**********"}, {"ザグリ", "**********"},
+        {"サーマル×", "2-1.5-0.3"}, {"サーマル＋", "2-1.5"}, {"Macro 1", "**********"},
+        {"丸ドーナツ", "2-0.8-0.6"}, {"角ドーナツ", "2-1-0.5"}, {"楕円ドーナツ", "2-1-0.5-0.3"},
+        {"長方形", "1.5"}, {"丸", "1-2"},
+    };
+    ApertureTable table;
+    for (int i = 0; i < 15; ++i) {
+        table.setShape(i + 1, kShapes[i][0]);
+        table.setSize(i + 1, kShapes[i][1]);
+    }
+    ScriptedUi ui;
+    ui.answerYes = (mode & 32) == 0;
+    RecordingCanvas canvas;
+    GerberContext ctx(format, table, ui);
+    ctx.mapping.scale = 1.0f;
+    ctx.mapping.mmPerPixelX = ctx.mapping.mmPerPixelY = 25.4 / 600;
+    ctx.mapping.flipBase = 7000;
+    ctx.mapping.mirrored = (mode & 64) != 0;
+    ctx.regionFill = (mode & 128) ? RegionFill::Hatch : RegionFill::Solid;
+    Rs274xParameters params(table, format);
+    CancelPoll poll(ui);
+    try {
+        deriveNumberFormat(format, ctx.number);
+        GerberInterpreter interpreter(ctx, canvas, poll, params);
+        ByteReader in(reinterpret_cast<const char*>(data + 1), size - 1);
+        if (interpreter.run(in) == PassResult::Completed) interpreter.flush();
+    } catch (const PerlidoError&) {
+        // A failure that ends the job with its message is a correct outcome.
+    }
+}
+
+}  // namespace perlido
