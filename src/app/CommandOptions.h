@@ -92,6 +92,9 @@ private:
     std::string m_error;
 };
 
+// The usage text of the output options and the closing lines, the same for every command.
+std::string outputUsageText();
+
 // The option groups. Each returns false when the option is not one of its own; when it is,
 // it returns true and leaves a message in the reader if the value was wrong.
 bool pageOption(OptionReader& reader, PageOptions& page);

@@ -52,16 +52,7 @@ std::string drillUsageText()
   --hatch            G36/G37 の領域をハッチングで塗る（既定は塗潰し）
   --no               アパーチャの問い合わせに「いいえ」と答える（既定は「はい」）
 
-出力:
-  -o FILE.pdf        全ページを 1 つの PDF に（既定 perlido.pdf）
-  --png DIR          1 ページ 1 枚の PNG をフォルダに（page-001.png ...）
-  --printer NAME     CUPS のプリンタ（キュー）に印刷
-  --paper A4|A3|Letter   用紙（既定 A4）
-  --dpi N            解像度（既定 600）
-
-メッセージは標準エラー出力に出ます。失敗したときの終了コードは 1、
-コマンドラインの誤りは 2 です。
-)";
+)" + outputUsageText();
 }
 
 namespace {

@@ -60,16 +60,7 @@ table はアパーチャテーブル（.apt とマクロファイル、または
   --arcs full|quarter
   --digits I.D       整数部と小数部の桁数（例 3.3, 2.4）
 
-出力:
-  -o FILE.pdf        全ページを 1 つの PDF に（既定 perlido.pdf）
-  --png DIR          1 ページ 1 枚の PNG をフォルダに（page-001.png ...）
-  --printer NAME     CUPS のプリンタ（キュー）に印刷
-  --paper A4|A3|Letter   用紙（既定 A4）
-  --dpi N            解像度（既定 600）
-
-メッセージは標準エラー出力に出ます。失敗したときの終了コードは 1、
-コマンドラインの誤りは 2 です。
-)";
+)" + outputUsageText();
 }
 
 namespace {
