@@ -78,6 +78,28 @@ public:
     bool digits(char maxInteger, char maxDecimal, std::optional<std::string>& integer,
                 std::optional<std::string>& decimal);
 
+    // Reads the remaining words: an option word ("-o", "--name", "--name=value") is begun and
+    // handed to option(), which returns false for an option it does not know; every other
+    // word, and every word after "--", goes to operand(). Stops at the first message, or
+    // when done() says so after an option.
+    template <typename Option, typename Operand, typename Done>
+    void readWords(Option option, Operand operand, Done done)
+    {
+        bool operandsOnly = false;
+        while (!atEnd() && m_error.empty()) {
+            const std::string word = nextWord();
+            if (!operandsOnly && word == "--") {
+                operandsOnly = true;
+            } else if (!operandsOnly && word.size() > 1 && word[0] == '-') {
+                begin(word);
+                if (!option()) fail("不明なオプションです: " + word);
+                if (done()) return;
+            } else {
+                operand(word);
+            }
+        }
+    }
+
     // Keeps the first message; always false.
     bool fail(const std::string& message);
     const std::string& error() const { return m_error; }

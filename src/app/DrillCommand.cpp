@@ -77,28 +77,19 @@ DrillCommandLine parse(const std::vector<std::string>& args)
     result.action = DrillCommandLine::Action::Drill;
     OptionReader r(args);
     DrillCommandOptions& o = result.drill;
-    bool filesOnly = false;
-    while (!r.atEnd() && r.error().empty()) {
-        const std::string word = r.nextWord();
-        if (!filesOnly && word == "--") {
-            filesOnly = true;
-        } else if (!filesOnly && word.size() > 1 && word[0] == '-') {
-            r.begin(word);
-            if (!drillOption(r, o, result)) r.fail("不明なオプションです: " + word);
-            if (result.action == DrillCommandLine::Action::Help) return result;
-        } else {
-            // DRILL or DRILL=GERBER: the drill file runs to the first "=".
-            const std::size_t eq = word.find('=');
-            DrillCommandOptions::File file;
-            file.drill = word.substr(0, eq);
-            if (eq != std::string::npos) file.gerber = word.substr(eq + 1);
-            if (file.drill.empty()) {
-                r.fail("ドリルファイルの名前がありません: " + word);
-                break;
-            }
-            o.files.push_back(file);
-        }
-    }
+    const auto help = [&] { return result.action == DrillCommandLine::Action::Help; };
+    r.readWords([&] { return drillOption(r, o, result); },
+                [&](const std::string& word) {
+                    // DRILL or DRILL=GERBER: the drill file runs to the first "=".
+                    const std::size_t eq = word.find('=');
+                    DrillCommandOptions::File file;
+                    file.drill = word.substr(0, eq);
+                    if (eq != std::string::npos) file.gerber = word.substr(eq + 1);
+                    if (file.drill.empty()) r.fail("ドリルファイルの名前がありません: " + word);
+                    else o.files.push_back(file);
+                },
+                help);
+    if (help()) return result;
     if (r.error().empty() && o.files.empty()) r.fail("ドリルファイルを指定して下さい");
     if (!r.error().empty()) {
         result.action = DrillCommandLine::Action::Invalid;

@@ -112,19 +112,10 @@ CommandLine parse(const std::vector<std::string>& args)
     const bool tableList = command == "table";
     result.action = tableList ? CommandLine::Action::Table : CommandLine::Action::Gerber;
     GerberCommandOptions& o = result.gerber;
-    bool filesOnly = false;
-    while (!r.atEnd() && r.error().empty()) {
-        const std::string word = r.nextWord();
-        if (!filesOnly && word == "--") {
-            filesOnly = true;
-        } else if (!filesOnly && word.size() > 1 && word[0] == '-') {
-            r.begin(word);
-            if (!gerberOption(r, o, result)) r.fail("不明なオプションです: " + word);
-            if (result.action == CommandLine::Action::Help) return result;
-        } else {
-            o.files.push_back(word);
-        }
-    }
+    const auto help = [&] { return result.action == CommandLine::Action::Help; };
+    r.readWords([&] { return gerberOption(r, o, result); },
+                [&](const std::string& word) { o.files.push_back(word); }, help);
+    if (help()) return result;
     if (tableList && r.error().empty() && o.files.size() != 1)
         r.fail("テーブルファイル (.apt) か GAP ファイル (.gap) を 1 つ指定して下さい");
     if (r.error().empty() && !o.prm.empty() && !o.files.empty()) r.fail("--prm とガーバーファイルは一緒に指定できません");

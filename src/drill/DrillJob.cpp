@@ -7,6 +7,7 @@
 #include "drill/ToolTable.h"
 #include "gerber/ByteReader.h"
 #include "gerber/CancelPoll.h"
+#include "job/GerberJob.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -61,12 +62,7 @@ DrillPlacement chooseDrillPlacement(double width, double height, int printableWi
     const long double w = width, h = height;
     // The fitting rule compares the spare room in each direction and fits the other one;
     // a drawing without width (height) has nothing to fit, so the scale stays.
-    auto fit = [&](long double s) -> long double {
-        const bool byWidth = ph - h * s >= pw - w * s;
-        const long double divisor = byWidth ? w : h;
-        if (divisor == 0) return s;
-        return (byWidth ? pw : ph) / divisor;
-    };
+    auto fit = [&](long double s) { return fittedScale(w, h, pw, ph, s).value_or(s); };
     long double s;
     if (scaleGiven) {
         s = givenScale;

@@ -32,6 +32,14 @@ std::string emptyExtentsMessage()
            "スケール指定（固定）で印刷するか、データを確認して下さい。";
 }
 
+std::optional<long double> fittedScale(long double w, long double h, long double pw, long double ph, long double s)
+{
+    const bool byWidth = ph - h * s >= pw - w * s;
+    const long double divisor = byWidth ? w : h;
+    if (divisor == 0) return std::nullopt;
+    return (byWidth ? pw : ph) / divisor;
+}
+
 PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
                               bool scaleGiven, float givenScale, bool fixedScale)
 {
@@ -40,10 +48,9 @@ PagePlacement choosePlacement(double width, double height, int printableWidth, i
     const long double w = width, h = height;
     // The fitting rules divide by the reference board's width or height.
     auto fit = [&](long double s) -> long double {
-        const bool byWidth = ph - h * s >= pw - w * s;
-        const long double divisor = byWidth ? w : h;
-        if (divisor == 0) throw PerlidoError(emptyExtentsMessage());
-        return (byWidth ? pw : ph) / divisor;
+        const std::optional<long double> fitted = fittedScale(w, h, pw, ph, s);
+        if (!fitted) throw PerlidoError(emptyExtentsMessage());
+        return *fitted;
     };
     auto turn = [&] {
         p.turnToLandscape = true;

@@ -10,6 +10,7 @@
 #include "platform/Printer.h"
 #include "platform/Ui.h"
 
+#include <optional>
 #include <string>
 
 namespace perlido {
@@ -37,6 +38,12 @@ struct PagePlacement {
     bool turnToLandscape = false;
     float scale = 1.0f;
 };
+
+// The fitting rule of both print jobs: with the scale s the spare room of the page in each
+// direction is compared, and the board is fitted to the direction with less of it: PW / W
+// when PH - H*s >= PW - W*s, else PH / H. Empty when that divides by a width or height of 0.
+std::optional<long double> fittedScale(long double width, long double height, long double printableWidth,
+                                       long double printableHeight, long double s);
 
 // Scale and orientation from the job's extents (W, H, unscaled) and the page.
 PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
