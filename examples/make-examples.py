@@ -13,13 +13,12 @@
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from aperture_table import table_file_bytes  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # ------------------------------------------------------------------ aperture table
-
-RECORD_COUNT = 990
-SHAPE_FIELD = 15
-SIZE_FIELD = 20
 
 ROUND = "丸"
 SQUARE = "正方形"
@@ -40,19 +39,6 @@ APERTURES = {
 }
 
 
-def table_file_bytes():
-    out = bytearray()
-    for row in range(1, RECORD_COUNT + 1):
-        shape, size, _ = APERTURES.get(row + 9, ("", "", ""))
-        shape_bytes = shape.encode("cp932")
-        size_bytes = size.encode("ascii")
-        assert len(shape_bytes) <= SHAPE_FIELD and len(size_bytes) <= SIZE_FIELD
-        out.append(len(shape_bytes))
-        out += shape_bytes.ljust(SHAPE_FIELD, b"\0")
-        out.append(len(size_bytes))
-        out += size_bytes.ljust(SIZE_FIELD, b"\0")
-    assert len(out) == RECORD_COUNT * (2 + SHAPE_FIELD + SIZE_FIELD)
-    return bytes(out)
 
 
 # ------------------------------------------------------------------ Gerber writing
@@ -298,7 +284,7 @@ def main():
     silk(silkscreen)
 
     outputs = {
-        "board.apt": table_file_bytes(),
+        "board.apt": table_file_bytes(APERTURES),
         "board-top.gbr": top.text().encode("ascii"),
         "board-bottom.gbr": bottom.text().encode("ascii"),
         "board-mask.gbr": solder_mask.text().encode("ascii"),

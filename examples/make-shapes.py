@@ -14,11 +14,10 @@
 import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from aperture_table import table_file_bytes  # noqa: E402
 
-RECORD_COUNT = 990
-SHAPE_FIELD = 15
-SIZE_FIELD = 20
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 # D code -> (shape text, size text in mm, what it shows)
 APERTURES = {
@@ -45,18 +44,6 @@ APERTURES = {
 }
 
 
-def table_file_bytes():
-    out = bytearray()
-    for row in range(1, RECORD_COUNT + 1):
-        shape, size, _ = APERTURES.get(row + 9, ("", "", ""))
-        shape_bytes = shape.encode("cp932")
-        size_bytes = size.encode("ascii")
-        assert len(shape_bytes) <= SHAPE_FIELD and len(size_bytes) <= SIZE_FIELD
-        out.append(len(shape_bytes))
-        out += shape_bytes.ljust(SHAPE_FIELD, b"\0")
-        out.append(len(size_bytes))
-        out += size_bytes.ljust(SIZE_FIELD, b"\0")
-    return bytes(out)
 
 
 def num(mm):
@@ -289,7 +276,7 @@ def main():
         f.line(x, y)
 
     outputs = {
-        "shapes.apt": table_file_bytes(),
+        "shapes.apt": table_file_bytes(APERTURES),
         "shapes.gbr": f.text().encode("ascii"),
         "shapes-quarter.gbr": quarter().text().encode("ascii"),
     }
