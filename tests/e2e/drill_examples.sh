@@ -35,28 +35,18 @@ timeout 60 "$exe" drill "board.drl=../board-top.gbr" --apt ../board.apt -o "$wor
   { echo "composition: failed"; cat "$work/c.log"; fail=1; }
 [ "$(pages "$work/c.pdf")" = 2 ] || { echo "composition: expected 2 pages"; fail=1; }
 
-# expect NAME EXIT MESSAGE ARGS...
 bad="$src/tests/fixtures/bad-drill"
-expect() {
-  local name=$1 want=$2 message=$3
-  shift 3
-  timeout 60 "$exe" drill -o "$work/$name.pdf" "$@" >"$work/$name.out" 2>"$work/$name.err"
-  local got=$?
-  if [ "$got" != "$want" ]; then
-    echo "$name: exit $got, expected $want"; cat "$work/$name.err"; fail=1
-  elif ! grep -qF -- "$message" "$work/$name.err"; then
-    echo "$name: message '$message' missing"; cat "$work/$name.err"; fail=1
-  fi
-}
-expect empty 0 "ドリル印刷が終了しました！" "$bad/empty.drl"
-expect junk 0 "ドリル印刷が終了しました！" "$bad/junk.drl"
-expect one-point 0 "ドリル印刷が終了しました！" --auto-scale "$bad/one-point.drl"
-expect out-of-range 0 "ドリル印刷が終了しました！" "$bad/tools-out-of-range.drl"
-expect malformed 1 "'-' は整数ではありません" "$bad/malformed.drl"
-expect huge-tool 1 "は整数ではありません" "$bad/huge-tool.drl"
-expect missing 1 "ファイルが見つかりません" board.drl "$work/none.drl"
-expect bad-digits 2 "--drill-digits" --drill-digits 3.6 board.drl
-expect no-files 2 "ドリルファイルを指定して下さい"
+# shellcheck source=lib/expect.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/expect.sh"
+expect empty 0 "ドリル印刷が終了しました！" drill "$bad/empty.drl"
+expect junk 0 "ドリル印刷が終了しました！" drill "$bad/junk.drl"
+expect one-point 0 "ドリル印刷が終了しました！" drill --auto-scale "$bad/one-point.drl"
+expect out-of-range 0 "ドリル印刷が終了しました！" drill "$bad/tools-out-of-range.drl"
+expect malformed 1 "'-' は整数ではありません" drill "$bad/malformed.drl"
+expect huge-tool 1 "は整数ではありません" drill "$bad/huge-tool.drl"
+expect missing 1 "ファイルが見つかりません" drill board.drl "$work/none.drl"
+expect bad-digits 2 "--drill-digits" drill --drill-digits 3.6 board.drl
+expect no-files 2 "ドリルファイルを指定して下さい" drill
 "$exe" drill --help | grep -q -- "--drill-digits" || { echo "help"; fail=1; }
 
 [ $fail = 0 ] && echo "drill_examples: ok"
