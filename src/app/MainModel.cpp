@@ -1,10 +1,30 @@
 // MainModel: settings conversion, file selection, picker results and key filters.
 #include "app/MainModel.h"
 
-
 #include <algorithm>
 
 namespace perlido {
+
+namespace {
+
+// The extras keys of the last folders.
+const std::pair<FileKind, const char*> kFolderKeys[] = {
+    {FileKind::Gerber, "LastFolderGerber"},
+    {FileKind::Drill, "LastFolderDrill"},
+    {FileKind::Table, "LastFolderTable"},
+    {FileKind::Parameter, "LastFolderParameter"},
+};
+
+std::string recentKey(std::size_t n) { return "RecentParameterFile" + std::to_string(n); }
+
+}  // namespace
+
+void rememberRecentFile(std::vector<std::string>& recent, const std::string& path)
+{
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentParameterFiles) recent.resize(kRecentParameterFiles);
+}
 
 AppSettings settingsOf(const MainModel& m)
 {
@@ -15,6 +35,13 @@ AppSettings settingsOf(const MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) s.rowColours[std::size_t(r - 1)] = m.gerber.rowColours[std::size_t(r)];
     s.drillIn = m.drillIn;
     s.gerberIn = m.gerberIn;
+    s.extras = m.otherExtras;
+    for (const auto& [kind, key] : kFolderKeys) {
+        const auto it = m.lastFolders.find(kind);
+        if (it != m.lastFolders.end() && !it->second.empty()) s.extras[key] = it->second;
+    }
+    for (std::size_t n = 1; n <= kRecentParameterFiles && n <= m.recentParameterFiles.size(); ++n)
+        s.extras[recentKey(n)] = m.recentParameterFiles[n - 1];
     return s;
 }
 
@@ -26,6 +53,27 @@ void applySettings(const AppSettings& s, MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) m.gerber.rowColours[std::size_t(r)] = s.rowColours[std::size_t(r - 1)];
     m.drillIn = s.drillIn;
     m.gerberIn = s.gerberIn;
+
+    // The keys this program owns become fields; every other key is kept as it was.
+    std::map<std::string, std::string> rest = s.extras;
+    m.lastFolders.clear();
+    for (const auto& [kind, key] : kFolderKeys) {
+        const auto it = rest.find(key);
+        if (it == rest.end()) continue;
+        if (!it->second.empty()) m.lastFolders[kind] = it->second;
+        rest.erase(it);
+    }
+    m.recentParameterFiles.clear();
+    for (std::size_t n = 1; n <= kRecentParameterFiles; ++n) {
+        const auto it = rest.find(recentKey(n));
+        if (it == rest.end()) continue;
+        if (!it->second.empty() &&
+            std::find(m.recentParameterFiles.begin(), m.recentParameterFiles.end(), it->second) ==
+                m.recentParameterFiles.end())
+            m.recentParameterFiles.push_back(it->second);
+        rest.erase(it);
+    }
+    m.otherExtras = std::move(rest);
 }
 
 int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen)

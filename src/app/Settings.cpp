@@ -1,7 +1,8 @@
-// Settings: reading the settings file line by line, and writing its 41 lines.
+// Settings: reading the settings file line by line, and writing its lines.
 #include "app/Settings.h"
 
 #include "platform/ColourNames.h"
+#include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 
@@ -9,7 +10,7 @@ namespace perlido {
 
 namespace {
 
-enum class Section { None, DrillPrint, GerberPrint, DrillIn, GerberIn };
+enum class Section { None, DrillPrint, GerberPrint, DrillIn, GerberIn, Extras };
 
 constexpr int kGerberPrintSettings = 2 + kGerberRows;
 constexpr int kDrillInSettings = 7;
@@ -30,7 +31,27 @@ Section sectionOf(const std::string& line)
     if (line == "[Gerber Print]") return Section::GerberPrint;
     if (line == "[Drill-In Format]") return Section::DrillIn;
     if (line == "[Gerber-In Format]") return Section::GerberIn;
+    if (line == kExtrasSection) return Section::Extras;
     return Section::None;
+}
+
+// "Key=Value": key and value without blanks around them. A line without "=" or with an
+// empty key is passed over.
+void applyExtra(const std::string& line, AppSettings& s)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return;
+    const std::string key = trimmed(line.substr(0, eq));
+    if (key.empty()) return;
+    s.extras[key] = trimmed(line.substr(eq + 1));
+}
+
+// Whether a text comes back unchanged from a line of the file.
+bool fitsOneLine(const std::string& text, Cp932Codec& codec)
+{
+    if (text.find_first_of("\r\n") != std::string::npos) return false;
+    if (trimmed(text) != text) return false;
+    return codec.toUtf8(codec.fromUtf8(text)) == text;
 }
 
 int settingCount(Section section)
@@ -115,6 +136,10 @@ bool readSettings(const std::string& path, AppSettings& settings, Ui& ui)
                 settings.drillTitle = line == "Title = Yes";
                 continue;
             }
+            if (section == Section::Extras) {
+                applyExtra(line, settings);
+                continue;
+            }
             if (counter > settingCount(section)) continue;
             apply(section, counter, line, settings);
             ++counter;
@@ -163,6 +188,18 @@ std::vector<std::string> settingsLines(const AppSettings& s)
     lines.push_back(g.integerDigits);
     lines.push_back(g.decimalDigits);
     lines.push_back("");
+
+    Cp932Codec codec;
+    std::vector<std::string> extras;
+    for (const auto& [key, value] : s.extras)
+        if (!key.empty() && key.find('=') == std::string::npos && fitsOneLine(key, codec) &&
+            fitsOneLine(value, codec))
+            extras.push_back(key + "=" + value);
+    if (!extras.empty()) {
+        lines.push_back(kExtrasSection);
+        lines.insert(lines.end(), extras.begin(), extras.end());
+        lines.push_back("");
+    }
     return lines;
 }
 

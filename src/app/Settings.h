@@ -1,6 +1,10 @@
 // Settings: the settings file Perlido.INI in the start folder, which keeps the title and
 // print mode choices, the 15 file colours of the Gerber tab and both input formats
-// between runs. Each setting is a line whose place in its section gives its meaning.
+// between runs. Each of these settings is a line whose place in its section gives its
+// meaning. Everything added since (last folders, recent files) lives in one section of
+// "Key=Value" lines after them, "[Perlido Extras]", which a reader that knows only the
+// first four sections passes over: its lines follow the last setting of
+// "[Gerber-In Format]", where such a reader ignores every further line.
 #pragma once
 
 #include "drill/DrillInFormat.h"
@@ -10,6 +14,7 @@
 #include "platform/Ui.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@ namespace perlido {
 
 inline constexpr const char* kSettingsFileName = "Perlido.INI";
 inline constexpr int kGerberRows = 15;
+inline constexpr const char* kExtrasSection = "[Perlido Extras]";
 
 
 // What the settings file keeps, with the built-in values of a first run.
@@ -27,12 +33,15 @@ struct AppSettings {
     std::array<Colour, kGerberRows> rowColours = kDefaultRowColours;
     DrillInFormat drillIn;
     GerberInFormat gerberIn;
+    // The "[Perlido Extras]" section: key to value. Keys this program does not know are
+    // kept as read and written back.
+    std::map<std::string, std::string> extras;
 
     bool operator==(const AppSettings& o) const
     {
         return drillTitle == o.drillTitle && gerberTitle == o.gerberTitle &&
                colourMode == o.colourMode && rowColours == o.rowColours && drillIn == o.drillIn &&
-               gerberIn == o.gerberIn;
+               gerberIn == o.gerberIn && extras == o.extras;
     }
 };
 
@@ -46,10 +55,14 @@ std::string settingsPath(const std::string& startFolder);
 // applied.
 bool readSettings(const std::string& path, AppSettings& settings, Ui& ui);
 
-// The 41 lines of the file, in order.
+// The lines of the file, in order: the 41 lines of the four sections, then, when there
+// are extras, "[Perlido Extras]" and one "Key=Value" line per extra in key order. An
+// extra whose key or value cannot be written as one line of code page 932 text (a line
+// break, a character the code page lacks, a key with "=") is left out, so that what is
+// read back is never a changed path.
 std::vector<std::string> settingsLines(const AppSettings& settings);
 
-// Writes the 41 lines (code page 932, CR LF) through a temporary file; throws
+// Writes those lines (code page 932, CR LF) through a temporary file; throws
 // PerlidoError with the file message when that fails.
 void writeSettings(const std::string& path, const AppSettings& settings);
 

@@ -177,3 +177,56 @@ TEST(Settings, EveryOtherChoiceWritesAndReadsBack)
     EXPECT_TRUE(readSettings(path, read, ui));
     EXPECT_TRUE(read == s);
 }
+
+// The extras section: after the 41 lines, which stay byte for byte as they were; keys read
+// back as written; what a line of the file cannot carry is left out rather than changed.
+TEST(Settings, ExtrasFollowTheFortyOneLinesAndReadBack)
+{
+    AppSettings s;
+    s.gerberIn.integerDigits = "4";
+    AppSettings plain = s;
+    s.extras = {{"LastFolderGerber", "/home/ユーザー/基板"},
+                {"Zeta", "a = b"},                  // "=" in a value is kept
+                {"BadLineBreak", "one\ntwo"},       // left out: not one line
+                {"BadCharacter", "/tmp/café"},      // left out: no such character in the code page
+                {"BadBlank", "/tmp/x "}};           // left out: blanks at the end are trimmed away
+    const auto lines = settingsLines(s);
+    const auto base = settingsLines(plain);
+    ASSERT_EQ(base.size(), 41u);
+    ASSERT_EQ(lines.size(), 45u);
+    EXPECT_TRUE(std::equal(base.begin(), base.end(), lines.begin()));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 41, lines.end()),
+              (std::vector<std::string>{"[Perlido Extras]", "LastFolderGerber=/home/ユーザー/基板", "Zeta=a = b", ""}));
+
+    TempDir dir;
+    const std::string path = settingsPath(dir.path());
+    writeSettings(path, s);
+    ScriptedUi ui;
+    AppSettings read;
+    EXPECT_TRUE(readSettings(path, read, ui));
+    EXPECT_EQ(read.extras, (std::map<std::string, std::string>{
+                               {"LastFolderGerber", "/home/ユーザー/基板"}, {"Zeta", "a = b"}}));
+    EXPECT_TRUE(ui.messages.empty());
+
+    // A reader that knows only the four sections takes "[Perlido Extras]" for one more line
+    // of "[Gerber-In Format]", past its last setting: it and every line after it are ignored.
+    // Reading the file without the header line is what such a reader does.
+    std::string bytes = test::readFile(path);
+    const std::string header = "[Perlido Extras]\r\n";
+    bytes.erase(bytes.find(header), header.size());
+    AppSettings old;
+    EXPECT_TRUE(readSettings(dir.write("Old.INI", bytes), old, ui));
+    EXPECT_TRUE(old == plain) << "the extras changed a setting of the four sections";
+}
+
+TEST(Settings, ExtrasLinesWithoutAKeyArePassedOver)
+{
+    TempDir dir;
+    ScriptedUi ui;
+    AppSettings read;
+    readSettings(dir.write("Perlido.INI", crlf({"[Perlido Extras]", "  Key = value", "no equals sign", "=x",
+                                                "Empty=", "[Drill Print]", "Title = No"})),
+                 read, ui);
+    EXPECT_EQ(read.extras, (std::map<std::string, std::string>{{"Key", "value"}, {"Empty", ""}}));
+    EXPECT_FALSE(read.drillTitle) << "a known header after the extras starts its section";
+}
