@@ -102,6 +102,9 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
     EditedMark = new QLabel(QStringLiteral("*"), GroupBox1);
     EditedMark->setGeometry(377, 16, 12, 22);
     EditedMark->setToolTip(QStringLiteral("変更が保存されていません"));
+    QFont bold = EditedMark->font();
+    bold.setBold(true);
+    EditedMark->setFont(bold);
     EditedMark->hide();
 
     StringGrid1 = new QTableView(GroupBox1);
