@@ -408,8 +408,8 @@ void TMainForm::refreshGrid()
     for (int r = 0; r <= GerberTab::kFileRows; ++r)
         for (int c = 0; c < GerberTab::kColumns; ++c) StringGrid1->item(r, c)->setText(qs(tab.cell(r, c)));
     for (int r = 1; r <= GerberTab::kFileRows; ++r) {
-        const std::string& path = tab.paths[std::size_t(r)];
-        StringGrid1->item(r, GerberTab::ColFileName)->setToolTip(tab.cell(r, GerberTab::ColFileName).empty() ? QString() : qs(path));
+        const bool named = !tab.cell(r, GerberTab::ColFileName).empty();
+        StringGrid1->item(r, GerberTab::ColFileName)->setToolTip(named ? qs(tab.paths[std::size_t(r)]) : QString());
     }
 }
 
