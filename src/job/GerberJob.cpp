@@ -2,8 +2,8 @@
 // of the printed rows with their members, cancel and the end message.
 #include "job/GerberJob.h"
 
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
