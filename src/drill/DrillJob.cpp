@@ -7,7 +7,7 @@
 #include "drill/ToolTable.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
-#include "job/GerberJob.h"
+#include "job/Placement.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
