@@ -673,11 +673,14 @@ void readHeaderLine(const std::string& raw, DrillHeaderFormat& h)
     }
 }
 
-// A line that holds a coordinate outside its comment: the header is over.
+// A line that holds a coordinate word (X or Y and a number) outside its comment: the header
+// is over.
 bool holdsCoordinate(const std::string& line)
 {
-    const std::string statement = line.substr(0, line.find(';'));
-    return statement.find('X') != std::string::npos || statement.find('Y') != std::string::npos;
+    const std::size_t end = std::min(line.find(';'), line.size());
+    for (std::size_t i = 0; i + 1 < end; ++i)
+        if ((line[i] == 'X' || line[i] == 'Y') && isNumberChar(static_cast<unsigned char>(line[i + 1]))) return true;
+    return false;
 }
 
 const char* unitName(Unit u) { return u == Unit::Mm ? "ミリ" : "インチ"; }

@@ -436,6 +436,8 @@ TEST(DrillHeader, WhatTheHeaderStates)
         {"M72 and M71, the later one counts", "M48\nM72\n%\nM71\nT1\nX1Y1\n", Unit::Mm, std::nullopt, 0, 0},
         {"the header ends at the first coordinate", "M48\nMETRIC\n%\nT1\nX100Y100\nINCH,LZ\n", Unit::Mm,
          std::nullopt, 0, 0},
+        {"letters X and Y in header words are no coordinates", "M48\nLAYER,TOP\nAXIS,XY\nINCH,LZ\n%\nT1\nX1Y1\n",
+         Unit::Inch, ZeroSuppress::TZ, 0, 0},
         {"digits the format window does not offer", "M48\n;FILE_FORMAT=2:6\nINCH,00.000000\n", Unit::Inch,
          std::nullopt, 0, 0},
         {"a comment saying METRIC is no statement", "M48\n;METRIC,TZ\nX1Y1\n", std::nullopt, std::nullopt, 0, 0},

@@ -502,8 +502,16 @@ TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)
         for (int i = 0; i < f.ComboBoxDecimal->count(); ++i) decimals.push_back(f.ComboBoxDecimal->itemText(i).toStdString());
         EXPECT_EQ(f.ComboBoxDecimal->currentText().toStdString(), "2");
         EXPECT_EQ(f.RadioGroupX0Y0->button(0)->text().toStdString(), "ﾋｯﾄ認識なし");
+        // The header check box fits its place beside the groups and sets the format's flag.
+        EXPECT_EQ(f.CheckBoxHeader->text().toStdString(), "ヘッダの書式を使う");
+        EXPECT_LE(f.CheckBoxHeader->sizeHint().width(), f.CheckBoxHeader->width());
+        for (QWidget* other : {static_cast<QWidget*>(f.RadioGroupX0Y0), f.ComboBoxInteger->parentWidget()})
+            EXPECT_FALSE(f.CheckBoxHeader->geometry().intersects(other->geometry()));
+        EXPECT_FALSE(f.CheckBoxHeader->isChecked());
+        f.CheckBoxHeader->click();
     };
     window->Button15Click();
+    EXPECT_TRUE(model.drillIn.formatFromHeader);
     EXPECT_EQ(caption, "ドリル入力フォーマット");
     EXPECT_FALSE(ebcdicEnabled);
     EXPECT_EQ(decimals, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
