@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/Convert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -32,9 +33,24 @@ constexpr Heading kHeadings[] = {
 constexpr int kMarkCentreX = 15, kToolX = 24, kSizeX = 37, kTypeX = 52, kCountX = 67;
 constexpr int kHeadingY = 22;
 constexpr int kToolsPerPage = 2 * kRowsPerBlock;
-// The type texts are set smaller than the table's 9 points so that "スロット 1234" stays in
-// its 15 mm column; a tool with slots and routes gets two lines.
-constexpr int kTypePoints = 7, kTwoTypesPoints = 6;
+// The type texts are set smaller than the table's 9 points, small enough to end before the
+// count column (12.5 mm from their start); a tool with slots and routes gets two lines.
+constexpr int kTypePoints = 7, kTwoTypesPoints = 6, kSmallestTypePoints = 4;
+constexpr double kTypeWidthMm = 12.5;
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// The point size at which text fits the type column: the table's font is fixed pitch, a
+// character of one byte half an em wide and any other character a whole em.
+int typePoints(const std::string& text, int largest)
+{
+    int halfEms = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;
+        halfEms += c < 0x80 ? 1 : 2;
+    }
+    const int fit = halfEms == 0 ? largest : int(kTypeWidthMm / (halfEms * kMmPerPoint / 2));
+    return std::max(kSmallestTypePoints, std::min(largest, fit));
+}
 constexpr double kNoteY = 140;
 
 }  // namespace
@@ -110,12 +126,14 @@ void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToo
         const std::vector<std::string> types = toolTypeTexts(tables, tool);
         if (!types.empty()) {
             const int points = canvas.font.pointSize;
-            canvas.font.pointSize = types.size() == 1 ? kTypePoints : kTwoTypesPoints;
             if (types.size() == 1) {
+                canvas.font.pointSize = typePoints(types[0], kTypePoints);
                 canvas.textOut(px(kTypeX + shift), textY, types[0]);
             } else {
                 const double top = kHeadingY - 1.4 + kRowHeight * row;
+                canvas.font.pointSize = typePoints(types[0], kTwoTypesPoints);
                 canvas.textOut(px(kTypeX + shift), py(top), types[0]);
+                canvas.font.pointSize = typePoints(types[1], kTwoTypesPoints);
                 canvas.textOut(px(kTypeX + shift), py(top + 2.6), types[1]);
             }
             canvas.font.pointSize = points;

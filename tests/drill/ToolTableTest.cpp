@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace perlido;
 
@@ -164,6 +165,43 @@ TEST(ToolTable, SlotsAndRoutesFillTheTypeColumn)
     EXPECT_TRUE(hasLine(lines, textAt(1320, 146, "ルート 1")));
     // The type texts are set small and the font is given back.
     EXPECT_EQ(c.font.pointSize, 9);
+}
+
+namespace {
+
+// Keeps the point size of every text.
+struct TextSizes : Canvas {
+    std::map<std::string, int> points;
+    void doTextOut(int, int, const std::string& s) override { points[s] = font.pointSize; }
+    void doLineTo(Point, Point) override {}
+    void doEllipse(int, int, int, int) override {}
+    void doRectangle(int, int, int, int) override {}
+    void doPolygon(const Point*, int) override {}
+    void doArc(int, int, int, int, int, int, int, int) override {}
+    void doPie(int, int, int, int, int, int, int, int) override {}
+};
+
+}  // namespace
+
+TEST(ToolTable, TypeTextsEndBeforeTheCountColumn)
+{
+    DrillToolTables tables;
+    tables.slotCount[1] = 4;
+    tables.slotCount[2] = 1234;
+    tables.routeCount[3] = 2000000000;
+    tables.slotCount[4] = 12;
+    tables.routeCount[4] = 3;
+    TextSizes c;
+    c.font.pointSize = 9;
+    printToolTable(c, "a.drl", tables, 0.1, 0.1);
+    // The fixed-pitch font: "スロット 4" is 4 whole ems and 2 half ones.
+    auto widthMm = [](double halfEms, int points) { return halfEms / 2 * points * 25.4 / 72; };
+    EXPECT_EQ(c.points["スロット 4"], 7);
+    EXPECT_LE(widthMm(13, c.points["スロット 1234"]), 12.5);
+    EXPECT_EQ(c.points["ルート 2000000000"], 4);  // the smallest size, however long the count
+    EXPECT_EQ(c.points["スロット 12"], 6);
+    EXPECT_EQ(c.points["ルート 3"], 6);
+    EXPECT_EQ(c.points["0"], 9);
 }
 
 TEST(ToolTable, ToolsAbove36FollowOnFurtherPages)
