@@ -148,8 +148,6 @@ public:
         const Point b = drillToDevice(m_map, x2, y2);
         m_canvas.moveTo(a.x, a.y);
         m_canvas.lineTo(b.x, b.y);
-        // lineTo leaves out its end pixel; a piece of no length still shows as a dot.
-        if (a.x == b.x && a.y == b.y) m_canvas.lineTo(b.x + 1, b.y);
     }
 
 private:
