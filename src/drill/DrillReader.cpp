@@ -1,8 +1,8 @@
 // DrillReader: number texts, the extents pass and the hit pass of a drill file.
 #include "drill/DrillReader.h"
 
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"

@@ -6,7 +6,7 @@
 #include "aperture/ApertureTable.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillJob.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "platform/Convert.h"
 #include "platform/RecordingPrinter.h"
 #include "platform/ScriptedUi.h"

@@ -1,8 +1,8 @@
 // The drill file reader: number texts, the blocks of the hit pass with their G80 and X0Y0
 // rules, tool words and size texts, and the extents pass.
 #include "drill/DrillReader.h"
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedUi.h"
 
