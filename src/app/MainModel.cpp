@@ -2,6 +2,8 @@
 #include "app/MainModel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace perlido {
 
@@ -35,13 +37,13 @@ AppSettings settingsOf(const MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) s.rowColours[std::size_t(r - 1)] = m.gerber.rowColours[std::size_t(r)];
     s.drillIn = m.drillIn;
     s.gerberIn = m.gerberIn;
-    s.extras = m.otherExtras;
+    s.extras = m.settingsExtras;
     for (const auto& [kind, key] : kFolderKeys) {
         const auto it = m.lastFolders.find(kind);
-        if (it != m.lastFolders.end() && !it->second.empty()) s.extras[key] = it->second;
+        if (it != m.lastFolders.end() && !it->second.empty()) s.extras.set(key, it->second);
     }
     for (std::size_t n = 1; n <= kRecentParameterFiles && n <= m.recentParameterFiles.size(); ++n)
-        s.extras[recentKey(n)] = m.recentParameterFiles[n - 1];
+        s.extras.set(recentKey(n), m.recentParameterFiles[n - 1]);
     return s;
 }
 
@@ -54,26 +56,29 @@ void applySettings(const AppSettings& s, MainModel& m)
     m.drillIn = s.drillIn;
     m.gerberIn = s.gerberIn;
 
-    // The keys this program owns become fields; every other key is kept as it was.
-    std::map<std::string, std::string> rest = s.extras;
+    // The keys of the last folders and the recent files become fields; every other key is
+    // kept as it was read.
     m.lastFolders.clear();
-    for (const auto& [kind, key] : kFolderKeys) {
-        const auto it = rest.find(key);
-        if (it == rest.end()) continue;
-        if (!it->second.empty()) m.lastFolders[kind] = it->second;
-        rest.erase(it);
+    m.settingsExtras = SettingsExtras();
+    std::map<std::size_t, std::string> recent;
+    for (const auto& [key, value] : s.extras.entries()) {
+        const auto folder = std::find_if(std::begin(kFolderKeys), std::end(kFolderKeys),
+                                         [&key = key](const auto& entry) { return key == entry.second; });
+        if (folder != std::end(kFolderKeys)) {
+            if (!value.empty()) m.lastFolders[folder->first] = value;
+            continue;
+        }
+        std::size_t n = 0;
+        for (std::size_t i = 1; i <= kRecentParameterFiles && n == 0; ++i)
+            if (key == recentKey(i)) n = i;
+        if (n > 0) recent[n] = value;
+        else m.settingsExtras.set(key, value);
     }
     m.recentParameterFiles.clear();
-    for (std::size_t n = 1; n <= kRecentParameterFiles; ++n) {
-        const auto it = rest.find(recentKey(n));
-        if (it == rest.end()) continue;
-        if (!it->second.empty() &&
-            std::find(m.recentParameterFiles.begin(), m.recentParameterFiles.end(), it->second) ==
-                m.recentParameterFiles.end())
-            m.recentParameterFiles.push_back(it->second);
-        rest.erase(it);
-    }
-    m.otherExtras = std::move(rest);
+    for (const auto& [n, path] : recent)
+        if (!path.empty() && std::find(m.recentParameterFiles.begin(), m.recentParameterFiles.end(), path) ==
+                                 m.recentParameterFiles.end())
+            m.recentParameterFiles.push_back(path);
 }
 
 int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen)

@@ -23,14 +23,15 @@ struct MainModel {
     GerberInFormat gerberIn;
     DrillInFormat drillIn;
     ApertureTable apertures;
+    // The extras section of the settings file as read, so that keys this version does not
+    // use are written back.
+    SettingsExtras settingsExtras;
     // The hidden field through which a picker hands back its choice; empty meaning none.
     std::string pickerResult;
     // The folder where a file of each kind was last chosen, offered first by the dialogs.
     LastFolders lastFolders;
     // The parameter files last loaded or saved, the latest first (at most 10).
     std::vector<std::string> recentParameterFiles;
-    // The extras section as read, so that keys of other versions are written back.
-    std::map<std::string, std::string> otherExtras;
 };
 
 inline constexpr std::size_t kRecentParameterFiles = 10;

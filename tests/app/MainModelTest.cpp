@@ -9,12 +9,16 @@ using namespace perlido;
 TEST(MainModel, FoldersAndRecentFilesGoThroughTheExtrasAndOtherKeysStay)
 {
     AppSettings read;
-    read.extras = {{"LastFolderGerber", "/g"},     {"LastFolderTable", "/t"},
-                   {"LastFolderDrill", ""},        // an empty folder is no folder
-                   {"RecentParameterFile1", "/p/a.prm"}, {"RecentParameterFile2", "/p/b.prm"},
-                   {"RecentParameterFile3", "/p/a.prm"},  // a repeat is taken once
-                   {"RecentParameterFile5", "/p/e.prm"},  // a gap closes up
-                   {"DrillFormatFromHeader", "1"}};       // another part's key
+    const std::pair<const char*, const char*> extras[] = {
+        {"LastFolderGerber", "/g"},
+        {"DrillLayout", "wide"},                // another version's key
+        {"LastFolderTable", "/t"},
+        {"LastFolderDrill", ""},                // an empty folder is no folder
+        {"RecentParameterFile2", "/p/b.prm"},
+        {"RecentParameterFile1", "/p/a.prm"},   // the number gives the order, not the line
+        {"RecentParameterFile3", "/p/a.prm"},   // a repeat is taken once
+        {"RecentParameterFile5", "/p/e.prm"}};  // a gap closes up
+    for (const auto& [key, value] : extras) read.extras.set(key, value);
     MainModel model;
     applySettings(read, model);
     EXPECT_EQ(model.lastFolders, (LastFolders{{FileKind::Gerber, "/g"}, {FileKind::Table, "/t"}}));
@@ -22,12 +26,12 @@ TEST(MainModel, FoldersAndRecentFilesGoThroughTheExtrasAndOtherKeysStay)
 
     model.lastFolders[FileKind::Parameter] = "/p";
     model.recentParameterFiles = {"/p/b.prm"};
-    EXPECT_EQ(settingsOf(model).extras, (std::map<std::string, std::string>{
-                                            {"DrillFormatFromHeader", "1"},
-                                            {"LastFolderGerber", "/g"},
-                                            {"LastFolderParameter", "/p"},
-                                            {"LastFolderTable", "/t"},
-                                            {"RecentParameterFile1", "/p/b.prm"}}));
+    EXPECT_EQ(settingsOf(model).extras.entries(), (std::vector<std::pair<std::string, std::string>>{
+                                                      {"DrillLayout", "wide"},
+                                                      {"LastFolderGerber", "/g"},
+                                                      {"LastFolderTable", "/t"},
+                                                      {"LastFolderParameter", "/p"},
+                                                      {"RecentParameterFile1", "/p/b.prm"}}));
 }
 
 TEST(MainModel, RecentFilesPutTheLatestFirstOnceAndKeepTen)
