@@ -133,7 +133,7 @@ TEST(ApertureEditingWindow, SizeInputShowsTheFormOfTheShapesSize)
     table.setShape(2, "サーマル×");
     table.setShape(3, "Macro 1");
     TestUi ui;
-    TAptbl window(table, ui);
+    TAptbl window(table, ui, drawMacroPreview);
     std::vector<std::string> hints;
     ui.modalScript = [&](QDialog& dialog) {
         auto& size = dynamic_cast<TSizeIn&>(dialog);
@@ -154,7 +154,7 @@ TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropp
     table.setShape(1, "丸");
     table.setSize(1, "0.5");
     TestUi ui;
-    TAptbl window(table, ui);
+    TAptbl window(table, ui, drawMacroPreview);
     window.show();
     auto editRow1 = [&](const char* size) {
         ui.modalScript = [size](QDialog& dialog) {
