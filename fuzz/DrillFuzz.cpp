@@ -7,7 +7,7 @@
 #include "drill/HitMarks.h"
 #include "drill/ToolTable.h"
 #include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ScriptedUi.h"

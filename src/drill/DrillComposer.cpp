@@ -2,14 +2,18 @@
 #include "drill/DrillComposer.h"
 
 #include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "gerber/GerberContext.h"
 #include "gerber/Interpreter.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/Extents.h"
+#include "platform/Errors.h"
+#include "platform/InputSpool.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
+
+#include <sys/stat.h>
 
 namespace perlido {
 
@@ -50,16 +54,11 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
     input.composition = true;
     const ExtentsResult extents = runExtentsPass(input, m_format, number, false, poll);
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
-        m_ui.hidePrinting();
         out.outcome = ComposeMeasure::Outcome::EndCommand;
         return out;
     }
-    if (extents.outcome == ExtentsResult::Outcome::NotRs274x) {
-        m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
-        m_ui.hidePrinting();
-        out.outcome = ComposeMeasure::Outcome::EndCommand;
-        return out;
-    }
+    // The job's failure path shows the message and ends the command.
+    if (extents.outcome == ExtentsResult::Outcome::NotRs274x) throw PerlidoError(kNotRs274xMessage, gerberPath);
     if (extents.parameterSeen) {
         m_table.setFileField("");
         m_table.clearAll();
@@ -83,8 +82,16 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     // Composed files keep their macros' comment lines and leave the table's file field.
     Rs274xParameters params(m_table, m_format, false, true);
     GerberInterpreter interpreter(ctx, canvas, poll, params);
-    if (interpreter.run(in) != PassResult::Completed) return false;
-    interpreter.flush();
+    struct stat st;
+    poll.beginPhase(JobProgress::Phase::Reading,
+                    ::stat(readablePath(gerberPath).c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0);
+    if (readingFile(gerberPath, in, [&] { return interpreter.run(in); }) != PassResult::Completed) return false;
+    try {
+        if (!interpreter.flush()) return false;
+    } catch (const PerlidoError& e) {
+        if (!e.context().empty()) throw;
+        throw PerlidoError(e.what(), gerberPath);
+    }
     canvas.brush.color = kBlack;
     canvas.brush.style = BrushStyle::Clear;
     canvas.pen.color = kBlack;

@@ -2,7 +2,7 @@
 #include "drill/DrillReader.h"
 
 #include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"

@@ -53,7 +53,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
     return PassResult::Completed;
 }
 
-void GerberInterpreter::flush() { m_list.replay(m_canvas, m_ctx.regionFill); }
+bool GerberInterpreter::flush() { return m_list.replay(m_canvas, m_ctx.regionFill, &m_poll); }
 
 void GerberInterpreter::dispatch(int c)
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "gerber/GerberContext.h"
 #include "gerber/InterpreterState.h"
 #include "gerber/ParameterHandler.h"
@@ -30,7 +30,8 @@ public:
     // The drawing list is left for flush().
     PassResult run(ByteReader& in);
     // Paints the file's drawing list onto the canvas and frees it.
-    void flush();
+    // Paints the drawing list under the pass's poll; false when a cancel stopped it.
+    bool flush();
 
     const InterpreterState& state() const { return m_state; }
     DrawList& drawList() { return m_list; }

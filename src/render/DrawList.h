@@ -12,6 +12,8 @@
 
 namespace perlido {
 
+class CancelPoll;
+
 enum DrawOp : std::int32_t {
     OpEllipse = 11,
     OpRectangle = 12,
@@ -46,8 +48,10 @@ public:
     void add(int code, Colour colour, int width, Point current, Point previous,
              int x1 = 0, int x2 = 0, int y1 = 0, int y2 = 0);
 
-    // Paints RegionList, then ShapeList, onto canvas, then frees both lists.
-    void replay(Canvas& canvas, RegionFill fill);
+    // Paints RegionList, then ShapeList, onto canvas, then frees both lists. Under a job's
+    // poll the records count as the painting phase; a cancel seen stops the painting and
+    // frees the rest (false).
+    bool replay(Canvas& canvas, RegionFill fill, CancelPoll* poll = nullptr);
 
     // A new file starts with empty lists and an empty point buffer.
     void reset();

@@ -2,7 +2,7 @@
 // rules, tool words and size texts, and the extents pass.
 #include "drill/DrillReader.h"
 #include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedUi.h"
 

@@ -138,7 +138,9 @@ TEST(GerberJob, CancelAbandonsOnlyThePageBeingDrawn)
     ASSERT_EQ(f.printer.documents().size(), 2u);
     EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted);
     EXPECT_EQ(f.printer.documents()[1].state, RecordedDocument::State::Ended);
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+    // The end message says which pages were produced and which were abandoned.
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({std::string(kEnd) + "\n印刷したページ: 1（b.gbr）　中止したページ: 1（a.gbr）"}));
 }
 
 TEST(GerberJob, CancelDuringTheExtentsPassEndsTheJob)
@@ -146,10 +148,11 @@ TEST(GerberJob, CancelDuringTheExtentsPassEndsTheJob)
     JobFixture f;
     f.addFile(1, "a.gbr", kBoard);
     f.ui.cancelWhenStatus = "a.gbrを印刷中です";
-    f.run();
+    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::Cancelled);
     EXPECT_TRUE(f.printer.documents().empty());
     EXPECT_FALSE(f.ui.printingVisible());
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+    // Not "finished": the job says it was cancelled before any page.
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"印刷を中止しました。ページは印刷されていません。"}));
 }
 
 TEST(GerberJob, Rs274xJobWithoutParametersInItsSmallestFileStops)
@@ -158,12 +161,14 @@ TEST(GerberJob, Rs274xJobWithoutParametersInItsSmallestFileStops)
     f.format.format = GerberFormat::RS274X;
     f.addFile(1, "big.gbr", std::string("%FSLAX33Y33*%\n%MOMM*%\n") + kBoard + "\nG04 padding padding*\n");
     f.addFile(2, "small.gbr", kBoard);
-    f.run();
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_TRUE(report.stoppedByFormatCheck);
     EXPECT_TRUE(f.printer.documents().empty());
+    // The error box only: a job stopped by the check has not finished.
     EXPECT_EQ(f.messageTexts(),
               std::vector<std::string>({"拡張ガーバー（RS274X）と思われないので処理を中止します。"
-                                        "フォーマットを確認して下さい。",
-                                        kEnd}));
+                                        "フォーマットを確認して下さい。"}));
     EXPECT_EQ(f.ui.messages[0].type, MsgType::Error);
 }
 
@@ -187,7 +192,7 @@ TEST(GerberJob, FailuresEndTheJobWithTheirMessage)
     f.tab.paths[2] = f.dir.file("gone.gbr");  // listed, then removed before printing
     const GerberJobReport report = f.run();
     EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"ファイルが見つかりません"}));
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"ファイルが見つかりません: " + f.tab.paths[2]}));
     EXPECT_EQ(report.errorContext, f.tab.paths[2]);
     EXPECT_TRUE(f.printer.printedDocuments().empty());
 
@@ -208,7 +213,7 @@ TEST(GerberJob, NoToAnApertureQuestionAbandonsThePageOnly)
     EXPECT_EQ(report.pagesPrinted, 1);
     ASSERT_EQ(f.printer.documents().size(), 2u);
     EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted);
-    EXPECT_EQ(f.messageTexts().back(), kEnd);
+    EXPECT_EQ(f.messageTexts().back(), std::string(kEnd) + "\n印刷したページ: 1（b.gbr）　中止したページ: 1（a.gbr）");
 }
 
 TEST(GerberJob, RowNotToBePrintedStillCountsForTheExtents)

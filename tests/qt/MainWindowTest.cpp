@@ -639,7 +639,8 @@ TEST_F(PrintFromGridTest, CancelInThePrintingWindowAbandonsThatPage)
     ASSERT_EQ(docs.size(), 2u);
     EXPECT_EQ(docs[0].state, RecordedDocument::State::Ended);
     EXPECT_EQ(docs[1].state, RecordedDocument::State::Aborted);
-    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    EXPECT_EQ(ui.messages.back(),
+              "ガーバー印刷が終了しました！\n印刷したページ: 1（board-bottom.gbr）　中止したページ: 1（board-top.gbr）");
 }
 
 TEST_F(PrintFromGridTest, CancelledPrintDialogPrintsNothing)
