@@ -385,7 +385,8 @@ DrillJobReport DrillJob::run()
         if (report.outcome == DrillJobReport::Outcome::Interrupted) {
             m_printer.discard();
         } else {
-            m_printer.finish();
+            // The last file completed the output before its end message.
+            if (report.filesDone < int(m_tab.drillFiles.size())) m_printer.finish();
             m_ui.hidePrinting();
             if (report.outcome == DrillJobReport::Outcome::Cancelled) {
                 const std::string message =

@@ -519,3 +519,18 @@ TEST(DrillJob, Rs274xCompositionWithoutFormatEndsTheCommand)
                                 {kEnd, "拡張ガーバー（RS274X）と思われないので処理を中止します。"
                                        "フォーマットを確認して下さい。: " + f.dir.path() + "/plain.gbr"}));
 }
+
+TEST(DrillJob, CancelWhileTheDrawingPageIsWrittenKeepsTheToolTable)
+{
+    JobFixture f;
+    f.add("a.drl", kTwoHoles);
+    f.ui.cancelInPhase = JobProgress::Phase::Writing;
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Finished);
+    const auto& docs = f.printer.documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].state, RecordedDocument::State::Aborted);
+    // The tool table page cannot be cancelled, though the cancel stands.
+    EXPECT_EQ(docs[1].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(f.printer.finishes, 1);
+}

@@ -230,3 +230,132 @@ TEST(GerberJob, RowNotToBePrintedStillCountsForTheExtents)
     const std::string title = f.printer.printedDocuments()[0]->canvas.dumpLines()[0];
     EXPECT_NE(title.find("Scale:  0.97"), std::string::npos) << title;
 }
+
+TEST(GerberJob, CancelActsInEveryPhaseOfAPage)
+{
+    // A cancel abandons the page in whichever phase it comes; the next row still prints.
+    // Before any page (the extents pass) it ends the job.
+    using Phase = JobProgress::Phase;
+    struct Case {
+        Phase phase;
+        GerberJobReport::Outcome outcome;
+        int printed;
+        int abandoned;
+    } cases[] = {
+        {Phase::Measuring, GerberJobReport::Outcome::Cancelled, 0, 0},
+        {Phase::Reading, GerberJobReport::Outcome::Finished, 1, 1},
+        {Phase::Painting, GerberJobReport::Outcome::Finished, 1, 1},
+        {Phase::Writing, GerberJobReport::Outcome::Finished, 1, 1},
+    };
+    for (const Case& c : cases) {
+        JobFixture f;
+        f.addFile(1, "a.gbr", kBoard);
+        f.addFile(2, "b.gbr", kBoard);
+        f.ui.cancelInPhase = c.phase;
+        const GerberJobReport report = f.run();
+        const int phase = int(c.phase);
+        EXPECT_EQ(report.outcome, c.outcome) << phase;
+        EXPECT_EQ(report.pagesPrinted, c.printed) << phase;
+        EXPECT_EQ(report.pagesAbandoned, c.abandoned) << phase;
+        if (c.printed == 1) {
+            ASSERT_EQ(f.printer.documents().size(), 2u) << phase;
+            EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted) << phase;
+            EXPECT_EQ(f.printer.documents()[1].state, RecordedDocument::State::Ended) << phase;
+        } else {
+            EXPECT_TRUE(f.printer.documents().empty());
+        }
+        EXPECT_EQ(f.printer.discards, 0) << phase;
+    }
+}
+
+TEST(GerberJob, ProgressNamesTheFilePageAndPhase)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", kBoard);
+    f.run();
+    std::vector<std::string> seen;
+    for (const JobProgress& p : f.ui.progress) {
+        const std::string step = p.file + " " + std::to_string(p.page) + "/" + std::to_string(p.pages) + " " +
+                                 std::to_string(int(p.phase));
+        if (seen.empty() || seen.back() != step) seen.push_back(step);
+        EXPECT_LE(p.fraction(), 1.0);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>({"a.gbr 0/2 0", "a.gbr 1/2 1", "a.gbr 1/2 2", "a.gbr 1/2 3",
+                                              "b.gbr 2/2 1", "b.gbr 2/2 2", "b.gbr 2/2 3"}));
+}
+
+TEST(GerberJob, TheEndMessageComesAfterTheOutputIsComplete)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    int finishedAtMessage = -1;
+    f.ui.onMessage = [&](const ScriptedUi::Message&, MsgResult) { finishedAtMessage = f.printer.finishes; };
+    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::Finished);
+    EXPECT_EQ(finishedAtMessage, 1);
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+}
+
+TEST(GerberJob, AnOutputThatCannotBeWrittenFailsTheJob)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.printer.finishFailure = "ディスクの空き領域が足りないため、ファイルに書き込めません";
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    // The error box only, naming the output; no "finished".
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({"ディスクの空き領域が足りないため、ファイルに書き込めません: recorded.pdf"}));
+}
+
+TEST(GerberJob, CtrlCDropsTheWholeOutput)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", kBoard);
+    f.ui.cancelInPhase = JobProgress::Phase::Painting;
+    f.ui.stopInstead = true;
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Interrupted);
+    EXPECT_EQ(f.printer.discards, 1);
+    EXPECT_EQ(f.printer.finishes, 0);
+    EXPECT_EQ(f.printer.documents().size(), 1u) << "no page after the stop";
+    EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(GerberJob, ContentErrorsNameTheFileAndLine)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", "D10*\nX10000Y20000D02*\nX1.2.3Y5D01*\n");
+    f.format.decimalDigits = "3";
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({f.tab.paths[2] + ", line 3: '1.2.3' は正しい浮動小数点値ではありません"}));
+    // Met in the extents pass, before any page.
+    EXPECT_TRUE(f.printer.documents().empty());
+
+    // A runaway number is quoted in part.
+    JobFixture g;
+    g.addFile(1, "a.gbr", "D10*X" + std::string(100, '1') + ".5.5Y0D03*");
+    g.run();
+    ASSERT_EQ(g.messageTexts().size(), 1u);
+    EXPECT_NE(g.messageTexts()[0].find("'" + std::string(40, '1') + "…' は"), std::string::npos)
+        << g.messageTexts()[0];
+}
+
+TEST(GerberJob, APageWithNothingDrawnIsToldWithItsFile)
+{
+    JobFixture f;
+    f.addFile(1, "garbage.gbr", "this is not Gerber data at all\n");
+    f.addFile(2, "b.gbr", kBoard);
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.pagesPrinted, 2);
+    EXPECT_EQ(report.emptyPages, std::vector<std::string>({f.tab.paths[1]}));
+    ASSERT_EQ(f.ui.messages.size(), 2u);
+    EXPECT_EQ(f.ui.messages[0].type, MsgType::Warning);
+    EXPECT_EQ(f.ui.messages[0].text,
+              f.tab.paths[1] + " には描画するデータがありませんでした（タイトルだけのページです）");
+    EXPECT_EQ(f.ui.messages[1].text, kEnd);
+}
