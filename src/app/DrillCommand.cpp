@@ -167,10 +167,11 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     InputSpool spool;
     try {
         for (std::size_t i = 0; i < tab.drillFiles.size(); ++i) {
-            spool.add(tab.drillFiles[i]);
-            if (!tab.compositionList[i].empty()) spool.add(tab.compositionList[i]);
+            spool.add(tab.drillFiles[i], [&] { return ui.stopRequested(); });
+            if (!tab.compositionList[i].empty()) spool.add(tab.compositionList[i], [&] { return ui.stopRequested(); });
         }
     } catch (const PerlidoError& e) {
+        if (ui.stopRequested()) return ExitInterrupted;
         ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
         return ExitFailed;
     }

@@ -222,8 +222,9 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     InputSpool spool;
     try {
         for (const std::string& path : tab.paths)
-            if (!path.empty()) spool.add(path);
+            if (!path.empty()) spool.add(path, [&] { return ui.stopRequested(); });
     } catch (const PerlidoError& e) {
+        if (ui.stopRequested()) return ExitInterrupted;
         ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
         return ExitFailed;
     }

@@ -37,7 +37,7 @@ InputSpool::~InputSpool()
     }
 }
 
-void InputSpool::add(const std::string& path)
+void InputSpool::add(const std::string& path, const std::function<bool()>& stopped)
 {
     if (m_copies.count(path)) return;
     struct stat st;
@@ -62,7 +62,10 @@ void InputSpool::add(const std::string& path)
     char block[65536];
     for (;;) {
         const ssize_t n = ::read(in, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            if (stopped && stopped()) fail("中断しました");
+            continue;
+        }
         if (n < 0) fail(kReadPastEnd);
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {

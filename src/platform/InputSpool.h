@@ -4,6 +4,7 @@
 // otherwise be empty the second time.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -17,8 +18,9 @@ public:
     InputSpool& operator=(const InputSpool&) = delete;
 
     // Copies path when it is not a regular file and can be opened; a path that cannot be
-    // opened is left for the job to report. Throws PerlidoError when the copy fails.
-    void add(const std::string& path);
+    // opened is left for the job to report. Throws PerlidoError when the copy fails, or when
+    // stopped() says so after a signal broke a wait for the pipe.
+    void add(const std::string& path, const std::function<bool()>& stopped = {});
 
 private:
     std::map<std::string, std::string> m_copies;  // path → copy
