@@ -2,6 +2,7 @@
 #include "app/CommandOptions.h"
 
 #include "platform/Convert.h"
+#include "platform/OutputFile.h"
 #include "platform/PageGeometry.h"
 
 #include <sys/stat.h>
@@ -159,7 +160,7 @@ std::optional<std::string> outputOverInput(const OutputSpec& output, const std::
         struct stat in;
         if (input.empty() || ::stat(input.c_str(), &in) != 0) continue;
         if (output.kind == OutputSpec::Kind::Pdf) {
-            if (targetExists && target.st_dev == in.st_dev && target.st_ino == in.st_ino) return input;
+            if (sameFile(output.target, input)) return input;
             continue;
         }
         // PNG: the page files of the folder are replaced or removed.
@@ -175,8 +176,6 @@ std::optional<std::string> outputOverInput(const OutputSpec& output, const std::
     }
     return std::nullopt;
 }
-
-std::string outputOverInputMessage(const std::string& input) { return "出力先が入力ファイルと同じです: " + input; }
 
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& o, GerberInFormat f)
 {

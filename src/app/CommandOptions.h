@@ -127,7 +127,6 @@ bool outputOption(OptionReader& reader, OutputSpec& output);
 // The input among inputs that the output would overwrite: the PDF file itself, or for PNG
 // pages a page file (page-NNN.png) in the output folder. Nothing for a print queue.
 std::optional<std::string> outputOverInput(const OutputSpec& output, const std::vector<std::string>& inputs);
-std::string outputOverInputMessage(const std::string& input);
 
 // The input format for a command: the settings' format with the command's own choices.
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& options, GerberInFormat format);

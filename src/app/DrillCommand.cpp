@@ -8,6 +8,7 @@
 #include "drill/DrillTab.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 #include "platform/InputSpool.h"
 #include "platform/PageGeometry.h"
 #include "platform/Paths.h"

@@ -11,6 +11,7 @@
 #include "job/GerberTab.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 #include "platform/InputSpool.h"
 #include "platform/PageGeometry.h"
 #include "platform/Strings.h"

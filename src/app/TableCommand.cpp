@@ -5,6 +5,7 @@
 #include "aperture/GapImport.h"
 #include "aperture/TablePrintout.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 
 #include <strings.h>
 

@@ -12,6 +12,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
+#include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/Printer.h"
 #include "platform/Ui.h"
@@ -381,6 +382,10 @@ DrillJobReport DrillJob::run()
         report.error = endJobWithFailure(e, m_printer, m_ui);
     };
     try {
+        // An output that would replace one of the files to print is refused before any is read.
+        for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i)
+            for (const std::string* path : {&m_tab.drillFiles[i], &m_tab.composition(i)})
+                if (sameFile(m_printer.outputFile(), *path)) throw PerlidoError(outputOverInputMessage(*path));
         CommandRun(m_tab, m_format, m_ui, m_printer, m_composer, report, progress, watch).run();
         if (report.outcome == DrillJobReport::Outcome::Interrupted) {
             m_printer.discard();

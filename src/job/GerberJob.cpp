@@ -12,6 +12,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
+#include "platform/OutputFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -380,6 +381,9 @@ GerberJobReport GerberJob::run()
         report.error = endJobWithFailure(e, m_printer, m_ui);
     };
     try {
+        // An output that would replace one of the files to print is refused before any is read.
+        for (const std::string& path : m_tab.paths)
+            if (sameFile(m_printer.outputFile(), path)) throw PerlidoError(outputOverInputMessage(path));
         JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params, progress);
         job.run(report);
         if (report.outcome == GerberJobReport::Outcome::Interrupted || m_ui.stopRequested()) {

@@ -38,6 +38,15 @@ std::string nameOf(const std::string& path)
 
 }  // namespace
 
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string outputOverInputMessage(const std::string& input) { return "出力先が入力ファイルと同じです: " + input; }
+
 std::string writeErrorMessage(int errnoValue)
 {
     switch (errnoValue) {

@@ -52,6 +52,12 @@ private:
     bool m_committed = false;
 };
 
+// True when both paths name one existing file (the same file, not just the same name).
+bool sameFile(const std::string& a, const std::string& b);
+
+// The message when an output would replace one of the job's inputs.
+std::string outputOverInputMessage(const std::string& input);
+
 // The message of a write that the system refused, from errno.
 std::string writeErrorMessage(int errnoValue);
 

@@ -53,6 +53,8 @@ public:
     // Drops everything printed since the output began: nothing is written or sent, and an
     // earlier output stays as it was.
     virtual void discard() {}
+    // The file the output replaces (a PDF file); empty for other outputs.
+    virtual std::string outputFile() const { return {}; }
 
     // The drawing surface of the open document.
     virtual Canvas& canvas() = 0;

@@ -41,8 +41,11 @@ public:
     void finish() override;
     void discard() override { ++discards; }
 
-    // Script: the message finish() throws, when not empty.
+    std::string outputFile() const override { return outputFileName; }
+
+    // Script: the message finish() throws, when not empty; the file the output replaces.
     std::string finishFailure;
+    std::string outputFileName;
     // Observations.
     int finishes = 0;   // finish() calls that completed the output
     int discards = 0;

@@ -201,6 +201,14 @@ TEST(GerberJob, FailuresEndTheJobWithTheirMessage)
     g.tab.scaleText = "1,5";
     EXPECT_EQ(g.run().outcome, GerberJobReport::Outcome::Failed);
     EXPECT_EQ(g.messageTexts(), std::vector<std::string>({"'1,5' は正しい浮動小数点値ではありません"}));
+
+    // An output that is one of the files to print (the same file under another name).
+    JobFixture h;
+    h.addFile(1, "a.gbr", kBoard);
+    h.printer.outputFileName = h.dir.path() + "/./a.gbr";
+    EXPECT_EQ(h.run().outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_EQ(h.messageTexts(), std::vector<std::string>({"出力先が入力ファイルと同じです: " + h.tab.paths[1]}));
+    EXPECT_TRUE(h.printer.documents().empty());
 }
 
 TEST(GerberJob, NoToAnApertureQuestionAbandonsThePageOnly)

@@ -119,6 +119,7 @@ public:
 
     void finish() override;
     void discard() override;
+    std::string outputFile() const override { return m_path; }
     std::vector<std::string> outputs() const override;
     int pageCount() const { return m_pages; }
 
