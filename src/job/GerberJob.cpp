@@ -9,6 +9,7 @@
 #include "gerber/ParameterHandler.h"
 #include "job/JobEnding.h"
 #include "platform/ColourNames.h"
+#include "render/Renderer.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
@@ -229,11 +230,12 @@ PassResult JobRun::drawFile(const std::string& path, Canvas& canvas)
     struct stat st;
     poll.beginPhase(JobProgress::Phase::Reading,
                     ::stat(readablePath(path).c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0);
-    GerberInterpreter interpreter(m_ctx, canvas, poll, m_params);
+    Renderer renderer(m_ctx, canvas);
+    GerberInterpreter interpreter(m_ctx, renderer, poll, m_params);
     const PassResult result = readingFile(path, in, [&] { return interpreter.run(in); });
     if (result != PassResult::Completed) return result;
     try {
-        return interpreter.flush() ? PassResult::Completed : PassResult::Cancelled;
+        return renderer.flush(&poll) ? PassResult::Completed : PassResult::Cancelled;
     } catch (const PerlidoError& e) {
         if (!e.context().empty()) throw;
         throw PerlidoError(e.what(), path);
