@@ -5,9 +5,9 @@
 #include "drill/DrillComposer.h"
 #include "drill/HitMarks.h"
 #include "drill/ToolTable.h"
-#include "gerber/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
-#include "job/GerberJob.h"
+#include "job/Placement.h"
 #include "job/JobEnding.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -134,7 +134,8 @@ std::string drillTitle(const std::string& path, float scale)
 
 namespace {
 
-// Draws the tool's mark at every hit.
+// Draws the tool's mark at every hit, and slots and routed paths as thin lines along the
+// tool's path, with the job's pen (black, width 1).
 class MarkSink : public DrillHitSink {
 public:
     MarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
@@ -143,7 +144,15 @@ public:
     void hit(int tool, double xMm, double yMm) override
     {
         const Point p = drillToDevice(m_map, xMm, yMm);
-        drawHitMark(m_canvas, tool, p.x, p.y, m_markSize);
+        drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+    }
+
+    void cut(int, double x1, double y1, double x2, double y2) override
+    {
+        const Point a = drillToDevice(m_map, x1, y1);
+        const Point b = drillToDevice(m_map, x2, y2);
+        m_canvas.moveTo(a.x, a.y);
+        m_canvas.lineTo(b.x, b.y);
     }
 
 private:
@@ -281,7 +290,22 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     m_report.errorContext = path;
     m_ui.showPrinting(fileNamePart(path) + kPrinting);
     m_progress.file = fileNamePart(path);
-    const DrillInFormat format = m_format;
+    // What the file's header says about its format: the format to read it with when the
+    // header is to be used, a warning when it disagrees with the setting that is used.
+    DrillInFormat format = m_format;
+    {
+        ByteReader in(path);
+        const DrillHeaderFormat header = readDrillHeader(in);
+        if (m_format.formatFromHeader) {
+            format = withHeaderFormat(m_format, header);
+        } else {
+            const std::string warning = drillHeaderWarning(fileNamePart(path), m_format, header);
+            if (!warning.empty()) {
+                m_report.warnings.push_back(warning);
+                m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
+            }
+        }
+    }
     const DrillNumberFormat number = deriveDrillNumbers(format);
     if (!composed) {
         ByteReader in(path);
@@ -330,15 +354,19 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_report.printedPages.push_back(path);
     }
 
-    // The tool table page cannot be cancelled.
+    // The tool table cannot be cancelled. Each of its pages is a print document of its own,
+    // as every page of a job is; they follow one another in the same print job.
     m_printer.setWatch(nullptr);
-    ++m_progress.page;
-    m_printer.beginDoc();
-    printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY);
-    m_printer.endDoc();
+    const int tablePages = toolTablePageCount(m_tables);
+    for (int p = 0; p < tablePages; ++p) {
+        ++m_progress.page;
+        m_printer.beginDoc();
+        printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
+        m_printer.endDoc();
+        ++m_report.toolTablePagesPrinted;
+        m_report.printedPages.push_back(path + " のツール表");
+    }
     m_printer.setWatch(&m_watch);
-    ++m_report.toolTablePagesPrinted;
-    m_report.printedPages.push_back(path + " のツール表");
 
     // One output for all files is complete before the last file's end message.
     const bool last = index + 1 == m_tab.drillFiles.size();

@@ -34,6 +34,7 @@ struct DrillJobReport {
     int toolTablePagesPrinted = 0;
     std::vector<std::string> printedPages;    // the pages printed, named by their files
     std::vector<std::string> abandonedPages;  // the drawing pages abandoned
+    std::vector<std::string> warnings;  // one per file whose header disagrees with the format
     std::string error;               // the message of a failure, as shown
     std::string errorContext;        // the file it concerns, when known
 };

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gerber/BlockSink.h"
-#include "gerber/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "gerber/GerberContext.h"
 #include "gerber/InterpreterState.h"

@@ -1,7 +1,7 @@
 // Extents: the character reader of the extents pass and the choice of JobExtents.
 #include "job/Extents.h"
 
-#include "gerber/ByteReader.h"
+#include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "platform/InputSpool.h"
 #include "gerber/Coordinates.h"
