@@ -160,8 +160,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
             if (!o.gerber.apt.empty()) loadTableFile(table, ui, o.gerber.apt);
             if (!o.gerber.gap.empty()) importGapReporting(table, ui, o.gerber.gap);
         } catch (const PerlidoError& e) {
-            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
-                          MsgType::Error, MsgButtons::Ok);
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
             return ExitFailed;
         }
     }

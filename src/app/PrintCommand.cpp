@@ -186,8 +186,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
             if (!o.apt.empty()) loadTableFile(table, ui, o.apt);
             if (!o.gap.empty()) importGapReporting(table, ui, o.gap);
         } catch (const PerlidoError& e) {
-            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
-                          MsgType::Error, MsgButtons::Ok);
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
             return ExitFailed;
         }
     }
@@ -202,8 +201,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
         try {
             if (loadParameterFile(o.prm, tab, ui) != ParameterLoadResult::Loaded) return ExitFailed;
         } catch (const PerlidoError& e) {
-            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
-                          MsgType::Error, MsgButtons::Ok);
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
             return ExitFailed;
         }
     }

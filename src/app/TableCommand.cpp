@@ -37,8 +37,7 @@ int runTableCommand(const GerberCommandOptions& o, Printer& printer, Ui& ui, int
             loadTableFile(table, ui, file);
         if (printApertureTable(table, ui, printer, pagesOut) != TablePrintResult::Printed) return ExitFailed;
     } catch (const PerlidoError& e) {
-        ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"), MsgType::Error,
-                      MsgButtons::Ok);
+        ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
         return ExitFailed;
     }
     return ExitOk;
