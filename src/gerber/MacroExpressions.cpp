@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void notANumber(const std::string& text)
 {
-    throw PerlidoError("'" + text + "' は正しい浮動小数点値ではありません");
+    throw PerlidoError("'" + cutForMessage(text) + "' は正しい浮動小数点値ではありません");
 }
 
 bool isNumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
@@ -314,6 +314,9 @@ int makeParameterCopy(ApertureTable& table, int nameLine, int dCode, const std::
             } else if (field.size() > 3 && field[0] == '$' && std::isdigit(static_cast<unsigned char>(field[1])) &&
                        field[2] == '=') {
                 const int target = field[1] - '0';
+                // Variables are numbered from $1; "$0=" names no variable.
+                if (target < 1)
+                    throw PerlidoError("'" + cutForMessage(field) + "' は正しい変数番号ではありません");
                 const double value =
                     evaluateExpression(substitute(field.substr(3), true), ExpressionKind::Assignment);
                 if (assigned.size() < std::size_t(target)) assigned.resize(std::size_t(target));
