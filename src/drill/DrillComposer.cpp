@@ -80,6 +80,8 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     ctx.mapping = mapping;
     ctx.mapping.mirrored = false;
     ByteReader in(gerberPath);
+    ctx.filePath = gerberPath;
+    ctx.simplifiedWarned = false;
     // Composed files keep their macros' comment lines and leave the table's file field.
     Rs274xParameters params(m_table, m_format, false, true);
     GerberInterpreter interpreter(ctx, canvas, poll, params);

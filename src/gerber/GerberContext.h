@@ -52,6 +52,11 @@ struct GerberContext {
     // own way (see the renderer, the aperture questions and the macro lines).
     bool composition = false;
     RegionFill regionFill = RegionFill::Solid;
+
+    // The file being drawn, for the messages that name it, and whether its pass has said
+    // once that a shape too detailed for one flash was simplified.
+    std::string filePath;
+    bool simplifiedWarned = false;
 };
 
 }  // namespace perlido
