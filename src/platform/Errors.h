@@ -27,4 +27,10 @@ inline constexpr const char* kReadPastEnd = "ファイルの末尾以降を読�
 // The message for a failed file operation on path, from errno.
 [[noreturn]] void throwFileError(const std::string& path, int errnoValue);
 
+// A write that failed: "ファイルに書き込めません: " and the reason in Japanese for the
+// common causes (no space, no permission, read-only, no such folder, a folder in the
+// file's place), with the path as context.
+std::string writeFailureMessage(int errnoValue);
+[[noreturn]] void throwWriteError(const std::string& path, int errnoValue);
+
 }  // namespace perlido
