@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# scripts/fuzz-all.sh SECONDS: builds every fuzz target with clang, libFuzzer and the
+# scripts/fuzz-all.sh SECONDS [TARGET...]: builds every fuzz target with clang, libFuzzer and the
 # address and undefined-behaviour sanitizers in build-fuzz/ (the core only, no Qt), gathers
 # each target's seeds from examples/ and tests/fixtures/ into build-fuzz/corpus/TARGET (kept
 # from run to run, so a campaign goes on where the last one stopped), and runs all targets
 # at once for SECONDS of wall time each with their dictionaries (fuzz/dict/). A crash is
 # written to build-fuzz/crashes/TARGET/; copy it into the target's fixture folder so that the
 # regression test replays it (the folders are named in the table below). Prints per target the executions, the coverage and the CPU
-# time it had, and exits 1 when a target found a crash.
+# time it had, and exits 1 when a target found a crash. Given TARGETs, runs only those.
 #
 #   nice -n 19 scripts/fuzz-all.sh 600
 set -euo pipefail
-seconds=${1:?usage: scripts/fuzz-all.sh SECONDS}
+seconds=${1:?usage: scripts/fuzz-all.sh SECONDS [TARGET...]}
+shift
+only=" $* "
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-fuzz"
 
@@ -30,7 +32,10 @@ targets=(
   "settings_fuzz        4096  settings   settings"
 )
 names=()
-for t in "${targets[@]}"; do names+=("$(echo "$t" | awk '{print $1}')"); done
+for t in "${targets[@]}"; do
+  read -r name _ <<<"$t"
+  if [ "$only" = "  " ] || [[ "$only" == *" $name "* ]]; then names+=("$name"); fi
+done
 cmake --build "$out" -j"$(nproc)" --target "${names[@]}"
 
 # seed NAME MODE FILE...: one seed per file, the mode bytes (printf escapes) before it.
@@ -71,15 +76,18 @@ for apt in "$ex"/*.apt; do
 done
 seed parameter_file_fuzz '' "$ex"/*.prm
 
+# libFuzzer's time limit per input is wall time: the 120 s leave room for a campaign run
+# under nice on a shared machine, where an input of a second's work can wait for minutes.
 mkdir -p "$out/logs"
 pids=()
 for t in "${targets[@]}"; do
   read -r name maxlen dict _ <<<"$t"
+  [[ " ${names[*]} " == *" $name "* ]] || continue
   mkdir -p "$out/crashes/$name"
   (
     cd "$out/crashes/$name"
     /usr/bin/time -f "cpu %U %S wall %e" -o "$out/logs/$name.time" \
-      "$out/fuzz/$name" -max_total_time="$seconds" -max_len="$maxlen" -timeout=25 -rss_limit_mb=2048 \
+      "$out/fuzz/$name" -max_total_time="$seconds" -max_len="$maxlen" -timeout=120 -rss_limit_mb=2048 \
       -dict="$top/fuzz/dict/$dict.dict" -artifact_prefix="$out/crashes/$name/" -print_final_stats=1 \
       "$out/corpus/$name" >"$out/logs/$name.log" 2>&1
   ) &
@@ -95,7 +103,7 @@ for name in "${names[@]}"; do
   execs=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
   cov=$(echo "$line" | sed -n 's/.*cov: \([0-9]*\).*/\1/p')
   ft=$(echo "$line" | sed -n 's/.*ft: \([0-9]*\).*/\1/p')
-  read -r _ user sys _ wall <"$out/logs/$name.time" || true
+  read -r _ user sys _ wall < <(tail -1 "$out/logs/$name.time") || true
   cpu=$(awk -v u="${user:-0}" -v s="${sys:-0}" 'BEGIN{printf "%.0f", u+s}')
   share=$(awk -v c="$cpu" -v w="${wall:-1}" 'BEGIN{printf "%.0f%%", 100*c/w}')
   found=$(find "$out/crashes/$name" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
