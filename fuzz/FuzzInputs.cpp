@@ -27,6 +27,7 @@
 #include "platform/RecordingPrinter.h"
 #include "platform/ScriptedUi.h"
 #include "render/MacroPreview.h"
+#include "render/Renderer.h"
 
 #include <algorithm>
 
@@ -137,9 +138,10 @@ void drawRow(ApertureTable& table, int row, std::uint8_t mode, Ui& ui)
     const std::string text = "D" + std::to_string(row + 9) + "*X10000Y10000D03*X12000Y11000D02*X15000Y11000D01*M02*";
     try {
         deriveNumberFormat(format, ctx.number);
-        GerberInterpreter interpreter(ctx, canvas, poll, params);
+        Renderer renderer(ctx, canvas);
+        GerberInterpreter interpreter(ctx, renderer, poll, params);
         ByteReader in(text.data(), text.size());
-        if (interpreter.run(in) == PassResult::Completed) interpreter.flush();
+        if (interpreter.run(in) == PassResult::Completed) renderer.flush();
     } catch (const PerlidoError&) {
         // A row that does not convert ends its pass with the message.
     }
