@@ -60,6 +60,9 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
         out.outcome = ComposeMeasure::Outcome::EndCommand;
         return out;
     }
+    if (extents.missingFormat[1] || extents.missingUnit[1])
+        m_ui.messageDlg(missingDeclarationsWarning(gerberPath, extents.missingFormat[1], extents.missingUnit[1], m_format),
+                        MsgType::Warning, MsgButtons::Ok);
     if (extents.parameterSeen) {
         m_table.setFileField("");
         m_table.clearAll();
@@ -82,6 +85,7 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     ByteReader in(gerberPath);
     // Composed files keep their macros' comment lines and leave the table's file field.
     Rs274xParameters params(m_table, m_format, false, true);
+    params.setUi(&m_ui);
     GerberInterpreter interpreter(ctx, canvas, poll, params);
     if (interpreter.run(in) != PassResult::Completed) return false;
     interpreter.flush();

@@ -10,7 +10,7 @@
 
 namespace perlido {
 
-ByteReader::ByteReader(const std::string& path)
+ByteReader::ByteReader(const std::string& path) : m_path(path)
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) throwFileError(path, errno);

@@ -21,6 +21,9 @@ public:
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
 
+    // The file's path; empty when reading from memory.
+    const std::string& path() const { return m_path; }
+
     // The byte k places ahead (0 = the next one), or kEnd.
     int peek(std::size_t k = 0)
     {
@@ -40,6 +43,7 @@ private:
     int slowPeek(std::size_t k);
     bool fill();
 
+    std::string m_path;
     int m_fd = -1;
     const unsigned char* m_memory = nullptr;
     std::size_t m_memorySize = 0;

@@ -26,7 +26,9 @@ int GerberInterpreter::next()
         m_cancelled = true;
         return ByteReader::kEnd;
     }
-    return m_in->get();
+    const int c = m_in->get();
+    if (c == '\n') ++m_state.line;
+    return c;
 }
 
 PassResult GerberInterpreter::run(ByteReader& in)
@@ -38,7 +40,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
     m_cancelled = false;
     m_abandoned = false;
     m_ctx.table.resetMacroCount();
-    m_params.startFile();
+    m_params.startFile(in.path());
 
     for (;;) {
         const int c = next();
@@ -98,6 +100,7 @@ void GerberInterpreter::closeParameterBlock()
 // it and is consumed; "$" stands for "*".
 void GerberInterpreter::readPiece(int first)
 {
+    m_state.pieceLine = m_state.line;
     if (first == '%') {
         if (m_state.inParameterBlock) closeParameterBlock();
         else m_state.inParameterBlock = true;

@@ -27,6 +27,8 @@ struct InterpreterState {
     bool inMacroDefinition = false;
     bool adBlockOpen = false;
     int arcSkipped = 0;                 // ArcSkipped
+    int line = 1;                       // the line of the file being read
+    int pieceLine = 1;                  // the line on which the latest parameter piece began
     CoordinateState coords;
 };
 

@@ -26,12 +26,6 @@ const char* const kComposing = "を合成中です";
 
 }  // namespace
 
-std::string emptyExtentsMessage()
-{
-    return "基準となるデータの幅または高さが 0 のため、スケールを決められません。"
-           "スケール指定（固定）で印刷するか、データを確認して下さい。";
-}
-
 std::optional<long double> fittedScale(long double w, long double h, long double pw, long double ph, long double s)
 {
     const bool byWidth = ph - h * s >= pw - w * s;
@@ -46,12 +40,9 @@ PagePlacement choosePlacement(double width, double height, int printableWidth, i
     PagePlacement p;
     long double pw = printableWidth, ph = printableHeight;
     const long double w = width, h = height;
-    // The fitting rules divide by the reference board's width or height.
-    auto fit = [&](long double s) -> long double {
-        const std::optional<long double> fitted = fittedScale(w, h, pw, ph, s);
-        if (!fitted) throw PerlidoError(emptyExtentsMessage());
-        return *fitted;
-    };
+    // A reference board without width or height (one flash, or flashes on one line) has
+    // nothing to fit: it prints at the scale in hand, 1 under automatic scale.
+    auto fit = [&](long double s) { return fittedScale(w, h, pw, ph, s).value_or(s); };
     auto turn = [&] {
         p.turnToLandscape = true;
         std::swap(pw, ph);
@@ -150,6 +141,12 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
         m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
         report.stoppedByFormatCheck = true;
         return Prepare::EndJob;
+    }
+    for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) {
+        const std::size_t k = std::size_t(slot);
+        if (extents.missingFormat[k] || extents.missingUnit[k])
+            m_ui.messageDlg(missingDeclarationsWarning(m_tab.paths[k], extents.missingFormat[k], extents.missingUnit[k], format),
+                            MsgType::Warning, MsgButtons::Ok);
     }
     if (extents.parameterSeen) {
         // The RS-274X files rebuild the table from their own aperture definitions.

@@ -495,6 +495,7 @@ void TMainForm::Button7Click()
         // The job reads a copy of the grid and options as they were when it started.
         GerberTab tab = m_model.gerber;
         Rs274xParameters params(m_model.apertures, m_model.gerberIn);
+        params.setUi(m_ui);
         GerberJob job(tab, m_model.gerberIn, m_model.apertures, *m_ui, m_printer, params);
         const GerberJobReport report = job.run();
         finishOutput(report.outcome != GerberJobReport::Outcome::DialogCancelled);
