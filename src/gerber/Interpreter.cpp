@@ -35,6 +35,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
 {
     m_in = &in;
     m_state = InterpreterState();
+    m_state.quarterArcs = m_ctx.format.arc == ArcMode::QuarterCircle;
     m_list.reset();
     m_list.setRegionsInShapeOrder(m_ctx.composition);
     m_cancelled = false;
@@ -223,16 +224,27 @@ void GerberInterpreter::gWord()
     collectNumber(m_word, NumberKind::Digits);
     if (m_cancelled) return;
     InterpreterState& s = m_state;
-    const bool full = m_ctx.format.arc == ArcMode::FullCircle;
+    const bool full = !s.quarterArcs;
     auto setMode = [&](int mode) {
         s.previousInterpolationMode = s.interpolationMode;
         s.interpolationMode = mode;
+    };
+    // An RS-274X file says itself which arcs G02 and G03 draw: G74 quarter-circle, G75
+    // full-circle, from the next block on (an arc mode in force changes with it). An
+    // RS-274D file keeps the input format's setting.
+    auto setArcs = [&](bool quarter) {
+        if (m_ctx.format.format != GerberFormat::RS274X) return;
+        s.quarterArcs = quarter;
+        int& mode = s.interpolationMode;
+        if (quarter && (mode == 2 || mode == 3)) mode += 2;
+        else if (!quarter && (mode == 4 || mode == 5)) mode -= 2;
     };
     // "1" ... "4" stand for G01 ... G04; every other digit string is taken as it stands.
     if (m_word == "1" || m_word == "01") setMode(1);
     else if (m_word == "2" || m_word == "02") setMode(full ? 2 : 4);
     else if (m_word == "3" || m_word == "03") setMode(full ? 3 : 5);
-    else if (m_word == "74") setMode(1);
+    else if (m_word == "74") setArcs(true);
+    else if (m_word == "75") setArcs(false);
     else if (m_word == "4" || m_word == "04") {
         setMode(-1);
         for (;;) {  // the comment runs up to and including the next "*"
@@ -260,6 +272,7 @@ void GerberInterpreter::coordinateWord(char letter)
     collectNumber(m_word, NumberKind::Value);
     if (m_cancelled) return;
     m_state.blockLetters += letter;
+    if (letter == 'I' || letter == 'J') m_state.centreInBlock = true;
     if (letter == 'X') m_state.xSeen = true;
     if (letter == 'Y') m_state.ySeen = true;
     decode(letter, m_word);
@@ -290,7 +303,7 @@ void GerberInterpreter::endOfBlock()
     }
     if (!operationOnly) s.flashPending = 0;
     s.blockLetters.clear();
-    s.xInBlock = s.yInBlock = false;
+    s.xInBlock = s.yInBlock = s.centreInBlock = false;
 }
 
 }  // namespace perlido

@@ -75,10 +75,13 @@ void Renderer::move()
 
 void Renderer::draw()
 {
+    // A block of a circular mode without I and J (a writer leaving G02/G03 in force) is a
+    // straight stroke, as every viewer draws it.
+    const bool centreGiven = m_state.centreInBlock;
     switch (m_state.interpolationMode) {
     case 1: straightStroke(); break;
-    case 2: case 3: fullCircleArc(); break;
-    case 4: case 5: quarterCircleArc(); break;
+    case 2: case 3: centreGiven ? fullCircleArc() : straightStroke(); break;
+    case 4: case 5: centreGiven ? quarterCircleArc() : straightStroke(); break;
     default: break;  // inside a comment: nothing
     }
 }

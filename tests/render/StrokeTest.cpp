@@ -65,10 +65,10 @@ TEST(Stroke, FullCircleArcs)
          {"13 600 800", "15 -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "13 800 600"}},
         {"back to the start: the rays coincide, the whole circle", "D10*X1000Y0D02*G02*X1000Y0I-1000J0D01*",
          {"13 1000 0", "15 -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "13 1000 0"}},
-        {"I and J are 0 again after an arc: the next one is centred on its start",
+        {"an arc block without I and J is a straight stroke",
          "D10*X1000Y0D02*G02*X1000Y0I-1000D01*X1000Y-1000D01*",
          {"13 1000 0", "15 -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "13 1000 0",
-          "15 1000 0 1000 0 1000 0 1000 -1000 c=0000FF w=100", "13 1000 -1000"}},
+          "14 1000 -1000 c=0000FF w=100"}},
     };
     for (const RecordCase& c : mirrored) {
         RenderHarness h;
