@@ -51,10 +51,11 @@ private:
     void flashRectangleDonut();
     void flashOblongDonut();
     // Parts shared by several shapes.
-    void recordedBox(int op, int halfX, int halfY, bool alsoAtOnce);
+    void recordedBox(int op, int sizeX, int sizeY, bool alsoAtOnce);
     void oblongLine(Colour colour);
     void markCircles(double penMm, const double* diametersMm, int count, double armMm);
     void thermalRing();
+    void clearThermal(bool diagonal);
     void thermalEnd(Colour savedBrush, Colour savedPen);
     void donut(void (Renderer::*body)());
     void circleBody();
