@@ -9,6 +9,9 @@
 #include "gerber/GerberContext.h"
 #include "render/DrawList.h"
 
+#include <utility>
+#include <vector>
+
 namespace perlido {
 
 // The preview's frame: lengths become trunc(mm * magnification / pixel size).
@@ -42,8 +45,10 @@ private:
     int px(const std::string& field) const;  // along X
     int py(const std::string& field) const;  // along Y
     void primitive(const std::vector<std::string>& fields, bool exposureOn);
+    Point place(double xMm, double yMm, double degrees) const;
+    void fill(const std::vector<std::pair<double, double>>& corners, double degrees);
+    void box(double cx, double cy, double w, double h, double degrees);
     void circle(const std::vector<std::string>& f);
-    void rectangle(Point centre, int halfX, int halfY, double degrees);
     void vectorLine(const std::vector<std::string>& f);
     void outline(const std::vector<std::string>& f, bool exposureOn);
     void polygon(const std::vector<std::string>& f);
@@ -61,6 +66,7 @@ private:
     PageColours m_colours;
     Point m_centre;
     Point m_previous;
+    bool m_yDown;                  // the page shows the macro frame's Y downward (a mirrored row)
     Colour m_startBrush = 0;
     Colour m_startPen = 0;
 };

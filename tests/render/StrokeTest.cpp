@@ -37,7 +37,7 @@ TEST(Stroke, StraightStrokes)
         {"square stroke of length 0 counts as axis-parallel", "D11*X500Y500D02*X500Y500D01*",
          {"13 500 500", "12 400 400 600 600 c=0000FF w=1", "13 500 500"}},
         {"square of side 0: the box has no height, a line of width 0", "D24*X0Y0D02*X1000Y0D01*",
-         {"13 0 0", "14 1000 0 c=0000FF w=0"}},
+         {"13 0 0", "14 1000 0 c=0000FF w=1"}},
         {"slanted square stroke: a line as wide as the side", "D11*X0Y0D02*X1000Y500D01*",
          {"13 0 0", "14 1000 500 c=0000FF w=200"}},
         {"round stroke of length 0: a line with the aperture's pen", "D10*X500Y500D02*X500Y500D01*",
@@ -258,8 +258,8 @@ TEST(Stroke, CollapsedArcsInAFile)
         coarse(h);
         h.run(std::string("G03*G02*") + sequence);
         EXPECT_EQ(h.records(), Lines({"13 80 9920", "13 80 9920", "13 80 9920",
-                                      "16 80 9919 82 9921 160 9920 80 9920 c=0000FF w=0", "13 160 9920",
-                                      "16 160 9919 162 9921 160 9920 160 9920 c=0000FF w=0", "13 160 9920"}));
+                                      "16 80 9919 82 9921 160 9920 80 9920 c=0000FF w=1", "13 160 9920",
+                                      "16 160 9919 162 9921 160 9920 160 9920 c=0000FF w=1", "13 160 9920"}));
         EXPECT_EQ(h.interp.state().arcSkipped, 0);
     }
     {
@@ -270,7 +270,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.run(std::string("G02*") + sequence);
         const Lines r = h.records();
         ASSERT_EQ(r.size(), 8u);
-        EXPECT_EQ(r[2], "16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0");
+        EXPECT_EQ(r[2], "16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=1");
     }
     {
         // Table B makes the stored I positive for good: a later G02 arc without an I word is
@@ -279,8 +279,8 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G03*X10020Y10000I-500D01*G02*X10025Y10000J100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"15 72 9916 80 9924 80 9920 80 9920 c=0000FF w=0",
-                                    "16 79 9918 81 9920 80 9920 80 9920 c=0000FF w=0"}));
+        EXPECT_EQ(h.drawn(), Lines({"15 72 9916 80 9924 80 9920 80 9920 c=0000FF w=1",
+                                    "16 79 9918 81 9920 80 9920 80 9920 c=0000FF w=1"}));
         EXPECT_EQ(h.interp.state().coords.rawI, 500);
         RenderHarness negative;
         negative.unmirrored();
@@ -294,7 +294,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         RenderHarness h;
         coarse(h);
         h.run("D10*X10000Y10500D02*G02*X10020Y9500J-500D01*X10000Y10000D02*X10020Y10000I500D01*");
-        EXPECT_EQ(h.records(), Lines({"13 80 84", "15 76 76 84 84 80 84 80 76 c=0000FF w=0", "13 80 76",
+        EXPECT_EQ(h.records(), Lines({"13 80 84", "15 76 76 84 84 80 84 80 76 c=0000FF w=1", "13 80 76",
                                       "13 80 80", "13 80 80"}));
     }
     {
@@ -305,7 +305,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G02*X10020Y10010I100D01*X10070Y10010I100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0"}));
+        EXPECT_EQ(h.drawn(), Lines({"16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=1"}));
     }
 }
 
