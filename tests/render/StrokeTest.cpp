@@ -37,7 +37,7 @@ TEST(Stroke, StraightStrokes)
         {"square stroke of length 0 counts as axis-parallel", "D11*X500Y500D02*X500Y500D01*",
          {"13 500 500", "12 400 400 600 600 c=0000FF w=1", "13 500 500"}},
         {"square of side 0: the box has no height, a line of width 0", "D24*X0Y0D02*X1000Y0D01*",
-         {"13 0 0", "14 1000 0 c=0000FF w=1"}},
+         {"13 0 0", "14 1000 0 c=0000FF w=0"}},
         {"slanted square stroke: a line as wide as the side", "D11*X0Y0D02*X1000Y500D01*",
          {"13 0 0", "14 1000 500 c=0000FF w=200"}},
         {"round stroke of length 0: a line with the aperture's pen", "D10*X500Y500D02*X500Y500D01*",
@@ -241,6 +241,7 @@ TEST(Stroke, CollapsedArcRules)
 TEST(Stroke, CollapsedArcsInAFile)
 {
     // Eight pixels per millimetre: file X 10.000 ... 10.070 all fall on device column 80.
+    // The 0.1 mm aperture is finer than a pixel and strokes one pixel wide.
     auto coarse = [](RenderHarness& h) {
         h.ctx.mapping.mmPerPixelX = h.ctx.mapping.mmPerPixelY = 0.125;
     };
