@@ -425,10 +425,17 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         reader.finish(p, result.fileExtents[std::size_t(slot)]);
     }
 
+    bool chosen = false;
     for (int slot = 1; slot <= 15; ++slot) {
         const Extents& e = result.fileExtents[std::size_t(slot)];
-        if (e.width > result.job.width && e.height > result.job.height) result.job = e;
+        if (e.width > result.job.width && e.height > result.job.height) {
+            result.job = e;
+            chosen = true;
+        }
     }
+    // Boards without width or height (a flash, flashes on one line) are placed where they
+    // lie: the first-read file's.
+    if (!chosen) result.job = result.fileExtents[std::size_t(result.firstReadSlot)];
     return result;
 }
 
