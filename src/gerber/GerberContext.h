@@ -79,6 +79,9 @@ struct GerberContext {
     PageColours colours;
     CompositionRules rules;
     RegionFill regionFill = RegionFill::Solid;
+    // A file that uses clear polarity is painted in the order of its objects from its first
+    // clear object on (off only where the recording itself is looked at).
+    bool fileOrderUnderClear = true;
 };
 
 }  // namespace perlido

@@ -110,6 +110,18 @@ void MacroFlash::setExposure(bool on, Group group)
     m_canvas.pen.color = pen;
 }
 
+bool MacroFlash::hasClearPrimitive(const ApertureTable& table, int nameLine)
+{
+    for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
+        const std::string& text = table.macroLine(line);
+        if (text == "END") break;
+        const std::vector<std::string> fields = splitAt(text, ',');
+        if (fields.size() > 2 && fields[1] == "0" && fields[0] != "6" && fields[0] != "7" && fields[0] != "0")
+            return true;
+    }
+    return false;
+}
+
 void MacroFlash::draw(int nameLine)
 {
     m_startBrush = m_canvas.brush.color;
@@ -196,6 +208,16 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
         m_canvas.pen.width = 0;
         m_canvas.polygon(m_points);
         m_points.clear();
+        return;
+    }
+    if (m_outlinesAtOnce) {
+        m_points = points;
+        m_canvas.brush.style = m_fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
+        m_canvas.brush.color = m_canvas.pen.color = c;
+        m_canvas.pen.width = 1;
+        m_canvas.polygon(m_points);
+        m_points.clear();
+        m_canvas.brush.style = BrushStyle::Solid;
         return;
     }
     points.push_back(points.front());

@@ -36,6 +36,17 @@ public:
     // of every flash.
     void draw(int nameLine);
 
+    // Outlines are painted at once, in their place among the primitives, with the fill of
+    // regions (a file painted in file order, where a clear primitive may follow them).
+    void paintOutlinesAtOnce(RegionFill fill)
+    {
+        m_outlinesAtOnce = true;
+        m_fill = fill;
+    }
+
+    // Whether the macro whose name line is nameLine has a primitive of exposure off.
+    static bool hasClearPrimitive(const ApertureTable& table, int nameLine);
+
     // The most vertices or rings a primitive may ask for.
     static constexpr int kMaxCount = 100000;
 
@@ -65,6 +76,8 @@ private:
     bool m_preview;
     PageColours m_colours;
     Point m_centre;
+    bool m_outlinesAtOnce = false;
+    RegionFill m_fill = RegionFill::Solid;
     bool m_yDown;                  // the page shows the macro frame's Y downward (a mirrored row)
     Colour m_startBrush = 0;
     Colour m_startPen = 0;

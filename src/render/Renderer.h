@@ -40,6 +40,21 @@ public:
     const DrawList& drawList() const { return m_list; }
 
 private:
+    // File order. A file that uses clear polarity is painted in the order of its objects,
+    // so that what the file draws after a clear object covers it again: from its first
+    // clear object on, what is recorded is painted at the end of every block (a region at
+    // its end), after everything recorded before it.
+    void beginFileOrder();
+    void paintRecorded();
+    struct InOrder {
+        Renderer& r;
+        ~InOrder()
+        {
+            if (r.m_fileOrder && !r.m_regionOpen) r.paintRecorded();
+        }
+    };
+    bool m_fileOrder = false;
+
     // The block being drawn: every call starts by taking its stroke and aperture.
     void take(const Stroke& stroke, const SelectedAperture* aperture = nullptr);
     Point current() const { return m_stroke.to; }

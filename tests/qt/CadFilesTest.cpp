@@ -256,3 +256,18 @@ TEST(CadFiles, FileWithoutFormatStatementIsNamed)
     EXPECT_TRUE(p.said("no-format.gbr: %FS と %MO がないため、単位 mm、桁数 3.3（LZ）で読みます。"));
     EXPECT_NEAR(widthMm(p.ink), 50.4, 0.3);  // 50 mm and the pen: read as 3.3 digits
 }
+
+// A clear cut-out of a pour, then pads flashed dark inside it: painted in file order, the
+// pads are dark again; a macro's clear hole inside its own outline stays a hole.
+TEST(CadFiles, ClearPolarityPaintsInFileOrder)
+{
+    const Page p = print("pour-clear.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_NEAR(widthMm(p.ink), 30.0, 0.2);
+    const Frame f{p, 0, 0};
+    EXPECT_TRUE(f.dark(2, 2));      // the pour
+    EXPECT_FALSE(f.dark(7, 7));     // the cut-out
+    EXPECT_TRUE(f.dark(10, 10));    // a round pad flashed after the cut-out
+    EXPECT_TRUE(f.dark(20.7, 10.7));  // the macro pad's body
+    EXPECT_FALSE(f.dark(20, 10));   // and its hole
+}
