@@ -15,7 +15,7 @@ bool isLineBreak(int c) { return c == '\r' || c == '\n'; }
 
 GerberInterpreter::GerberInterpreter(GerberContext& ctx, BlockSink& sink, CancelPoll& poll,
                                      ParameterHandler& params)
-    : m_ctx(ctx), m_sink(sink), m_poll(poll), m_params(params)
+    : m_ctx(ctx), m_repeat(sink), m_sink(m_repeat), m_poll(poll), m_params(params)
 {
 }
 
@@ -125,6 +125,10 @@ void GerberInterpreter::readPiece(int first)
     if (terminator == '%' && m_piece != "%") closeParameterBlock();
     if (m_piece == "%") m_state.adBlockOpen = false;
     else if (m_piece.find("%ADD") != std::string::npos) m_state.adBlockOpen = true;
+    // A step and repeat of an RS-274X file.
+    const std::size_t sr = m_piece[0] == '%' ? 1 : 0;
+    if (m_ctx.format.format == GerberFormat::RS274X && m_piece.compare(sr, 2, "SR") == 0)
+        m_repeat.parameter(m_piece.substr(sr + 2), m_ctx);
     m_params.piece(m_piece, m_state);
 }
 

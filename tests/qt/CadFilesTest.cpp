@@ -271,3 +271,26 @@ TEST(CadFiles, ClearPolarityPaintsInFileOrder)
     EXPECT_TRUE(f.dark(20.7, 10.7));  // the macro pad's body
     EXPECT_FALSE(f.dark(20, 10));   // and its hole
 }
+
+// A panel: the blocks between %SR and the next %SR are repeated 3 x 2 times, flashes,
+// strokes and regions alike; the flash after the repeat prints once.
+TEST(CadFiles, StepAndRepeatPrintsEveryCopy)
+{
+    const Page p = print("panel.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    // From the first copy's pad at (1, 1) to the single pad at (30, 1); the last row of
+    // copies reaches Y 5 + 8.
+    EXPECT_NEAR(widthMm(p.ink), 30.0, 0.2);
+    EXPECT_NEAR(heightMm(p.ink), 12.5, 0.3);
+    const Frame f{p, 0.5, 0.5};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const double x = 10.0 * i, y = 8.0 * j;
+            EXPECT_TRUE(f.dark(1 + x, 1 + y)) << i << "," << j;     // the pad
+            EXPECT_TRUE(f.dark(3 + x, 1 + y)) << i << "," << j;     // the track
+            EXPECT_TRUE(f.dark(3 + x, 4 + y)) << i << "," << j;     // the region
+            EXPECT_FALSE(f.dark(3 + x, 2.2 + y)) << i << "," << j;  // between them
+        }
+    EXPECT_TRUE(f.dark(30, 1));
+    EXPECT_FALSE(f.dark(30, 9));  // the pad after the repeat is not repeated
+}
