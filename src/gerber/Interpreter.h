@@ -6,8 +6,8 @@
 
 #include "gerber/BlockSink.h"
 #include "gerber/StepRepeat.h"
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/GerberContext.h"
 #include "gerber/InterpreterState.h"
 #include "gerber/ParameterHandler.h"

@@ -3,7 +3,7 @@
 // number format or unit.
 #include "TestSupport.h"
 
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "job/Extents.h"
 #include "platform/ScriptedUi.h"
