@@ -2,7 +2,9 @@
 #include "platform/qt/QtPrinters.h"
 
 #include "platform/Errors.h"
+#include "platform/RasterCanvas.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtTextPainter.h"
 
 #include <cstring>
 
@@ -114,8 +116,8 @@ Canvas& DocumentPrinter::canvas()
 
 // ================================================================ PngPrinter
 
-PngPrinter::PngPrinter(std::string folder, PageGeometry geometry)
-    : m_folder(std::move(folder)), m_geometry(geometry)
+PngPrinter::PngPrinter(std::string folder, PageGeometry geometry, PageDevice device)
+    : m_folder(std::move(folder)), m_geometry(geometry), m_device(device)
 {
     setOrientation(geometry.orientation);
 }
@@ -138,49 +140,82 @@ Canvas& PngPrinter::openDocument()
     const int dotsPerMetre = int(std::lround(g.dpi / 0.0254));
     m_image.setDotsPerMeterX(dotsPerMetre);
     m_image.setDotsPerMeterY(dotsPerMetre);
+    if (m_device == PageDevice::Raster) {
+        // The page device draws into the image's own pixels; Qt only draws text there.
+        const PageBand band{reinterpret_cast<std::uint32_t*>(m_image.bits()), m_image.width(), 0, m_image.height(),
+                            m_image.height()};
+        m_text = std::make_unique<QtTextPainter>(g.dpi);
+        m_raster = std::make_unique<RasterCanvas>(band, m_text.get());
+        return *m_raster;
+    }
     m_painter = std::make_unique<QPainter>(&m_image);
     m_canvas = std::make_unique<QtCanvas>(*m_painter, g.dpi);
     return *m_canvas;
 }
 
-Canvas& PngPrinter::documentCanvas() { return *m_canvas; }
+Canvas& PngPrinter::documentCanvas()
+{
+    if (m_raster) return *m_raster;
+    return *m_canvas;
+}
 
 void PngPrinter::dropDocument()
 {
+    m_raster.reset();
+    m_text.reset();
     m_canvas.reset();
     m_painter.reset();
     m_image = QImage();
 }
 
+// Whether every pixel of the page is black or white.
+static bool onlyBlackAndWhite(const QImage& image)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            if (line[x] != kBlackPixel && line[x] != kWhitePixel) return false;
+    }
+    return true;
+}
+
 // A page of black and white only (every mono page) is written with one bit per pixel: the
 // same pixels, a far smaller file, and a fraction of the compression time.
-static QImage blackAndWhiteAsOneBit(QImage image)
+static QImage asOneBit(const QImage& image)
 {
-    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] != black && line[x] != white) return image;
-    }
     QImage mono(image.size(), QImage::Format_Mono);
-    mono.setColorTable({black, white});
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     mono.setDotsPerMeterX(image.dotsPerMeterX());
     mono.setDotsPerMeterY(image.dotsPerMeterY());
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const std::uint32_t* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         uchar* bits = mono.scanLine(y);
-        std::memset(bits, 0, std::size_t(mono.bytesPerLine()));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == white) bits[x >> 3] |= uchar(0x80 >> (x & 7));
+        int x = 0;
+        for (int byte = 0; x + 8 <= width; ++byte, x += 8) {
+            unsigned v = 0;
+            for (int i = 0; i < 8; ++i) v = (v << 1) | unsigned(line[x + i] == kWhitePixel);
+            bits[byte] = uchar(v);
+        }
+        if (x < width) {
+            unsigned v = 0;
+            for (int i = 0; i < 8; ++i) v = (v << 1) | unsigned(x + i < width && line[x + i] == kWhitePixel);
+            bits[x >> 3] = uchar(v);
+        }
     }
     return mono;
 }
 
 void PngPrinter::closeDocument()
 {
+    // The page device knows which colours it drew; the Qt canvas's page is looked through.
+    const bool oneBit = m_raster ? m_raster->blackAndWhite() : onlyBlackAndWhite(m_image);
+    m_raster.reset();
+    m_text.reset();
     m_canvas.reset();
     m_painter.reset();  // ends painting
-    QImage image = blackAndWhiteAsOneBit(std::move(m_image));
+    QImage image = oneBit ? asOneBit(m_image) : std::move(m_image);
     m_image = QImage();
     if (!title().empty()) image.setText(QStringLiteral("Title"), QString::fromUtf8(title().c_str()));
 

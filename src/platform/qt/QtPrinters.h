@@ -22,6 +22,12 @@ class QSaveFile;
 namespace perlido {
 
 class QtCanvas;
+class RasterCanvas;
+class QtTextPainter;
+
+// What draws a PNG page: the page device of our own (the default), or the Qt canvas on a
+// page image (kept to compare the two).
+enum class PageDevice { Raster, Qt };
 
 // Document bookkeeping shared by the output printers: title, orientation, the canvas state
 // that a document inherits from the one before (the printer canvas keeps its pen, brush and
@@ -63,7 +69,7 @@ private:
 // missing), each the page image at the geometry's paper size and resolution.
 class PngPrinter : public DocumentPrinter {
 public:
-    PngPrinter(std::string folder, PageGeometry geometry);
+    PngPrinter(std::string folder, PageGeometry geometry, PageDevice device = PageDevice::Raster);
     ~PngPrinter() override;
 
     DeviceCaps deviceCaps() const override { return geometry().deviceCaps(); }
@@ -87,10 +93,12 @@ private:
     std::string m_folder;
     PageGeometry m_geometry;
     std::vector<std::string> m_files;
-    int m_docDpi = 0;
+    PageDevice m_device;
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QtCanvas> m_canvas;
+    std::unique_ptr<QtTextPainter> m_text;
+    std::unique_ptr<RasterCanvas> m_raster;
 };
 
 // One multi-page PDF for the whole command: each ended document is one page, in order.
