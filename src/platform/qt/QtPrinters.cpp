@@ -2,6 +2,7 @@
 #include "platform/qt/QtPrinters.h"
 
 #include "platform/Errors.h"
+#include "platform/PngWriter.h"
 #include "platform/RasterCanvas.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtTextPainter.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinterInfo>
@@ -180,44 +180,18 @@ static bool onlyBlackAndWhite(const QImage& image)
     return true;
 }
 
-// A page of black and white only (every mono page) is written with one bit per pixel: the
-// same pixels, a far smaller file, and a fraction of the compression time.
-static QImage asOneBit(const QImage& image)
-{
-    QImage mono(image.size(), QImage::Format_Mono);
-    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    mono.setDotsPerMeterX(image.dotsPerMeterX());
-    mono.setDotsPerMeterY(image.dotsPerMeterY());
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint32_t* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        uchar* bits = mono.scanLine(y);
-        int x = 0;
-        for (int byte = 0; x + 8 <= width; ++byte, x += 8) {
-            unsigned v = 0;
-            for (int i = 0; i < 8; ++i) v = (v << 1) | unsigned(line[x + i] == kWhitePixel);
-            bits[byte] = uchar(v);
-        }
-        if (x < width) {
-            unsigned v = 0;
-            for (int i = 0; i < 8; ++i) v = (v << 1) | unsigned(x + i < width && line[x + i] == kWhitePixel);
-            bits[x >> 3] = uchar(v);
-        }
-    }
-    return mono;
-}
-
 void PngPrinter::closeDocument()
 {
-    // The page device knows which colours it drew; the Qt canvas's page is looked through.
+    // A page of black and white only (every mono page) is written with one bit per pixel:
+    // the same pixels, a far smaller file, and a fraction of the compression time. The page
+    // device knows which colours it drew; the Qt canvas's page is looked through.
     const bool oneBit = m_raster ? m_raster->blackAndWhite() : onlyBlackAndWhite(m_image);
     m_raster.reset();
     m_text.reset();
     m_canvas.reset();
     m_painter.reset();  // ends painting
-    QImage image = oneBit ? asOneBit(m_image) : std::move(m_image);
+    const QImage image = std::move(m_image);
     m_image = QImage();
-    if (!title().empty()) image.setText(QStringLiteral("Title"), QString::fromUtf8(title().c_str()));
 
     const QString folder = qtPath(m_folder.empty() ? std::string(".") : m_folder);
     if (!QDir().mkpath(folder)) throw PerlidoError(kCannotWrite, m_folder);
@@ -229,11 +203,17 @@ void PngPrinter::closeDocument()
     // Written under a temporary name and renamed into place, so a failure leaves no half page.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw PerlidoError(kCannotWrite, pathText);
-    QImageWriter writer(&file, "png");
-    // A light deflate level: pages are mostly flat areas, which compress well anyway, and
-    // the default level costs seconds per page at 600 dpi.
-    writer.setQuality(85);
-    if (!writer.write(image) || !file.commit()) throw PerlidoError(kCannotWrite, pathText);
+    PngPage page;
+    page.pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+    page.width = image.width();
+    page.height = image.height();
+    page.oneBit = oneBit;
+    page.dpi = geometry().dpi;
+    page.title = title();
+    const bool written = writePng(page, [&file](const void* data, std::size_t size) {
+        return file.write(static_cast<const char*>(data), qint64(size)) == qint64(size);
+    });
+    if (!written || !file.commit()) throw PerlidoError(kCannotWrite, pathText);
     m_files.push_back(pathText);
 }
 
