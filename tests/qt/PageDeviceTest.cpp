@@ -6,6 +6,7 @@
 
 #include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
+#include "platform/BandedPage.h"
 #include "platform/RasterCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/RecordingPrinter.h"
@@ -366,6 +367,37 @@ TEST(PageDevice, ExamplePagesGiveTheQtCanvasPixels)
             EXPECT_EQ(c.beyondBound, 0) << describe(both, c);
             // Differences are rare edge pixels of curves, not a shifted drawing.
             EXPECT_LT(c.differing, c.inked / 200 + 50) << describe(both, c);
+        }
+    }
+}
+
+// Bands drawn side by side give the pixels of the page drawn in one piece, however the
+// rows are cut (bands of 7 rows cut through nearly every shape and text line).
+TEST(PageDevice, BandsOnEveryCoreGiveThePixelsOfOneBand)
+{
+    std::vector<RecordedDocument> pages = examplePages({"A4", 210.0, 297.0}, 300, false);
+    ASSERT_GE(pages.size(), 10u);
+    pages.resize(6);  // the sampler, the board in colour
+    for (const EdgeCase& edge : edgeCases()) {
+        pages.emplace_back();
+        edge.draw(pages.back().canvas, 2);
+    }
+    PageGeometry geometry;
+    geometry.dpi = 300;
+    QtTextPainter text(300);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "page " << i + 1);
+        geometry.orientation = pages[i].orientation;
+        const int width = geometry.widthPx(), height = geometry.heightPx();
+        std::vector<std::uint32_t> whole(std::size_t(width) * height, kWhitePixel);
+        const bool wholeBlackAndWhite = drawBanded(pages[i].canvas, whole.data(), width, height, &text, {1, height});
+        for (const BandedDrawing how : {BandedDrawing{3, 7}, BandedDrawing{2, 0}, BandedDrawing{4, 100}}) {
+            std::vector<std::uint32_t> banded(whole.size(), kWhitePixel);
+            EXPECT_EQ(drawBanded(pages[i].canvas, banded.data(), width, height, &text, how), wholeBlackAndWhite);
+            std::size_t first = 0;
+            while (first < whole.size() && whole[first] == banded[first]) ++first;
+            EXPECT_EQ(first, whole.size()) << how.threads << " threads, bands of " << how.bandRows
+                                           << " rows: first difference at row " << first / std::size_t(width);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/qt/QtPrinters.h"
 
 #include "platform/Errors.h"
+#include "platform/BandedPage.h"
 #include "platform/PngWriter.h"
 #include "platform/RasterCanvas.h"
 #include "platform/qt/QtCanvas.h"
@@ -133,36 +134,36 @@ PageGeometry PngPrinter::geometry() const
 
 Canvas& PngPrinter::openDocument()
 {
-    const PageGeometry g = geometry();
-    m_image = QImage(g.widthPx(), g.heightPx(), QImage::Format_RGB32);
-    if (m_image.isNull()) throw PerlidoError(kNoPageImage, m_folder);
-    m_image.fill(Qt::white);
-    const int dotsPerMetre = int(std::lround(g.dpi / 0.0254));
-    m_image.setDotsPerMeterX(dotsPerMetre);
-    m_image.setDotsPerMeterY(dotsPerMetre);
+    m_docGeometry = geometry();
     if (m_device == PageDevice::Raster) {
-        // The page device draws into the image's own pixels; Qt only draws text there.
-        const PageBand band{reinterpret_cast<std::uint32_t*>(m_image.bits()), m_image.width(), 0, m_image.height(),
-                            m_image.height()};
-        m_text = std::make_unique<QtTextPainter>(g.dpi);
-        m_raster = std::make_unique<RasterCanvas>(band, m_text.get());
-        return *m_raster;
+        // Recorded, and drawn in bands on every core when the document ends.
+        m_document.clear();
+        return m_document;
     }
+    const PageGeometry& g = m_docGeometry;
+    m_image = newPageImage(g);
     m_painter = std::make_unique<QPainter>(&m_image);
     m_canvas = std::make_unique<QtCanvas>(*m_painter, g.dpi);
     return *m_canvas;
 }
 
+QImage PngPrinter::newPageImage(const PageGeometry& g) const
+{
+    QImage image(g.widthPx(), g.heightPx(), QImage::Format_RGB32);
+    if (image.isNull()) throw PerlidoError(kNoPageImage, m_folder);
+    image.fill(Qt::white);
+    return image;
+}
+
 Canvas& PngPrinter::documentCanvas()
 {
-    if (m_raster) return *m_raster;
+    if (m_device == PageDevice::Raster) return m_document;
     return *m_canvas;
 }
 
 void PngPrinter::dropDocument()
 {
-    m_raster.reset();
-    m_text.reset();
+    m_document.clear();
     m_canvas.reset();
     m_painter.reset();
     m_image = QImage();
@@ -185,11 +186,25 @@ void PngPrinter::closeDocument()
     // A page of black and white only (every mono page) is written with one bit per pixel:
     // the same pixels, a far smaller file, and a fraction of the compression time. The page
     // device knows which colours it drew; the Qt canvas's page is looked through.
-    const bool oneBit = m_raster ? m_raster->blackAndWhite() : onlyBlackAndWhite(m_image);
-    m_raster.reset();
-    m_text.reset();
-    m_canvas.reset();
-    m_painter.reset();  // ends painting
+    bool oneBit = false;
+    if (m_device == PageDevice::Raster) {
+        const PageGeometry& g = m_docGeometry;
+        try {
+            m_image = newPageImage(g);
+            QtTextPainter text(g.dpi);
+            oneBit = drawBanded(m_document, reinterpret_cast<std::uint32_t*>(m_image.bits()), m_image.width(),
+                                m_image.height(), &text);
+        } catch (...) {
+            m_document.clear();
+            m_image = QImage();
+            throw;
+        }
+        m_document.clear();
+    } else {
+        m_canvas.reset();
+        m_painter.reset();  // ends painting
+        oneBit = onlyBlackAndWhite(m_image);
+    }
     const QImage image = std::move(m_image);
     m_image = QImage();
 
@@ -208,7 +223,7 @@ void PngPrinter::closeDocument()
     page.width = image.width();
     page.height = image.height();
     page.oneBit = oneBit;
-    page.dpi = geometry().dpi;
+    page.dpi = m_docGeometry.dpi;
     page.title = title();
     const bool written = writePng(page, [&file](const void* data, std::size_t size) {
         return file.write(static_cast<const char*>(data), qint64(size)) == qint64(size);

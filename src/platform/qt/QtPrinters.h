@@ -89,16 +89,17 @@ protected:
 
 private:
     PageGeometry geometry() const;
+    QImage newPageImage(const PageGeometry& g) const;  // white, at the page's size
 
     std::string m_folder;
     PageGeometry m_geometry;
     std::vector<std::string> m_files;
     PageDevice m_device;
+    PageGeometry m_docGeometry;  // of the open document
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QtCanvas> m_canvas;
-    std::unique_ptr<QtTextPainter> m_text;
-    std::unique_ptr<RasterCanvas> m_raster;
+    RecordingCanvas m_document;  // the page, for the page device
 };
 
 // One multi-page PDF for the whole command: each ended document is one page, in order.

@@ -11,6 +11,7 @@ namespace perlido {
 void QtTextPainter::textOut(const PageBand& band, const Canvas& state, int x, int y, const std::string& utf8)
 {
     if (band.height <= 0 || band.width <= 0) return;
+    const std::lock_guard<std::mutex> hold(m_turn);
     QImage image(reinterpret_cast<uchar*>(band.pixels), band.width, band.height, qsizetype(band.width) * 4,
                  QImage::Format_RGB32);
     QPainter painter(&image);

@@ -1,9 +1,11 @@
 // QtTextPainter: the text of raster pages, drawn by the Qt canvas into the page device's
 // own pixels (a 32-bit RGB image over the same memory), so text keeps its place among the
-// other operations of the page.
+// other operations of the page. Bands drawn side by side take turns at it.
 #pragma once
 
 #include "platform/RasterCanvas.h"
+
+#include <mutex>
 
 namespace perlido {
 
@@ -15,6 +17,7 @@ public:
 
 private:
     int m_dpi;
+    std::mutex m_turn;
 };
 
 }  // namespace perlido
