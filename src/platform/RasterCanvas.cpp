@@ -44,6 +44,17 @@ bool normalBox(int x1, int y1, int x2, int y2, Box& box)
     return box.width > 0 && box.height > 0;
 }
 
+// floor and ceil of values well inside the range of long long, without a library call.
+inline long long floorOf(double v)
+{
+    const long long i = static_cast<long long>(v);
+    return i - (v < double(i));
+}
+inline long long ceilOf(double v)
+{
+    const long long i = static_cast<long long>(v);
+    return i + (v > double(i));
+}
 // The diagonal cross hatch: ink on both diagonals of every 8 x 8 cell of the page.
 inline bool hatchInk(long long x, long long y)
 {
@@ -97,10 +108,10 @@ void RasterCanvas::span(long long y, long long x0, long long x1, Paint p)
 void RasterCanvas::sampledSpan(long long y, double xl, double xr, Paint p)
 {
     if (!(xl <= xr)) return;
-    const double lo = std::ceil(xl - kSample);
-    const double hi = std::floor(xr - kSample);
-    if (lo > hi || hi < 0 || lo >= m_band.width) return;
-    span(y, static_cast<long long>(std::max(lo, -1.0)), static_cast<long long>(std::min(hi, double(m_band.width))), p);
+    const long long lo = ceilOf(std::max(xl - kSample, -1.0));
+    const long long hi = floorOf(std::min(xr - kSample, double(m_band.width)));
+    if (lo > hi) return;
+    span(y, lo, hi, p);
 }
 
 // ---------------------------------------------------------------- filled shapes
@@ -157,6 +168,8 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     const double ux = length > 0 ? dx / length : 1, uy = length > 0 ? dy / length : 0;
+    const bool alongX = std::fabs(ux) > 1e-12, alongY = std::fabs(uy) > 1e-12;
+    const double invUx = alongX ? 1 / ux : 0, invUy = alongY ? 1 / uy : 0;
     const double r2 = r * r;
     for (long long y = y0; y <= y1; ++y) {
         const double Y = double(y) + kSample;
@@ -176,8 +189,8 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
             double bl = -std::numeric_limits<double>::infinity(), bh = -bl;
             bool empty = false;
             // t(x) = (x - a.x) ux + ry uy in [0, length]
-            if (std::fabs(ux) > 1e-12) {
-                double e0 = (0 - ry * uy) / ux, e1 = (length - ry * uy) / ux;
+            if (alongX) {
+                double e0 = (0 - ry * uy) * invUx, e1 = (length - ry * uy) * invUx;
                 if (e0 > e1) std::swap(e0, e1);
                 bl = std::max(bl, a.x + e0);
                 bh = std::min(bh, a.x + e1);
@@ -185,8 +198,8 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
                 empty = true;
             }
             // s(x) = -(x - a.x) uy + ry ux in [-r, r]
-            if (std::fabs(uy) > 1e-12) {
-                double e0 = (ry * ux - r) / uy, e1 = (ry * ux + r) / uy;
+            if (alongY) {
+                double e0 = (ry * ux - r) * invUy, e1 = (ry * ux + r) * invUy;
                 if (e0 > e1) std::swap(e0, e1);
                 bl = std::max(bl, a.x + e0);
                 bh = std::min(bh, a.x + e1);
@@ -235,11 +248,10 @@ void RasterCanvas::fillPolygon(const PointF* points, int count, Paint p)
         // Alternate fill: inside between the first and second crossing, the third and fourth ...
         // A sample exactly on a right-hand crossing is outside.
         for (std::size_t i = 0; i + 1 < m_crossings.size(); i += 2) {
-            const double lo = std::ceil(m_crossings[i] - kSample);
-            const double hi = std::ceil(m_crossings[i + 1] - kSample) - 1;
-            if (lo > hi || hi < 0 || lo >= m_band.width) continue;
-            span(y, static_cast<long long>(std::max(lo, -1.0)), static_cast<long long>(std::min(hi, double(m_band.width))),
-                 p);
+            const double width = m_band.width;
+            const long long lo = ceilOf(std::clamp(m_crossings[i] - kSample, -1.0, width + 1));
+            const long long hi = ceilOf(std::clamp(m_crossings[i + 1] - kSample, -1.0, width + 1)) - 1;
+            if (lo <= hi) span(y, lo, hi, p);
         }
     }
 }
