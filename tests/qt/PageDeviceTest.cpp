@@ -372,7 +372,8 @@ TEST(PageDevice, ExamplePagesGiveTheQtCanvasPixels)
 }
 
 // Bands drawn side by side give the pixels of the page drawn in one piece, however the
-// rows are cut (bands of 7 rows cut through nearly every shape and text line).
+// rows are cut (bands of 7 rows cut through nearly every shape and text line); so does the
+// page recorded without its moves, as the PNG printer records it.
 TEST(PageDevice, BandsOnEveryCoreGiveThePixelsOfOneBand)
 {
     std::vector<RecordedDocument> pages = examplePages({"A4", 210.0, 297.0}, 300, false);
@@ -391,9 +392,13 @@ TEST(PageDevice, BandsOnEveryCoreGiveThePixelsOfOneBand)
         const int width = geometry.widthPx(), height = geometry.heightPx();
         std::vector<std::uint32_t> whole(std::size_t(width) * height, kWhitePixel);
         const bool wholeBlackAndWhite = drawBanded(pages[i].canvas, whole.data(), width, height, &text, {1, height});
+        RecordingCanvas lean;
+        lean.keepMoves(false);
+        pages[i].canvas.replay(lean);
         for (const BandedDrawing how : {BandedDrawing{3, 7}, BandedDrawing{2, 0}, BandedDrawing{4, 100}}) {
             std::vector<std::uint32_t> banded(whole.size(), kWhitePixel);
-            EXPECT_EQ(drawBanded(pages[i].canvas, banded.data(), width, height, &text, how), wholeBlackAndWhite);
+            const RecordingCanvas& recording = how.threads == 2 ? lean : pages[i].canvas;
+            EXPECT_EQ(drawBanded(recording, banded.data(), width, height, &text, how), wholeBlackAndWhite);
             std::size_t first = 0;
             while (first < whole.size() && whole[first] == banded[first]) ++first;
             EXPECT_EQ(first, whole.size()) << how.threads << " threads, bands of " << how.bandRows

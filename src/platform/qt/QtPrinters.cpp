@@ -120,6 +120,7 @@ Canvas& DocumentPrinter::canvas()
 PngPrinter::PngPrinter(std::string folder, PageGeometry geometry, PageDevice device)
     : m_folder(std::move(folder)), m_geometry(geometry), m_device(device)
 {
+    m_document.keepMoves(false);
     setOrientation(geometry.orientation);
 }
 
