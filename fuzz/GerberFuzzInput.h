@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ScriptedUi.h"
+#include "render/Renderer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,9 +54,10 @@ inline void runGerberFuzzInput(const std::uint8_t* data, std::size_t size)
     CancelPoll poll(ui);
     try {
         deriveNumberFormat(format, ctx.number);
-        GerberInterpreter interpreter(ctx, canvas, poll, params);
+        Renderer renderer(ctx, canvas);
+        GerberInterpreter interpreter(ctx, renderer, poll, params);
         ByteReader in(reinterpret_cast<const char*>(data + 1), size - 1);
-        if (interpreter.run(in) == PassResult::Completed) interpreter.flush();
+        if (interpreter.run(in) == PassResult::Completed) renderer.flush();
     } catch (const PerlidoError&) {
         // A failure that ends the job with its message is a correct outcome.
     }

@@ -34,36 +34,13 @@ PassResult GerberHarness::run(const std::string& text)
 
 GerberInterpreter& GerberHarness::interpreter() { return m_interpreter; }
 
-void GerberHarness::flush() { m_interpreter.flush(); }
-
-std::string dumpRecord(const TDrawRec& r)
-{
-    std::string s = std::to_string(r.Op);
-    auto add = [&](int v) { s += ' ' + std::to_string(v); };
-    switch (r.Op) {
-    case OpMove: case OpRegionPoint: case OpPolygonPoint:
-        add(r.X1); add(r.Y1);
-        return s;
-    case OpLine:
-        add(r.X1); add(r.Y1);
-        break;
-    case OpRegionPaint: case OpPolygonPaint:
-        break;
-    default:
-        add(r.X1); add(r.Y1); add(r.X2); add(r.Y2);
-        if (r.Op != OpEllipse && r.Op != OpRectangle) { add(r.X3); add(r.Y3); add(r.X4); add(r.Y4); }
-        break;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, " c=%06X w=%d", unsigned(r.Colour), r.Width);
-    return s + buf;
-}
+void GerberHarness::flush() { m_renderer.flush(); }
 
 std::vector<std::string> GerberHarness::records()
 {
     std::vector<std::string> out;
-    for (const TDrawRec& r : m_interpreter.drawList().regionList()) out.push_back("R " + dumpRecord(r));
-    for (const TDrawRec& r : m_interpreter.drawList().shapeList()) out.push_back(dumpRecord(r));
+    for (const TDrawRec& r : m_renderer.drawList().regionList()) out.push_back("R " + describe(r));
+    for (const TDrawRec& r : m_renderer.drawList().shapeList()) out.push_back(describe(r));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "gerber/Interpreter.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/ScriptedUi.h"
+#include "render/Renderer.h"
 
 #include <string>
 #include <vector>
@@ -31,12 +32,12 @@ struct GerberHarness {
     void flush();
 
     GerberInterpreter& interpreter();
+    Renderer& renderer() { return m_renderer; }
 
 private:
     CancelPoll m_poll{ui};
-    GerberInterpreter m_interpreter{ctx, canvas, m_poll, params};
+    Renderer m_renderer{ctx, canvas};
+    GerberInterpreter m_interpreter{ctx, m_renderer, m_poll, params};
 };
-
-std::string dumpRecord(const TDrawRec& rec);
 
 }  // namespace perlido::test

@@ -8,6 +8,7 @@
 #include "gerber/Interpreter.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/Extents.h"
+#include "render/Renderer.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
 
@@ -23,12 +24,26 @@ struct GerberDrillComposer::State {
     GerberContext ctx;
 };
 
+CompositionRules drillCompositionRules()
+{
+    CompositionRules rules;
+    rules.boxesDrawnAtOnce = true;
+    rules.clockwiseArcAlsoAtOnce = true;
+    rules.collapsedArcsOnVerticalDiameter = true;
+    rules.regionsInFileOrder = true;
+    rules.keepMacroCommentLines = true;
+    rules.leaveTableFileField = true;
+    rules.sizeQuestionSaysNothingShows = true;
+    rules.ownExtentsPass = true;
+    return rules;
+}
+
 GerberDrillComposer::GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill)
     : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill),
       m_state(std::make_unique<State>(format, table, ui))
 {
     GerberContext& ctx = m_state->ctx;
-    ctx.composition = true;
+    ctx.rules = drillCompositionRules();
     ctx.regionFill = regionFill;
     // One positive page in black, whatever the Gerber tab's colours and polarity say.
     ctx.colours.rowColour = kBlack;
@@ -47,7 +62,7 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
 
     ExtentsInput input;
     input.paths[1] = gerberPath;
-    input.composition = true;
+    input.compositionExtents = m_state->ctx.rules.ownExtentsPass;
     const ExtentsResult extents = runExtentsPass(input, m_format, number, false, poll);
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
         m_ui.hidePrinting();
@@ -80,11 +95,11 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     ctx.mapping = mapping;
     ctx.mapping.mirrored = false;
     ByteReader in(gerberPath);
-    // Composed files keep their macros' comment lines and leave the table's file field.
-    Rs274xParameters params(m_table, m_format, false, true);
-    GerberInterpreter interpreter(ctx, canvas, poll, params);
+    Rs274xParameters params(m_table, m_format, !ctx.rules.leaveTableFileField, ctx.rules.keepMacroCommentLines);
+    Renderer renderer(ctx, canvas);
+    GerberInterpreter interpreter(ctx, renderer, poll, params);
     if (interpreter.run(in) != PassResult::Completed) return false;
-    interpreter.flush();
+    renderer.flush();
     canvas.brush.color = kBlack;
     canvas.brush.style = BrushStyle::Clear;
     canvas.pen.color = kBlack;

@@ -35,8 +35,9 @@
 #pragma once
 
 #include "drill/DrillReader.h"
+#include "gerber/GerberContext.h"
 #include "gerber/GerberInFormat.h"
-#include "render/DrawList.h"
+#include "platform/Canvas.h"
 
 #include <memory>
 #include <string>
@@ -67,8 +68,11 @@ public:
                       CancelPoll& poll) = 0;
 };
 
+// How a composed Gerber file is drawn: every difference of the composition way.
+CompositionRules drillCompositionRules();
+
 // Draws the composed Gerber file with the Gerber interpreter and renderer, in their
-// composition way (GerberContext::composition), black on a positive unmirrored page.
+// composition way (GerberContext::rules), black on a positive unmirrored page.
 class GerberDrillComposer : public DrillComposer {
 public:
     GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill);

@@ -93,7 +93,7 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
 
     if (shapeText.empty() || sizeText.empty()) {
         if (!sel.ask(kNotSet)) return SelectOutcome::PageAbandoned;
-        ap.shape = 1;
+        ap.shape = ApertureShapeId::Circle;
         ap.sizeX = 0;
         ap.sizeY = 0;
         return SelectOutcome::Selected;
@@ -110,14 +110,14 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
 
     if (shape == int(ApertureShapeId::Macro)) {
         if (ctx.table.libraryLoaded() || ctx.table.macroCount() > 0) {
-            ap.shape = shape;
+            ap.shape = ApertureShapeId(shape);
             ap.shapeText = shapeText;
             return SelectOutcome::Selected;
         }
         return sel.zeroSizesOrAbandon(kNoMacro);
     }
 
-    ap.shape = shape;
+    ap.shape = ApertureShapeId(shape);
     const std::vector<std::string> v = splitAt(sizeText, '-');
     const bool hasDash = v.size() > 1;
     switch (ApertureShapeId(shape)) {
@@ -129,7 +129,7 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
     case ApertureShapeId::Oblong:
     case ApertureShapeId::DrillHole:
         // Under a drill print the question also says that nothing of it will show.
-        if (!hasDash) return sel.zeroSizesOrAbandon(ctx.composition ? kThermalWrong : kWrongSetting);
+        if (!hasDash) return sel.zeroSizesOrAbandon(ctx.rules.sizeQuestionSaysNothingShows ? kThermalWrong : kWrongSetting);
         ap.sizeX = sel.x(v[0]);
         ap.sizeY = sel.y(v[1]);
         break;

@@ -8,12 +8,6 @@
 
 namespace perlido {
 
-enum class ApertureShapeId {
-    None = 0, Circle = 1, Square = 2, Rectangle = 3, Oblong = 4, DrillHole = 5, RegisterMark = 6,
-    Counterbore = 7, ThermalX = 8, ThermalPlus = 9, Macro = 10, CircleDonut = 11,
-    RectangleDonut = 12, OblongDonut = 13,
-};
-
 // Shape number of a shape text: 1 ... 13, 10 for any text containing "Macro", 0 for
 // every text the drawing code does not know.
 int apertureShapeOf(const std::string& shapeText);

@@ -8,18 +8,25 @@
 #include "gerber/GerberInFormat.h"
 #include "platform/Canvas.h"
 #include "platform/Ui.h"
-#include "render/DrawList.h"
 
 #include <string>
 
 namespace perlido {
 
+// The standard aperture shapes by their shape texts; Macro stands for every "Macro n".
+enum class ApertureShapeId {
+    None = 0, Circle = 1, Square = 2, Rectangle = 3, Oblong = 4, DrillHole = 5, RegisterMark = 6,
+    Counterbore = 7, ThermalX = 8, ThermalPlus = 9, Macro = 10, CircleDonut = 11,
+    RectangleDonut = 12, OblongDonut = 13,
+};
+
+// The aperture of the last selection. Sizes are in device pixels.
 struct SelectedAperture {
-    int shape = 0;  // ApertureShape: 0 none yet, 1 ... 13
-    int sizeX = 0;  // ApertureSizeX
-    int sizeY = 0;  // ApertureSizeY
-    int inner1 = 0; // ApertureInner1
-    int inner2 = 0; // ApertureInner2
+    ApertureShapeId shape = ApertureShapeId::None;  // None until the first selection
+    int sizeX = 0;   // outer width (the diameter of round shapes)
+    int sizeY = 0;   // outer height
+    int inner1 = 0;  // donut hole or thermal inner width
+    int inner2 = 0;  // donut hole or thermal inner height
     int thermalGap = 0;
     std::string shapeText;  // the row's shape text ("Macro 12" names the macro's first line)
 };
@@ -33,6 +40,28 @@ struct PageColours {
     Colour rowBrushColour = kBlack;
 };
 
+// How a Gerber file composed under a drill print is drawn differently from a page of the
+// Gerber job. Every field is false for the Gerber job; the drill composer sets them.
+struct CompositionRules {
+    // Round, square and rectangle flashes are painted at once only, never recorded.
+    bool boxesDrawnAtOnce = false;
+    // A clockwise full-circle arc is also drawn at once (inside regions too).
+    bool clockwiseArcAlsoAtOnce = false;
+    // A collapsed arc is kept only when its ends lie on the vertical diameter, with no
+    // memory of skipped arcs (full and quarter circles alike).
+    bool collapsedArcsOnVerticalDiameter = false;
+    // Regions are painted in file order among the other shapes, as polygons.
+    bool regionsInFileOrder = false;
+    // Macro comment lines ("0 ...") stay among the macro's lines.
+    bool keepMacroCommentLines = false;
+    // Aperture definitions leave the table's file field as it is.
+    bool leaveTableFileField = false;
+    // The question about a missing second size also says that nothing of it will show.
+    bool sizeQuestionSaysNothingShows = false;
+    // The extents pass reads RS-274X parameters its own way and counts "0" coordinates.
+    bool ownExtentsPass = false;
+};
+
 struct GerberContext {
     GerberContext(GerberInFormat& f, ApertureTable& t, Ui& u) : format(f), table(t), ui(u) {}
 
@@ -44,13 +73,11 @@ struct GerberContext {
     DeviceMapping mapping;
 
     SelectedAperture aperture;
-    Point previousPoint;  // PreviousPoint: kept from file to file
+    Point previousPoint;  // PreviousPoint, device pixels: kept from file to file
     int arcIRaw = 0;
 
     PageColours colours;
-    // The file is a Gerber file composed under a drill print, which draws a few things its
-    // own way (see the renderer, the aperture questions and the macro lines).
-    bool composition = false;
+    CompositionRules rules;
     RegionFill regionFill = RegionFill::Solid;
 };
 

@@ -4,6 +4,8 @@
 #include "gerber/ApertureSelect.h"
 #include "platform/Convert.h"
 
+#include <cmath>
+
 namespace perlido {
 
 namespace {
@@ -11,10 +13,9 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isLineBreak(int c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
-GerberInterpreter::GerberInterpreter(GerberContext& ctx, Canvas& canvas, CancelPoll& poll,
+GerberInterpreter::GerberInterpreter(GerberContext& ctx, BlockSink& sink, CancelPoll& poll,
                                      ParameterHandler& params)
-    : m_ctx(ctx), m_canvas(canvas), m_poll(poll), m_params(params),
-      m_renderer(ctx, m_state, canvas, m_list)
+    : m_ctx(ctx), m_sink(sink), m_poll(poll), m_params(params)
 {
 }
 
@@ -33,8 +34,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
 {
     m_in = &in;
     m_state = InterpreterState();
-    m_list.reset();
-    m_list.setRegionsInShapeOrder(m_ctx.composition);
+    m_sink.startFile();
     m_cancelled = false;
     m_abandoned = false;
     m_ctx.table.resetMacroCount();
@@ -46,14 +46,12 @@ PassResult GerberInterpreter::run(ByteReader& in)
         dispatch(c);
         if (m_abandoned) break;
     }
-    m_renderer.endFile();
+    m_sink.endFile();
     m_in = nullptr;
     if (m_abandoned) return PassResult::Abandoned;
     if (m_cancelled) return PassResult::Cancelled;
     return PassResult::Completed;
 }
-
-void GerberInterpreter::flush() { m_list.replay(m_canvas, m_ctx.regionFill); }
 
 void GerberInterpreter::dispatch(int c)
 {
@@ -185,13 +183,13 @@ void GerberInterpreter::dWord()
 {
     collectNumber(m_word, NumberKind::Digits);
     if (m_cancelled) return;
-    if (m_state.interpolationMode == -1) return;  // inside a comment
+    if (m_state.interpolationMode == Interpolation::Comment) return;
     if (m_word == "1" || m_word == "01") return operation(Operation::D01);
     if (m_word == "2" || m_word == "02") return operation(Operation::D02);
     if (m_word == "3" || m_word == "03") return operation(Operation::D03);
     if (m_word.empty()) return;
     // An aperture selection.
-    m_state.flashPending = 1;
+    m_state.selectionMove = SelectionMove::Pending;
     m_state.currentOperation = Operation::D02;
     const int dCode = strToInt(m_word);
     if (selectAperture(dCode, m_word, m_ctx) == SelectOutcome::PageAbandoned) m_abandoned = true;
@@ -208,9 +206,9 @@ void GerberInterpreter::operation(Operation op)
         decode('Y', "0");
         s.xSeen = s.ySeen = true;
     }
-    if (s.interpolationMode == 1 && op == Operation::D01 &&
-        (s.previousInterpolationMode > 1 || s.previousOperation == Operation::D03)) {
-        m_canvas.moveTo(m_ctx.previousPoint.x, m_ctx.previousPoint.y);
+    if (s.interpolationMode == Interpolation::Linear && op == Operation::D01 &&
+        (isArc(s.previousInterpolationMode) || s.previousOperation == Operation::D03)) {
+        m_sink.returnPen(m_ctx.previousPoint);
     }
     s.blockLetters = "A";
 }
@@ -221,26 +219,28 @@ void GerberInterpreter::gWord()
     if (m_cancelled) return;
     InterpreterState& s = m_state;
     const bool full = m_ctx.format.arc == ArcMode::FullCircle;
-    auto setMode = [&](int mode) {
+    auto setMode = [&](Interpolation mode) {
         s.previousInterpolationMode = s.interpolationMode;
         s.interpolationMode = mode;
     };
     // "1" ... "4" stand for G01 ... G04; every other digit string is taken as it stands.
-    if (m_word == "1" || m_word == "01") setMode(1);
-    else if (m_word == "2" || m_word == "02") setMode(full ? 2 : 4);
-    else if (m_word == "3" || m_word == "03") setMode(full ? 3 : 5);
-    else if (m_word == "74") setMode(1);
+    if (m_word == "1" || m_word == "01") setMode(Interpolation::Linear);
+    else if (m_word == "2" || m_word == "02") setMode(full ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
+    else if (m_word == "3" || m_word == "03")
+        setMode(full ? Interpolation::CounterclockwiseCircle : Interpolation::CounterclockwiseQuarter);
+    else if (m_word == "74") setMode(Interpolation::Linear);
     else if (m_word == "4" || m_word == "04") {
-        setMode(-1);
+        setMode(Interpolation::Comment);
         for (;;) {  // the comment runs up to and including the next "*"
             const int c = next();
             if (c == ByteReader::kEnd || c == '*') break;
         }
     } else if (m_word == "36") {
-        s.regionMode = 1;
+        s.regionMode = RegionMode::On;
+        m_sink.regionBegin();
     } else if (m_word == "37") {
-        s.regionMode = 0;
-        m_renderer.endRegion();
+        s.regionMode = RegionMode::Off;
+        m_sink.regionEnd(s.polarity);
     }
 }
 
@@ -262,30 +262,87 @@ void GerberInterpreter::coordinateWord(char letter)
     decode(letter, m_word);
 }
 
+Stroke GerberInterpreter::stroke() const
+{
+    Stroke st;
+    st.from = m_ctx.previousPoint;
+    st.to = m_state.coords.currentPoint;
+    st.polarity = m_state.polarity;
+    return st;
+}
+
+// A D01 under the current interpolation mode; inside a comment nothing.
+void GerberInterpreter::executeDraw(const Stroke& st)
+{
+    InterpreterState& s = m_state;
+    const bool inRegion = s.regionMode == RegionMode::On;
+    if (s.interpolationMode == Interpolation::Linear) {
+        if (inRegion) m_sink.contourLine(st);
+        else m_sink.line(st, m_ctx.aperture);
+        return;
+    }
+    if (!isArc(s.interpolationMode)) return;
+    CoordinateState& k = s.coords;
+    ArcWords words;
+    words.mode = s.interpolationMode;
+    words.previousMode = s.previousInterpolationMode;
+    words.offsetI = k.arcOffsetI;
+    words.offsetJ = k.arcOffsetJ;
+    words.rawI = k.rawI;
+    words.rawJ = k.rawJ;
+    words.rawIUnits = k.rawIUnits;
+    words.fromXUnits = k.previousXUnits;
+    words.fromYUnits = k.previousYUnits;
+    words.toXUnits = k.currentXUnits;
+    words.toYUnits = k.currentYUnits;
+    words.memory = s.arcMemory;
+    if (inRegion) {
+        m_sink.contourArc(st, m_ctx.aperture, words);
+    } else {
+        const ArcResult r = m_sink.arc(st, m_ctx.aperture, words);
+        s.arcMemory = r.memory;
+        if (r.rawIMadePositive) {
+            k.rawI = std::fabs(k.rawI);
+            k.rawIUnits = std::fabs(k.rawIUnits);
+        }
+    }
+    // The offsets belong to the arc they were written for.
+    k.arcOffsetI = 0;
+    k.arcOffsetJ = 0;
+}
+
+void GerberInterpreter::executeOperation()
+{
+    const Stroke st = stroke();
+    const bool inRegion = m_state.regionMode == RegionMode::On;
+    switch (m_state.currentOperation) {
+    case Operation::D03: m_sink.flash(st, m_ctx.aperture); break;
+    case Operation::D01: executeDraw(st); break;
+    case Operation::D02:
+        if (inRegion) m_sink.contourStart(st);
+        else m_sink.move(st);
+        break;
+    case Operation::None: break;
+    }
+}
+
 void GerberInterpreter::endOfBlock()
 {
     InterpreterState& s = m_state;
     if (s.blockLetters.empty()) {
-        if (s.interpolationMode == -1) s.interpolationMode = 1;
+        if (s.interpolationMode == Interpolation::Comment) s.interpolationMode = Interpolation::Linear;
         return;
     }
     const bool operationOnly = s.blockLetters == "A";
-    if (s.flashPending == 1 && s.currentOperation == Operation::D03 && !operationOnly) {
+    if (s.selectionMove == SelectionMove::Pending && s.currentOperation == Operation::D03 && !operationOnly) {
         // The first coordinates after a selection and an explicit D03 only move.
-        const Point c = s.coords.currentPoint;
-        m_canvas.moveTo(c.x, c.y);
-        m_list.add(OpMove, 0, 0, c, m_ctx.previousPoint, c.x, 0, c.y, 0);
-        s.flashPending = 0;
+        m_sink.movePen(s.coords.currentPoint);
+        s.selectionMove = SelectionMove::None;
     } else {
-        switch (s.currentOperation) {
-        case Operation::D03: m_renderer.flash(); break;
-        case Operation::D01: m_renderer.draw(); break;
-        case Operation::D02: m_renderer.move(); break;
-        case Operation::None: break;
-        }
+        executeOperation();
         m_ctx.previousPoint = s.coords.currentPoint;
     }
-    if (!operationOnly) s.flashPending = 0;
+    if (!operationOnly) s.selectionMove = SelectionMove::None;
     s.blockLetters.clear();
     s.xInBlock = s.yInBlock = false;
 }

@@ -1,16 +1,15 @@
 // Interpreter: the drawing pass over one Gerber file. It turns the file's bytes into
 // words and blocks, keeps the modal state, hands parameter pieces and macro lines to the
-// parameter handler and aperture selections to the table look-up, and at every executed
-// block asks the renderer to flash, move, stroke or add a region point.
+// parameter handler and aperture selections to the table look-up, and hands every executed
+// block to its block sink (flash, move, stroke, arc, region contour).
 #pragma once
 
+#include "gerber/BlockSink.h"
 #include "gerber/ByteReader.h"
 #include "gerber/CancelPoll.h"
 #include "gerber/GerberContext.h"
 #include "gerber/InterpreterState.h"
 #include "gerber/ParameterHandler.h"
-#include "render/DrawList.h"
-#include "render/Renderer.h"
 
 #include <string>
 
@@ -24,17 +23,13 @@ enum class PassResult {
 
 class GerberInterpreter {
 public:
-    GerberInterpreter(GerberContext& ctx, Canvas& canvas, CancelPoll& poll, ParameterHandler& params);
+    GerberInterpreter(GerberContext& ctx, BlockSink& sink, CancelPoll& poll, ParameterHandler& params);
 
-    // Resets the file state and reads in to its end (or until the page is given up).
-    // The drawing list is left for flush().
+    // Resets the file state and reads in to its end (or until the page is given up),
+    // handing every executed block to the sink.
     PassResult run(ByteReader& in);
-    // Paints the file's drawing list onto the canvas and frees it.
-    void flush();
 
     const InterpreterState& state() const { return m_state; }
-    DrawList& drawList() { return m_list; }
-    const DrawList& drawList() const { return m_list; }
 
 private:
     int next();
@@ -51,14 +46,15 @@ private:
     void decode(char letter, const std::string& text);
     void operation(Operation op);
     void endOfBlock();
+    void executeOperation();
+    void executeDraw(const Stroke& stroke);
+    Stroke stroke() const;
 
     GerberContext& m_ctx;
-    Canvas& m_canvas;
+    BlockSink& m_sink;
     CancelPoll& m_poll;
     ParameterHandler& m_params;
     InterpreterState m_state;
-    DrawList m_list;
-    Renderer m_renderer;
     ByteReader* m_in = nullptr;
     bool m_cancelled = false;
     bool m_abandoned = false;

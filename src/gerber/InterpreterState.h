@@ -1,5 +1,5 @@
 // InterpreterState: the modal state of one Gerber file pass, reset whenever a file is
-// opened for drawing.
+// opened for drawing. The interpreter is its only writer.
 #pragma once
 
 #include "gerber/Coordinates.h"
@@ -10,23 +10,57 @@ namespace perlido {
 
 enum class Operation { None, D01, D02, D03 };
 
+// The interpolation mode set by G01, G02, G03 (and G74); G04 sets Comment until the block
+// ends. The numbers are the G codes' own (the quarter-circle modes follow the full ones).
+enum class Interpolation {
+    Comment = -1,
+    None = 0,  // before any mode was set (only as the previous mode)
+    Linear = 1,
+    ClockwiseCircle = 2,
+    CounterclockwiseCircle = 3,
+    ClockwiseQuarter = 4,
+    CounterclockwiseQuarter = 5,
+};
+
+inline bool isArc(Interpolation m) { return m != Interpolation::Comment && m != Interpolation::None && m != Interpolation::Linear; }
+inline bool isClockwise(Interpolation m)
+{
+    return m == Interpolation::ClockwiseCircle || m == Interpolation::ClockwiseQuarter;
+}
+inline bool isQuarterArc(Interpolation m)
+{
+    return m == Interpolation::ClockwiseQuarter || m == Interpolation::CounterclockwiseQuarter;
+}
+
+enum class RegionMode { Off, On };  // G37 / G36
+
+// The layer polarity (%LPD / %LPC).
+enum class Polarity { Dark, Clear };
+
+// Whether an aperture was selected in a block and no coordinates have followed yet: the
+// first coordinates after it with an explicit D03 only move the pen.
+enum class SelectionMove { None, Pending };
+
+// Whether the last collapsed full-circle arc was skipped (ArcSkipped).
+enum class ArcMemory { None, Skipped };
+
 struct InterpreterState {
     Operation currentOperation = Operation::D02;
     Operation previousOperation = Operation::None;
-    int interpolationMode = 1;          // 1 linear, 2/3 full-circle cw/ccw, 4/5 quarter, -1 comment
-    int previousInterpolationMode = 0;
-    int regionMode = 0;
-    int clearPolarity = 0;
+    Interpolation interpolationMode = Interpolation::Linear;
+    Interpolation previousInterpolationMode = Interpolation::None;
+    RegionMode regionMode = RegionMode::Off;
+    Polarity polarity = Polarity::Dark;
     std::string blockLetters;           // X, Y, I, J of the block; "A" once it has an operation
     bool xInBlock = false;              // the block has had an X word
     bool yInBlock = false;
-    int flashPending = 0;
+    SelectionMove selectionMove = SelectionMove::None;
     bool xSeen = false;
     bool ySeen = false;
     bool inParameterBlock = false;
     bool inMacroDefinition = false;
     bool adBlockOpen = false;
-    int arcSkipped = 0;                 // ArcSkipped
+    ArcMemory arcMemory = ArcMemory::None;
     CoordinateState coords;
 };
 

@@ -56,9 +56,9 @@ int Rs274xParameters::addMacro(std::string name, std::string shapeText)
 void Rs274xParameters::piece(const std::string& piece, InterpreterState& state)
 {
     if (piece.compare(0, 3, "LPD") == 0 || piece.compare(0, 4, "%LPD") == 0) {
-        state.clearPolarity = 0;
+        state.polarity = Polarity::Dark;
     } else if (piece.compare(0, 3, "LPC") == 0 || piece.compare(0, 4, "%LPC") == 0) {
-        state.clearPolarity = 1;
+        state.polarity = Polarity::Clear;
     } else if (piece.find("%ADD") != std::string::npos) {
         apertureDefinition(piece);
     } else if (state.adBlockOpen && piece.compare(0, 3, "ADD") == 0) {

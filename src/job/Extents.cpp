@@ -256,7 +256,7 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
     result.firstReadSlot = firstReadSlot(input.paths);
     if (result.firstReadSlot == 0) return result;
 
-    ExtentsReader reader(format, number, poll, result, input.composition);
+    ExtentsReader reader(format, number, poll, result, input.compositionExtents);
     const bool ipAllowed = !input.firstRowPositive;
     const bool before = result.imageNegative;
     const std::string& firstPath = input.paths[std::size_t(result.firstReadSlot)];

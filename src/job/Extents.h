@@ -20,7 +20,7 @@ struct ExtentsInput {
     bool firstRowPositive = false;      // the first printed row's polarity cell reads "●"
     // One Gerber file composed under a drill print (slot 1): every "%" starts a parameter
     // that runs to the next "*" and only FS and MO count; texts of exactly "0" count.
-    bool composition = false;
+    bool compositionExtents = false;
 };
 
 struct ExtentsResult {

@@ -8,6 +8,7 @@
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
 #include "platform/ColourNames.h"
+#include "render/Renderer.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
@@ -214,9 +215,10 @@ PassResult JobRun::drawFile(const std::string& path, Canvas& canvas)
     canvas.pen.mode = PenMode::Copy;
     canvas.brush.style = BrushStyle::Solid;
     CancelPoll poll(m_ui);
-    GerberInterpreter interpreter(m_ctx, canvas, poll, m_params);
+    Renderer renderer(m_ctx, canvas);
+    GerberInterpreter interpreter(m_ctx, renderer, poll, m_params);
     const PassResult result = interpreter.run(in);
-    if (result == PassResult::Completed) interpreter.flush();
+    if (result == PassResult::Completed) renderer.flush();
     return result;
 }
 

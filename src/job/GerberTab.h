@@ -5,7 +5,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Paths.h"
-#include "render/DrawList.h"
+#include "platform/Canvas.h"
 
 #include <array>
 #include <string>

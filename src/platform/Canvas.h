@@ -22,6 +22,9 @@ inline int blueOf(Colour c) { return int((c >> 16) & 0xFF); }
 enum class BrushStyle : std::uint8_t { Solid, Clear, DiagCross };
 enum class PenMode : std::uint8_t { Copy };
 
+// How filled regions are painted: solid, or cross-hatched in their colour.
+enum class RegionFill { Solid, Hatch };
+
 struct Point {
     int x = 0;
     int y = 0;

@@ -130,7 +130,7 @@ ArcDecision decideCollapsedArc(const ArcFacts& a)
 {
     const double dx = a.dx(), dy = a.dy();
     const bool tiny = dx < 0.04 && dy < 0.04 && dy != 0;
-    const bool gate = a.arcSkipped == 1 && a.previousInterpolationMode != 1;
+    const bool gate = a.memory == ArcMemory::Skipped && a.previousMode != Interpolation::Linear;
     const double ri = std::fabs(a.rawIUnits);
 
     if (a.onVerticalDiameter()) {

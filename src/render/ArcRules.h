@@ -4,6 +4,7 @@
 // skipped (and remembered as skipped), or passed over.
 #pragma once
 
+#include "gerber/InterpreterState.h"
 #include "platform/Canvas.h"
 
 namespace perlido {
@@ -22,8 +23,8 @@ struct ArcFacts {
     double rawJ = 0;       // J as written (signed)
     double rawIUnits = 0;  // I in file units (signed)
     bool clockwise = false;        // G02
-    int arcSkipped = 0;            // ArcSkipped
-    int previousInterpolationMode = 0;
+    ArcMemory memory = ArcMemory::None;          // ArcSkipped
+    Interpolation previousMode = Interpolation::None;
 
     double dx() const;
     double dy() const;
@@ -35,9 +36,9 @@ struct ArcFacts {
 };
 
 enum class ArcOutcome {
-    Draw,  // record the arc; ArcSkipped := 0
-    Skip,  // record only the move; ArcSkipped := 1
-    Pass,  // record only the move; ArcSkipped stays
+    Draw,  // record the arc; the memory of a skipped arc is cleared
+    Skip,  // record only the move; the arc is remembered as skipped
+    Pass,  // record only the move; the memory stays
 };
 
 struct ArcDecision {

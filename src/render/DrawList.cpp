@@ -1,46 +1,111 @@
 // DrawList: recording and replay of a file's primitives.
 #include "render/DrawList.h"
 
+#include <cstdio>
+
 namespace perlido {
 
-void DrawList::add(int code, Colour colour, int width, Point current, Point previous,
-                   int x1, int x2, int y1, int y2)
+const char* drawOpName(DrawOp op)
+{
+    switch (op) {
+    case DrawOp::None: return "None";
+    case DrawOp::Ellipse: return "Ellipse";
+    case DrawOp::Rectangle: return "Rectangle";
+    case DrawOp::Move: return "Move";
+    case DrawOp::Line: return "Line";
+    case DrawOp::Arc: return "Arc";
+    case DrawOp::ReversedArc: return "ReversedArc";
+    case DrawOp::PolygonPoint: return "PolygonPoint";
+    case DrawOp::PolygonPaint: return "PolygonPaint";
+    case DrawOp::RegionPoint: return "RegionPoint";
+    case DrawOp::RegionPaint: return "RegionPaint";
+    case DrawOp::Pie: return "Pie";
+    case DrawOp::ReversedPie: return "ReversedPie";
+    }
+    return "?";
+}
+
+namespace {
+TDrawRec pointRecord(DrawOp op, Point p, Colour colour, int width)
 {
     TDrawRec rec;
-    rec.Op = code;
+    rec.Op = op;
+    rec.X1 = p.x;
+    rec.Y1 = p.y;
     rec.Colour = colour;
     rec.Width = width;
-    switch (code) {
-    case OpEllipse:
-    case OpRectangle:
-    case OpArc:
-    case OpReversedArc:
-    case OpPie:
-    case OpReversedPie:
-        rec.X1 = x1; rec.X2 = x2; rec.Y1 = y1; rec.Y2 = y2;
+    return rec;
+}
+TDrawRec paintRecord(DrawOp op, Colour colour)
+{
+    TDrawRec rec;
+    rec.Op = op;
+    rec.Colour = colour;
+    return rec;
+}
+}  // namespace
+
+TDrawRec TDrawRec::move(Point p) { return pointRecord(DrawOp::Move, p, 0, 0); }
+TDrawRec TDrawRec::line(Point p, ::perlido::Colour colour, int width) { return pointRecord(DrawOp::Line, p, colour, width); }
+TDrawRec TDrawRec::polygonPoint(Point p, ::perlido::Colour colour) { return pointRecord(DrawOp::PolygonPoint, p, colour, 0); }
+TDrawRec TDrawRec::regionPoint(Point p) { return pointRecord(DrawOp::RegionPoint, p, 0, 0); }
+TDrawRec TDrawRec::polygonPaint(::perlido::Colour colour) { return paintRecord(DrawOp::PolygonPaint, colour); }
+TDrawRec TDrawRec::regionPaint(::perlido::Colour colour) { return paintRecord(DrawOp::RegionPaint, colour); }
+
+TDrawRec TDrawRec::box(DrawOp op, const Box& b, ::perlido::Colour colour, int width)
+{
+    TDrawRec rec;
+    rec.Op = op;
+    rec.X1 = b.x1; rec.Y1 = b.y1; rec.X2 = b.x2; rec.Y2 = b.y2;
+    rec.Colour = colour;
+    rec.Width = width;
+    return rec;
+}
+
+TDrawRec TDrawRec::arc(DrawOp op, const Box& b, Point start, Point end, ::perlido::Colour colour, int width)
+{
+    TDrawRec rec = box(op, b, colour, width);
+    const bool reversed = op == DrawOp::ReversedArc || op == DrawOp::ReversedPie;
+    const Point first = reversed ? end : start, second = reversed ? start : end;
+    rec.X3 = first.x; rec.Y3 = first.y;
+    rec.X4 = second.x; rec.Y4 = second.y;
+    return rec;
+}
+
+std::string describe(const TDrawRec& r)
+{
+    std::string s = drawOpName(r.Op);
+    auto add = [&](int v) { s += ' ' + std::to_string(v); };
+    switch (r.Op) {
+    case DrawOp::Move: case DrawOp::RegionPoint: case DrawOp::PolygonPoint:
+        add(r.X1); add(r.Y1);
+        return s;
+    case DrawOp::Line:
+        add(r.X1); add(r.Y1);
         break;
-    case OpMove:
-    case OpLine:
-    case OpPolygonPoint:
-    case OpRegionPoint:
-        rec.X1 = x1; rec.Y1 = y1;
+    case DrawOp::RegionPaint: case DrawOp::PolygonPaint:
         break;
     default:
+        add(r.X1); add(r.Y1); add(r.X2); add(r.Y2);
+        if (r.Op != DrawOp::Ellipse && r.Op != DrawOp::Rectangle) { add(r.X3); add(r.Y3); add(r.X4); add(r.Y4); }
         break;
     }
-    if (code == OpArc || code == OpPie) {
-        rec.X3 = previous.x; rec.Y3 = previous.y;  // start = previous point
-        rec.X4 = current.x; rec.Y4 = current.y;    // end = current point
-    } else if (code == OpReversedArc || code == OpReversedPie) {
-        rec.X3 = current.x; rec.Y3 = current.y;
-        rec.X4 = previous.x; rec.Y4 = previous.y;
-    }
-    if (code == OpRegionPoint || code == OpRegionPaint) {
-        if (m_regionsInShapeOrder) rec.Op = code == OpRegionPoint ? OpPolygonPoint : OpPolygonPaint;
-        regionStore().push_back(rec);
-    } else {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " c=%06X w=%d", unsigned(r.Colour), r.Width);
+    return s + buf;
+}
+
+void DrawList::add(const TDrawRec& rec)
+{
+    const bool region = rec.Op == DrawOp::RegionPoint || rec.Op == DrawOp::RegionPaint;
+    if (!region) {
         m_shapes.push_back(rec);
+        return;
     }
+    TDrawRec stored = rec;
+    // In file order a region is painted as the polygon it is.
+    if (m_regionsInShapeOrder) stored.Op = rec.Op == DrawOp::RegionPoint ? DrawOp::PolygonPoint : DrawOp::PolygonPaint;
+    regionStore().push_back(stored);
 }
 
 void DrawList::reset()
@@ -54,7 +119,7 @@ void DrawList::colourRegionPaints(std::size_t first, Colour c)
 {
     std::deque<TDrawRec>& store = regionStore();
     for (std::size_t k = first; k < store.size(); ++k)
-        if (store[k].Op == OpRegionPaint || store[k].Op == OpPolygonPaint) store[k].Colour = c;
+        if (store[k].Op == DrawOp::RegionPaint || store[k].Op == DrawOp::PolygonPaint) store[k].Colour = c;
 }
 
 void DrawList::dropRegionRecordsFrom(std::size_t first)
@@ -84,46 +149,46 @@ void DrawList::paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill
 void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
 {
     switch (rec.Op) {
-    case OpEllipse:
+    case DrawOp::Ellipse:
         canvas.pen.color = rec.Colour;
         canvas.brush.color = rec.Colour;
         canvas.brush.style = BrushStyle::Solid;
         canvas.pen.width = rec.Width;
         canvas.ellipse(rec.X1, rec.Y1, rec.X2, rec.Y2);
         break;
-    case OpRectangle:
+    case DrawOp::Rectangle:
         canvas.pen.color = rec.Colour;
         canvas.brush.color = rec.Colour;
         canvas.brush.style = BrushStyle::Solid;
         canvas.pen.width = 1;
         canvas.rectangle(rec.X1, rec.Y1, rec.X2, rec.Y2);
         break;
-    case OpMove:
+    case DrawOp::Move:
         canvas.moveTo(rec.X1, rec.Y1);
         break;
-    case OpLine:
+    case DrawOp::Line:
         canvas.pen.color = rec.Colour;
         canvas.brush.color = rec.Colour;
         canvas.pen.width = rec.Width;
         canvas.lineTo(rec.X1, rec.Y1);
         break;
-    case OpArc:
-    case OpReversedArc:
+    case DrawOp::Arc:
+    case DrawOp::ReversedArc:
         canvas.pen.color = rec.Colour;
         canvas.brush.color = rec.Colour;
         canvas.pen.width = rec.Width;
         canvas.arc(rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3, rec.X4, rec.Y4);
         break;
-    case OpPolygonPoint:
-    case OpRegionPoint:
+    case DrawOp::PolygonPoint:
+    case DrawOp::RegionPoint:
         m_polyPoints.push_back({rec.X1, rec.Y1});
         break;
-    case OpPolygonPaint:
-    case OpRegionPaint:
+    case DrawOp::PolygonPaint:
+    case DrawOp::RegionPaint:
         paintPolygon(canvas, rec, fill);
         break;
-    case OpPie:
-    case OpReversedPie:
+    case DrawOp::Pie:
+    case DrawOp::ReversedPie:
         canvas.brush.style = fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
         canvas.pen.color = rec.Colour;
         canvas.brush.color = rec.Colour;

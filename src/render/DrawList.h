@@ -8,43 +8,67 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace perlido {
 
-enum DrawOp : std::int32_t {
-    OpEllipse = 11,
-    OpRectangle = 12,
-    OpMove = 13,
-    OpLine = 14,
-    OpArc = 15,
-    OpReversedArc = 16,
-    OpPolygonPoint = 18,
-    OpPolygonPaint = 19,
-    OpReplay = 20,
-    OpRegionPoint = 23,
-    OpRegionPaint = 24,
-    OpPie = 25,
-    OpReversedPie = 26,
+// What a record paints. The numbers are the operation codes of the drawing list.
+enum class DrawOp : std::int32_t {
+    None = 0,
+    Ellipse = 11,
+    Rectangle = 12,
+    Move = 13,
+    Line = 14,
+    Arc = 15,
+    ReversedArc = 16,
+    PolygonPoint = 18,
+    PolygonPaint = 19,
+    RegionPoint = 23,
+    RegionPaint = 24,
+    Pie = 25,
+    ReversedPie = 26,
+};
+
+// The operation's name as the dumps print it ("Move", "Ellipse", ...).
+const char* drawOpName(DrawOp op);
+
+// A box in device pixels: left, top, right, bottom.
+struct Box {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
 struct TDrawRec {
-    std::int32_t X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
-    std::int32_t X3 = 0, Y3 = 0, X4 = 0, Y4 = 0;
-    std::int32_t Op = 0;
+    std::int32_t X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;  // the box, or X1/Y1 the point
+    std::int32_t X3 = 0, Y3 = 0, X4 = 0, Y4 = 0;  // arcs and pies: where they start and end
+    DrawOp Op = DrawOp::None;
     ::perlido::Colour Colour = 0;
-    std::int32_t Width = 0;
+    std::int32_t Width = 0;                       // pen width, device pixels
+
+    // A move of the pen to p.
+    static TDrawRec move(Point p);
+    // A straight stroke from where the pen stands to p.
+    static TDrawRec line(Point p, ::perlido::Colour colour, int width);
+    // A filled ellipse or rectangle (op) in box.
+    static TDrawRec box(DrawOp op, const Box& box, ::perlido::Colour colour, int width);
+    // An arc or pie (op) of the circle in box, from start to end; a reversed one is kept
+    // from end to start, so that it runs the other way round.
+    static TDrawRec arc(DrawOp op, const Box& box, Point start, Point end, ::perlido::Colour colour, int width);
+    // A point of a polygon (in the colour of its paint) or of a region contour, and the
+    // paint that closes it.
+    static TDrawRec polygonPoint(Point p, ::perlido::Colour colour);
+    static TDrawRec polygonPaint(::perlido::Colour colour);
+    static TDrawRec regionPoint(Point p);
+    static TDrawRec regionPaint(::perlido::Colour colour);
 };
 
-enum class RegionFill { Solid, Hatch };
+// One line per record, e.g. "Move 0 0" or "Ellipse 4950 4950 5050 5050 c=0000FF w=1".
+std::string describe(const TDrawRec& rec);
 
 class DrawList {
 public:
-    // Records one primitive. current and previous are the interpreter's CurrentPoint and
-    // PreviousPoint (start and end of arcs and pies); x1, x2, y1, y2 the box or the point.
-    // OpReplay paints both lists onto canvas and empties them.
-    void add(int code, Colour colour, int width, Point current, Point previous,
-             int x1 = 0, int x2 = 0, int y1 = 0, int y2 = 0);
+    // Records one primitive; region points and paints go to the region list.
+    void add(const TDrawRec& rec);
 
     // Paints RegionList, then ShapeList, onto canvas, then frees both lists.
     void replay(Canvas& canvas, RegionFill fill);

@@ -44,16 +44,16 @@ int Renderer::fixedPen(double mm) const
 // One recorded box in the paint colour; squares and rectangles also paint it at once with
 // the canvas's pen and brush (the row's drawing), and the recorded copy covers it at the
 // end of the file.
-void Renderer::recordedBox(int op, int halfX, int halfY, bool alsoAtOnce)
+void Renderer::recordedBox(DrawOp op, int halfX, int halfY, bool alsoAtOnce)
 {
     const Point c = current();
     const int x1 = offset(c.x, -halfX), x2 = offset(c.x, halfX);
     const int y1 = offset(c.y, -halfY), y2 = offset(c.y, halfY);
-    if (m_ctx.composition) {
+    if (m_ctx.rules.boxesDrawnAtOnce) {
         // Under a drill print these shapes are painted at once only, with the current
         // brush (made solid for the rectangles), and never again at the end of the file.
         m_canvas.pen.width = 1;
-        if (op == OpEllipse) {
+        if (op == DrawOp::Ellipse) {
             m_canvas.ellipse(x1, y1, x2, y2);
         } else {
             m_canvas.brush.style = BrushStyle::Solid;
@@ -61,7 +61,7 @@ void Renderer::recordedBox(int op, int halfX, int halfY, bool alsoAtOnce)
         }
         return;
     }
-    record(op, paint(), 1, x1, x2, y1, y2);
+    m_list.add(TDrawRec::box(op, {x1, y1, x2, y2}, paint(), 1));
     if (alsoAtOnce) {
         m_canvas.pen.width = 1;
         m_canvas.rectangle(x1, y1, x2, y2);
@@ -70,19 +70,19 @@ void Renderer::recordedBox(int op, int halfX, int halfY, bool alsoAtOnce)
 
 void Renderer::flashCircle()
 {
-    const int s1 = m_ctx.aperture.sizeX;
-    recordedBox(OpEllipse, half(s1), half(s1), false);
+    const int s1 = aperture().sizeX;
+    recordedBox(DrawOp::Ellipse, half(s1), half(s1), false);
 }
 
 void Renderer::flashSquare()
 {
-    const int s1 = m_ctx.aperture.sizeX;
-    recordedBox(OpRectangle, half(s1), half(s1), true);
+    const int s1 = aperture().sizeX;
+    recordedBox(DrawOp::Rectangle, half(s1), half(s1), true);
 }
 
 void Renderer::flashRectangle()
 {
-    recordedBox(OpRectangle, half(m_ctx.aperture.sizeX), half(m_ctx.aperture.sizeY), true);
+    recordedBox(DrawOp::Rectangle, half(aperture().sizeX), half(aperture().sizeY), true);
 }
 
 // ---------------------------------------------------------------- oblong
@@ -92,7 +92,7 @@ void Renderer::flashRectangle()
 void Renderer::oblongLine(Colour colour)
 {
     const Point c = current();
-    const int s1 = m_ctx.aperture.sizeX, s2 = m_ctx.aperture.sizeY;
+    const int s1 = aperture().sizeX, s2 = aperture().sizeY;
     Point a, b;
     if (s1 > s2) {
         const long long d = (long long)half(s1) - half(s2);
@@ -119,7 +119,7 @@ void Renderer::flashOblong() { oblongLine(paint()); }
 void Renderer::flashDrillHole()
 {
     const Point c = current();
-    const int h1 = half(m_ctx.aperture.sizeX), h2 = half(m_ctx.aperture.sizeY);
+    const int h1 = half(aperture().sizeX), h2 = half(aperture().sizeY);
     const Colour brush = m_canvas.brush.color;
     m_canvas.pen.width = fixedPen(0.2);
     m_canvas.brush.style = BrushStyle::Clear;
@@ -170,7 +170,7 @@ void Renderer::flashCounterbore()
 void Renderer::thermalRing()
 {
     const Point c = current();
-    const SelectedAperture& ap = m_ctx.aperture;
+    const SelectedAperture& ap = aperture();
     const int hD = half(ap.sizeX);
     m_canvas.pen.color = rowDrawingColour(m_ctx.colours);
     m_canvas.brush.style = BrushStyle::Clear;
@@ -195,7 +195,7 @@ void Renderer::flashThermalX()
     const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
     thermalRing();
     const Point c = current();
-    const long long D = m_ctx.aperture.sizeX, d = m_ctx.aperture.sizeY;
+    const long long D = aperture().sizeX, d = aperture().sizeY;
     auto armOf = [d](long long E) { return E / 4 + (E - d) / 2 + (E - d) / 4; };
     const long long left = (long long)c.x - D / 2;
     const long long inside = ((long long)c.x - armOf(D)) - left;
@@ -214,7 +214,7 @@ void Renderer::flashThermalPlus()
     const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
     thermalRing();
     const Point c = current();
-    const long long D = m_ctx.aperture.sizeX, d = m_ctx.aperture.sizeY;
+    const long long D = aperture().sizeX, d = aperture().sizeY;
     const long long M = D / 2 + (D - d) / 2 + (D - d) / 4;
     m_canvas.moveTo(offset(c.x, -M), c.y);
     m_canvas.lineTo(offset(c.x, M), c.y);
@@ -242,9 +242,9 @@ void Renderer::donut(void (Renderer::*body)())
         m_canvas.brush.color = m_canvas.pen.color = kWhite;
     }
     const Point c = current();
-    const int h3 = half(m_ctx.aperture.inner1), h4 = half(m_ctx.aperture.inner2);
+    const int h3 = half(aperture().inner1), h4 = half(aperture().inner2);
     m_canvas.pen.width = 1;
-    if (m_ctx.aperture.inner2 > 0)
+    if (aperture().inner2 > 0)
         m_canvas.rectangle(offset(c.x, -h3), offset(c.y, -h4), offset(c.x, h3), offset(c.y, h4));
     else
         m_canvas.ellipse(offset(c.x, -h3), offset(c.y, -h3), offset(c.x, h3), offset(c.y, h3));
@@ -256,7 +256,7 @@ void Renderer::donut(void (Renderer::*body)())
 void Renderer::circleBody()
 {
     const Point c = current();
-    const int h1 = half(m_ctx.aperture.sizeX);
+    const int h1 = half(aperture().sizeX);
     m_canvas.pen.width = 1;
     m_canvas.ellipse(offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
 }
@@ -264,7 +264,7 @@ void Renderer::circleBody()
 void Renderer::rectangleBody()
 {
     const Point c = current();
-    const int h1 = half(m_ctx.aperture.sizeX), h2 = half(m_ctx.aperture.sizeY);
+    const int h1 = half(aperture().sizeX), h2 = half(aperture().sizeY);
     m_canvas.pen.width = 1;
     m_canvas.rectangle(offset(c.x, -h1), offset(c.y, -h2), offset(c.x, h1), offset(c.y, h2));
 }

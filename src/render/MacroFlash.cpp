@@ -43,17 +43,16 @@ int count(const std::string& text)
 
 }  // namespace
 
-MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, Point previousPoint)
+MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint)
     : m_table(ctx.table), m_canvas(canvas), m_list(&list), m_points(list.polyPoints()), m_scale(ctx.mapping.scale),
       m_mmPerPixelX(ctx.mapping.mmPerPixelX), m_mmPerPixelY(ctx.mapping.mmPerPixelY), m_preview(false),
-      m_colours(ctx.colours), m_centre(flashPoint), m_previous(previousPoint)
+      m_colours(ctx.colours), m_centre(flashPoint)
 {
 }
 
 MacroFlash::MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale)
     : m_table(table), m_canvas(canvas), m_list(nullptr), m_points(m_ownPoints), m_scale(scale.magnification),
-      m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin),
-      m_previous(origin)
+      m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin)
 {
 }
 
@@ -201,8 +200,8 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
         return;
     }
     points.push_back(points.front());
-    for (const Point& p : points) m_list->add(OpPolygonPoint, c, 0, m_centre, m_previous, p.x, 0, p.y, 0);
-    m_list->add(OpPolygonPaint, c, 0, m_centre, m_previous);
+    for (const Point& p : points) m_list->add(TDrawRec::polygonPoint(p, c));
+    m_list->add(TDrawRec::polygonPaint(c));
 }
 
 void MacroFlash::polygon(const std::vector<std::string>& f)

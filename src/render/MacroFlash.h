@@ -21,7 +21,7 @@ struct MacroPreviewScale {
 class MacroFlash {
 public:
     // The print job's flash.
-    MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, Point previousPoint);
+    MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint);
     // The preview's: exposure off paints white, everything else black; the moiré gets a
     // black pen and a hollow brush; outlines are painted at once like the other primitives.
     MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale);
@@ -60,7 +60,6 @@ private:
     bool m_preview;
     PageColours m_colours;
     Point m_centre;
-    Point m_previous;
     Colour m_startBrush = 0;
     Colour m_startPen = 0;
 };

@@ -4,21 +4,14 @@
 #pragma once
 
 #include "aperture/ApertureTable.h"
+#include "aperture/MacroPreviewFrame.h"
 #include "platform/Canvas.h"
 
 #include <string>
 
 namespace perlido {
 
-inline constexpr const char* kMacroPreviewCaption = "マクロアパーチャ形状";
 inline constexpr float kMacroPreviewMagnification = 7.0f;
-
-struct MacroPreviewFrame {
-    int width = 0;   // the picture's size in pixels
-    int height = 0;
-    double mmPerPixelX = 0.25;  // the screen's millimetres per pixel
-    double mmPerPixelY = 0.25;
-};
 
 // The macro's line number: the shape text from its seventh character on. Throws the
 // run-time's conversion message when that is no integer.

@@ -4,16 +4,18 @@
 #pragma once
 
 #include "gerber/GerberContext.h"
+#include "gerber/InterpreterState.h"
 
 namespace perlido {
 
 // The colour of a recorded primitive (and of oblong flashes and region paints), taken at the
 // moment it is recorded: the canvas's pass colour, white under clear polarity; on a negative
 // page white, or the row colour under clear polarity.
-inline Colour paintColour(const Canvas& canvas, const PageColours& page, int clearPolarity)
+inline Colour paintColour(const Canvas& canvas, const PageColours& page, Polarity polarity)
 {
-    if (!page.negativeImage) return clearPolarity ? kWhite : canvas.brush.color;
-    return clearPolarity ? page.rowColour : kWhite;
+    const bool clear = polarity == Polarity::Clear;
+    if (!page.negativeImage) return clear ? kWhite : canvas.brush.color;
+    return clear ? page.rowColour : kWhite;
 }
 
 // The page's background: white on a positive page, the row colour on a negative one.

@@ -12,14 +12,15 @@
 
 namespace perlido {
 
-Colour Renderer::paint() const { return paintColour(m_canvas, m_ctx.colours, m_state.clearPolarity); }
-
-void Renderer::record(int code, Colour colour, int width, int x1, int x2, int y1, int y2)
+void Renderer::take(const Stroke& stroke, const SelectedAperture* aperture)
 {
-    m_list.add(code, colour, width, current(), m_ctx.previousPoint, x1, x2, y1, y2);
+    m_stroke = stroke;
+    m_aperture = aperture;
 }
 
-void Renderer::recordMove(Point p) { record(OpMove, 0, 0, p.x, 0, p.y, 0); }
+Colour Renderer::paint() const { return paintColour(m_canvas, m_ctx.colours, m_stroke.polarity); }
+
+void Renderer::recordMove(Point p) { m_list.add(TDrawRec::move(p)); }
 
 // Every flash, whatever its shape (none selected yet included), ends with the pen at the
 // flash point, on the canvas and in the list.
@@ -28,67 +29,69 @@ void Renderer::flashEnd()
     const Point c = current();
     m_canvas.moveTo(c.x, c.y);
     recordMove(c);
-    m_ctx.previousPoint = c;
 }
 
 // A macro aperture: the primitives of the macro whose name line is the number after
 // "Macro " in the shape text.
 void Renderer::flashMacro()
 {
-    const std::string& text = m_ctx.aperture.shapeText;
-    MacroFlash(m_ctx, m_canvas, m_list, current(), m_ctx.previousPoint)
-        .draw(strToInt(text.size() > 6 ? text.substr(6) : std::string()));
+    const std::string& text = aperture().shapeText;
+    MacroFlash(m_ctx, m_canvas, m_list, current()).draw(strToInt(text.size() > 6 ? text.substr(6) : std::string()));
 }
 
-void Renderer::flash()
+void Renderer::startFile()
 {
+    m_list.reset();
+    m_list.setRegionsInShapeOrder(m_ctx.rules.regionsInFileOrder);
+}
+
+void Renderer::flash(const Stroke& stroke, const SelectedAperture& ap)
+{
+    take(stroke, &ap);
     using Flash = void (Renderer::*)();
-    // Indexed by ApertureShape. 0: no aperture selected yet, the flash only moves.
+    // Indexed by shape. None: no aperture selected yet, the flash only moves.
     static constexpr Flash kFlashes[] = {
-        nullptr,                       // 0
-        &Renderer::flashCircle,        // 1 "丸"
-        &Renderer::flashSquare,        // 2 "正方形"
-        &Renderer::flashRectangle,     // 3 "長方形"
-        &Renderer::flashOblong,        // 4 "楕円形"
-        &Renderer::flashDrillHole,     // 5 "キリ穴"
-        &Renderer::flashRegisterMark,  // 6 "トンボ"
-        &Renderer::flashCounterbore,   // 7 "ザグリ"
-        &Renderer::flashThermalX,      // 8 "サーマル×"
-        &Renderer::flashThermalPlus,   // 9 "サーマル＋"
-        &Renderer::flashMacro,         // 10 "Macro n"
-        &Renderer::flashCircleDonut,   // 11 "丸ドーナツ"
-        &Renderer::flashRectangleDonut,// 12 "角ドーナツ"
-        &Renderer::flashOblongDonut,   // 13 "楕円ドーナツ"
+        nullptr,                       // None
+        &Renderer::flashCircle,        // "丸"
+        &Renderer::flashSquare,        // "正方形"
+        &Renderer::flashRectangle,     // "長方形"
+        &Renderer::flashOblong,        // "楕円形"
+        &Renderer::flashDrillHole,     // "キリ穴"
+        &Renderer::flashRegisterMark,  // "トンボ"
+        &Renderer::flashCounterbore,   // "ザグリ"
+        &Renderer::flashThermalX,      // "サーマル×"
+        &Renderer::flashThermalPlus,   // "サーマル＋"
+        &Renderer::flashMacro,         // "Macro n"
+        &Renderer::flashCircleDonut,   // "丸ドーナツ"
+        &Renderer::flashRectangleDonut,// "角ドーナツ"
+        &Renderer::flashOblongDonut,   // "楕円ドーナツ"
     };
-    const int shape = m_ctx.aperture.shape;
+    const int shape = int(ap.shape);
     if (shape >= 0 && shape < int(std::size(kFlashes)) && kFlashes[shape]) (this->*kFlashes[shape])();
     flashEnd();
 }
 
-void Renderer::move()
+void Renderer::move(const Stroke& stroke)
 {
-    const Point c = current();
-    if (inRegion()) contourStart();
-    else recordMove(c);
-    m_ctx.previousPoint = c;
+    take(stroke);
+    recordMove(current());
 }
 
-void Renderer::draw()
+void Renderer::movePen(Point at)
 {
-    switch (m_state.interpolationMode) {
-    case 1: straightStroke(); break;
-    case 2: case 3: fullCircleArc(); break;
-    case 4: case 5: quarterCircleArc(); break;
-    default: break;  // inside a comment: nothing
-    }
+    m_canvas.moveTo(at.x, at.y);
+    recordMove(at);
 }
 
-void Renderer::endRegion()
+void Renderer::returnPen(Point from) { m_canvas.moveTo(from.x, from.y); }
+
+void Renderer::regionEnd(Polarity polarity)
 {
+    m_stroke.polarity = polarity;
     // The region's colour is the paint colour at its end; contours closed earlier by a D02
     // inside the region take it too.
     const Colour c = paint();
-    record(OpRegionPaint, c, 0);
+    m_list.add(TDrawRec::regionPaint(c));
     if (m_regionOpen) m_list.colourRegionPaints(m_regionFirst, c);
     m_regionOpen = false;
     m_contourPoints = 0;
@@ -102,5 +105,7 @@ void Renderer::endFile()
     m_regionOpen = false;
     m_contourPoints = 0;
 }
+
+void Renderer::flush() { m_list.replay(m_canvas, m_ctx.regionFill); }
 
 }  // namespace perlido

@@ -1,10 +1,11 @@
-// Renderer: what the interpreter asks of the drawing code at an executed block: flashes of
-// the standard aperture shapes, moves, straight strokes, arcs and region contours, recorded
-// in the file's DrawList or drawn on the canvas at once.
+// Renderer: the block sink that draws a Gerber file: flashes of the standard aperture
+// shapes, moves, straight strokes, arcs and region contours, recorded in the file's
+// DrawList or drawn on the canvas at once. The list is painted by flush() at the file's end.
 #pragma once
 
+#include "gerber/BlockSink.h"
 #include "gerber/GerberContext.h"
-#include "gerber/InterpreterState.h"
+#include "render/ArcRules.h"
 #include "render/DrawList.h"
 
 #include <cstddef>
@@ -12,27 +13,39 @@
 
 namespace perlido {
 
-class Renderer {
+class Renderer : public BlockSink {
 public:
-    Renderer(GerberContext& ctx, InterpreterState& state, Canvas& canvas, DrawList& list)
-        : m_ctx(ctx), m_state(state), m_canvas(canvas), m_list(list) {}
+    Renderer(GerberContext& ctx, Canvas& canvas) : m_ctx(ctx), m_canvas(canvas) {}
 
-    // D03: the selected aperture at CurrentPoint, then the common end of every flash.
-    void flash();
-    // D02: a move, or inside a region the start of a contour.
-    void move();
-    // D01 under the current interpolation mode.
-    void draw();
+    // A new file starts with an empty drawing list.
+    void startFile() override;
+    // D03: the aperture at stroke.to, then the common end of every flash.
+    void flash(const Stroke& stroke, const SelectedAperture& aperture) override;
+    void move(const Stroke& stroke) override;
+    void line(const Stroke& stroke, const SelectedAperture& aperture) override;
+    ArcResult arc(const Stroke& stroke, const SelectedAperture& aperture, const ArcWords& words) override;
+    void contourStart(const Stroke& stroke) override;
+    void contourLine(const Stroke& stroke) override;
+    void contourArc(const Stroke& stroke, const SelectedAperture& aperture, const ArcWords& words) override;
     // G37: the region collected so far is recorded for painting.
-    void endRegion();
+    void regionEnd(Polarity polarity) override;
+    void movePen(Point at) override;
+    void returnPen(Point from) override;
     // The end of the file: a region still open is never painted.
-    void endFile();
+    void endFile() override;
+
+    // Paints the file's drawing list onto the canvas and frees it.
+    void flush();
+    DrawList& drawList() { return m_list; }
+    const DrawList& drawList() const { return m_list; }
 
 private:
-    Point current() const { return m_state.coords.currentPoint; }
-    bool inRegion() const { return m_state.regionMode == 1; }
+    // The block being drawn: every call starts by taking its stroke and aperture.
+    void take(const Stroke& stroke, const SelectedAperture* aperture = nullptr);
+    Point current() const { return m_stroke.to; }
+    Point previous() const { return m_stroke.from; }
+    const SelectedAperture& aperture() const { return *m_aperture; }
     Colour paint() const;
-    void record(int code, Colour colour, int width, int x1 = 0, int x2 = 0, int y1 = 0, int y2 = 0);
     void recordMove(Point p);
     void flashEnd();
 
@@ -51,7 +64,7 @@ private:
     void flashRectangleDonut();
     void flashOblongDonut();
     // Parts shared by several shapes.
-    void recordedBox(int op, int halfX, int halfY, bool alsoAtOnce);
+    void recordedBox(DrawOp op, int halfX, int halfY, bool alsoAtOnce);
     void oblongLine(Colour colour);
     void markCircles(double penMm, const double* diametersMm, int count, double armMm);
     void thermalRing();
@@ -64,22 +77,29 @@ private:
     int fixedHalfY(double mm) const;
     int fixedPen(double mm) const;
 
-    // Strokes and arcs (Strokes.cpp).
-    void straightStroke();
-    void fullCircleArc();
-    void quarterCircleArc();
-    void arcEnd();
+    // Arcs (Strokes.cpp): the circle of the arc on the page, and the arc itself.
+    struct Circle {
+        Point centre;
+        int r = 0;
+        Box box() const;
+    };
+    Circle fullCircle(const ArcWords& w) const;
+    Circle quarterCircle(const ArcWords& w);
+    void clockwiseArcAtOnce(const Circle& circle, const ArcWords& w);
+    ArcFacts arcFacts(const Circle& circle, const ArcWords& w) const;
+    ArcResult fullCircleArc(const ArcWords& w);
+    void quarterCircleArc(const ArcWords& w);
 
     // Region contours (Strokes.cpp).
-    void contourStart();
     void contourEdgeStart();
     void contourPoint(Point p);
-    void contourArc(Point centre, bool counterclockwise);
+    void contourArcPoints(Point centre, bool counterclockwise);
 
     GerberContext& m_ctx;
-    InterpreterState& m_state;
     Canvas& m_canvas;
-    DrawList& m_list;
+    DrawList m_list;
+    Stroke m_stroke;
+    const SelectedAperture* m_aperture = nullptr;
 
     // The contour being collected inside a region: how many points it has, and where in
     // the region list the region's first record stands (its paints take the region's

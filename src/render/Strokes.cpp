@@ -50,9 +50,10 @@ const QuarterCentre kQuarterCentres[] = {
 // A D02 inside a region starts a contour. The contour before it, if it has an edge, is
 // closed by its own paint record, so that every contour is painted as a polygon of its own;
 // a contour of a lone start point is replaced.
-void Renderer::contourStart()
+void Renderer::contourStart(const Stroke& stroke)
 {
-    if (m_contourPoints >= 2) record(OpRegionPaint, 0, 0);  // its colour is set at G37
+    take(stroke);
+    if (m_contourPoints >= 2) m_list.add(TDrawRec::regionPaint(0));  // its colour is set at G37
     else if (m_contourPoints == 1) m_list.dropLastRegionRecord();
     m_contourPoints = 0;
     contourPoint(current());
@@ -64,7 +65,7 @@ void Renderer::contourPoint(Point p)
         m_regionOpen = true;
         m_regionFirst = m_list.regionRecordCount();
     }
-    m_list.add(OpRegionPoint, 0, 0, current(), m_ctx.previousPoint, p.x, 0, p.y, 0);
+    m_list.add(TDrawRec::regionPoint(p));
     ++m_contourPoints;
 }
 
@@ -72,147 +73,103 @@ void Renderer::contourPoint(Point p)
 // starts at the point where the pen stands.
 void Renderer::contourEdgeStart()
 {
-    if (m_contourPoints == 0) contourPoint(m_ctx.previousPoint);
+    if (m_contourPoints == 0) contourPoint(previous());
+}
+
+void Renderer::contourLine(const Stroke& stroke)
+{
+    take(stroke);
+    contourEdgeStart();
+    contourPoint(current());
 }
 
 // An arc of the contour: points along it, within half a pixel of the true arc at any radius,
 // so the polygon itself follows the arc whether it bulges out of the region or into it.
-void Renderer::contourArc(Point centre, bool counterclockwise)
+void Renderer::contourArcPoints(Point centre, bool counterclockwise)
 {
     contourEdgeStart();
     m_arcPoints.clear();
-    appendArcContour(m_ctx.previousPoint, current(), centre, counterclockwise, m_arcPoints);
+    appendArcContour(previous(), current(), centre, counterclockwise, m_arcPoints);
     for (const Point& p : m_arcPoints) contourPoint(p);
+}
+
+void Renderer::contourArc(const Stroke& stroke, const SelectedAperture& ap, const ArcWords& w)
+{
+    take(stroke, &ap);
+    const bool mirrored = m_ctx.mapping.mirrored;
+    const bool clockwise = isClockwise(w.mode);
+    Circle circle;
+    if (isQuarterArc(w.mode)) {
+        circle = quarterCircle(w);
+    } else {
+        circle = fullCircle(w);
+        clockwiseArcAtOnce(circle, w);
+    }
+    // The contour follows the arc as it runs on the page: a clockwise arc of the file is
+    // clockwise on an unmirrored page and counterclockwise on a mirrored one.
+    contourArcPoints(circle.centre, clockwise == mirrored);
 }
 
 // ---------------------------------------------------------------- straight strokes
 
-void Renderer::straightStroke()
+void Renderer::line(const Stroke& stroke, const SelectedAperture& ap)
 {
+    take(stroke, &ap);
     const Point c = current();
-    const Point p = m_ctx.previousPoint;
-    const int s1 = m_ctx.aperture.sizeX;
-    if (inRegion()) {
-        contourEdgeStart();
-        contourPoint(c);
-    } else if (m_ctx.aperture.shape == int(ApertureShapeId::Square) && (c.x == p.x || c.y == p.y)) {
+    const Point p = previous();
+    const int s1 = ap.sizeX;
+    if (ap.shape == ApertureShapeId::Square && (c.x == p.x || c.y == p.y)) {
         // An axis-parallel stroke of a square aperture is the rectangle it sweeps.
         const int x1 = sum(std::min(p.x, c.x), -half(s1)), x2 = sum(std::max(p.x, c.x), half(s1));
         const int y1 = sum(std::min(p.y, c.y), -half(s1)), y2 = sum(std::max(p.y, c.y), half(s1));
         if (x2 - x1 == 0 || y2 - y1 == 0) {
-            record(OpLine, paint(), s1, c.x, 0, c.y, 0);
+            m_list.add(TDrawRec::line(c, paint(), s1));
         } else {
-            record(OpRectangle, paint(), 1, x1, x2, y1, y2);
+            m_list.add(TDrawRec::box(DrawOp::Rectangle, {x1, y1, x2, y2}, paint(), 1));
             recordMove(c);
         }
     } else {
         // From the canvas position the previous record left, which is the start point; the
         // wide pen's round ends make a round aperture's stroke.
-        record(OpLine, paint(), s1, c.x, 0, c.y, 0);
+        m_list.add(TDrawRec::line(c, paint(), s1));
     }
-    m_ctx.previousPoint = c;
 }
 
 // ---------------------------------------------------------------- arcs
 
-void Renderer::arcEnd()
+Box Renderer::Circle::box() const
 {
-    m_state.coords.arcOffsetI = 0;
-    m_state.coords.arcOffsetJ = 0;
-    m_ctx.previousPoint = current();
+    return {sum(centre.x, -r), sum(centre.y, -r), sum(centre.x, r), sum(centre.y, r)};
 }
 
-void Renderer::fullCircleArc()
+// A full-circle arc's centre is the start point plus I and J.
+Renderer::Circle Renderer::fullCircle(const ArcWords& w) const
 {
-    const Point p = m_ctx.previousPoint, c = current();
-    const CoordinateState& k = m_state.coords;
-    const int I = k.arcOffsetI, J = k.arcOffsetJ;
-    const bool mirrored = m_ctx.mapping.mirrored;
-    const bool clockwise = m_state.interpolationMode == 2;
-
+    const Point p = previous();
+    const int I = w.offsetI, J = w.offsetJ;
     // The file's J points up; on an unmirrored page device Y points down.
-    const long long jDown = mirrored ? J : -(long long)J;
-    Point centre;
-    int r;
+    const long long jDown = m_ctx.mapping.mirrored ? J : -(long long)J;
+    Circle circle;
     if (I == 0 && J != 0) {
-        centre = {p.x, sum(p.y, jDown)};
-        r = std::abs(J);
+        circle.centre = {p.x, sum(p.y, jDown)};
+        circle.r = std::abs(J);
     } else if (J == 0 && I != 0) {
-        centre = {sum(p.x, I), p.y};
-        r = std::abs(I);
+        circle.centre = {sum(p.x, I), p.y};
+        circle.r = std::abs(I);
     } else {
-        centre = {sum(p.x, I), sum(p.y, jDown)};
-        r = radiusOf(I, J);
+        circle.centre = {sum(p.x, I), sum(p.y, jDown)};
+        circle.r = radiusOf(I, J);
     }
-
-    const int x1 = sum(centre.x, -r), x2 = sum(centre.x, r);
-    if (m_ctx.composition && clockwise) {
-        // Under a drill print a clockwise arc is also drawn at once, inside regions too.
-        m_canvas.pen.width = m_ctx.aperture.sizeX;
-        m_canvas.arc(x1, sum(centre.y, -r), x2, sum(centre.y, r), c.x, c.y, p.x, p.y);
-    }
-
-    if (inRegion()) {
-        // A clockwise arc of the file is clockwise on an unmirrored page and
-        // counterclockwise on a mirrored one.
-        contourArc(centre, clockwise == mirrored);
-        arcEnd();
-        return;
-    }
-
-    ArcFacts arc;
-    arc.start = p;
-    arc.end = c;
-    arc.top = sum(centre.y, -r);
-    arc.bottom = sum(centre.y, r);
-    arc.xs = k.previousXUnits;
-    arc.xe = k.currentXUnits;
-    arc.ys = k.previousYUnits;
-    arc.ye = k.currentYUnits;
-    arc.i = I;
-    arc.j = J;
-    arc.rawI = k.rawI;
-    arc.rawJ = k.rawJ;
-    arc.rawIUnits = k.rawIUnits;
-    arc.clockwise = clockwise;
-    arc.arcSkipped = m_state.arcSkipped;
-    arc.previousInterpolationMode = m_state.previousInterpolationMode;
-
-    auto recordArc = [&](int op) { record(op, paint(), m_ctx.aperture.sizeX, x1, x2, arc.top, arc.bottom); };
-
-    if (mirrored || m_ctx.composition) {
-        // A collapsed arc is kept only when its ends lie on the vertical diameter (under a
-        // drill print too, with no memory of skipped arcs).
-        if (!arc.collapsed() || arc.onVerticalDiameter())
-            recordArc(clockwise != mirrored ? OpReversedArc : OpArc);
-        recordMove(c);
-    } else if (!arc.collapsed()) {
-        recordArc(clockwise ? OpReversedArc : OpArc);
-        recordMove(c);
-        m_state.arcSkipped = 0;
-    } else {
-        const ArcDecision d = decideCollapsedArc(arc);
-        if (d.rawIMadePositive) {
-            m_state.coords.rawI = std::fabs(k.rawI);
-            m_state.coords.rawIUnits = std::fabs(k.rawIUnits);
-        }
-        if (d.outcome == ArcOutcome::Draw) recordArc(clockwise ? OpReversedArc : OpArc);
-        recordMove(c);
-        if (d.outcome == ArcOutcome::Draw) m_state.arcSkipped = 0;
-        if (d.outcome == ArcOutcome::Skip) m_state.arcSkipped = 1;
-    }
-    arcEnd();
+    return circle;
 }
 
-void Renderer::quarterCircleArc()
+// A quarter-circle arc's I and J are magnitudes; the quadrant comes from the direction of
+// the move.
+Renderer::Circle Renderer::quarterCircle(const ArcWords& w)
 {
-    const Point p = m_ctx.previousPoint, c = current();
-    const CoordinateState& k = m_state.coords;
-    const int I = k.arcOffsetI, J = k.arcOffsetJ;
+    const Point p = previous(), c = current();
+    const int I = w.offsetI, J = w.offsetJ;
     const bool mirrored = m_ctx.mapping.mirrored;
-    const bool clockwise = m_state.interpolationMode == 4;
-
-    // I and J are magnitudes; the quadrant comes from the direction of the move.
     int r;
     if (I == 0) {
         m_quarterCentre = {p.x, p.y < c.y ? sum(p.y, J) : sum(p.y, -(long long)J)};
@@ -224,7 +181,7 @@ void Renderer::quarterCircleArc()
         r = radiusOf(I, J);
         const int moveX = c.x > p.x ? 1 : c.x < p.x ? -1 : 0;
         const int moveY = c.y > p.y ? 1 : c.y < p.y ? -1 : 0;
-        const int turn = clockwise ? 1 : -1;
+        const int turn = isClockwise(w.mode) ? 1 : -1;
         // A move along an axis fits no row: the last centre stays.
         for (const QuarterCentre& q : kQuarterCentres) {
             if (q.moveX != moveX || q.moveY != moveY) continue;
@@ -233,37 +190,103 @@ void Renderer::quarterCircleArc()
             m_quarterCentre = {sum(p.x, (long long)sI * I), sum(p.y, (long long)sJ * J)};
         }
     }
-    const Point centre = m_quarterCentre;
+    return {m_quarterCentre, r};
+}
 
-    if (inRegion()) {
-        // The contour follows the arc as it runs on the page, so on a mirrored page a
-        // clockwise arc of the file turns counterclockwise here too (the stroke record below
-        // keeps the direction of its G code on either page).
-        contourArc(centre, clockwise == mirrored);
-        arcEnd();
-        return;
-    }
+void Renderer::clockwiseArcAtOnce(const Circle& circle, const ArcWords& w)
+{
+    if (!m_ctx.rules.clockwiseArcAlsoAtOnce || !isClockwise(w.mode)) return;
+    const Box b = circle.box();
+    const Point p = previous(), c = current();
+    m_canvas.pen.width = aperture().sizeX;
+    m_canvas.arc(b.x1, b.y1, b.x2, b.y2, c.x, c.y, p.x, p.y);
+}
 
+ArcFacts Renderer::arcFacts(const Circle& circle, const ArcWords& w) const
+{
     ArcFacts arc;
-    arc.start = p;
-    arc.end = c;
-    arc.xs = k.previousXUnits;
-    arc.xe = k.currentXUnits;
-    arc.ys = k.previousYUnits;
-    arc.ye = k.currentYUnits;
+    arc.start = previous();
+    arc.end = current();
+    arc.top = sum(circle.centre.y, -circle.r);
+    arc.bottom = sum(circle.centre.y, circle.r);
+    arc.xs = w.fromXUnits;
+    arc.xe = w.toXUnits;
+    arc.ys = w.fromYUnits;
+    arc.ye = w.toYUnits;
+    arc.i = w.offsetI;
+    arc.j = w.offsetJ;
+    arc.rawI = w.rawI;
+    arc.rawJ = w.rawJ;
+    arc.rawIUnits = w.rawIUnits;
+    arc.clockwise = isClockwise(w.mode);
+    arc.memory = w.memory;
+    arc.previousMode = w.previousMode;
+    return arc;
+}
+
+ArcResult Renderer::arc(const Stroke& stroke, const SelectedAperture& ap, const ArcWords& w)
+{
+    take(stroke, &ap);
+    if (isQuarterArc(w.mode)) {
+        quarterCircleArc(w);
+        return {w.memory, false};
+    }
+    return fullCircleArc(w);
+}
+
+ArcResult Renderer::fullCircleArc(const ArcWords& w)
+{
+    const Point c = current();
+    const bool mirrored = m_ctx.mapping.mirrored;
+    const bool clockwise = isClockwise(w.mode);
+    const Circle circle = fullCircle(w);
+    clockwiseArcAtOnce(circle, w);
+
+    const ArcFacts arc = arcFacts(circle, w);
+    auto recordArc = [&](DrawOp op) {
+        m_list.add(TDrawRec::arc(op, circle.box(), previous(), c, paint(), aperture().sizeX));
+    };
+
+    ArcResult result{w.memory, false};
+    if (mirrored || m_ctx.rules.collapsedArcsOnVerticalDiameter) {
+        // A collapsed arc is kept only when its ends lie on the vertical diameter (under a
+        // drill print too, with no memory of skipped arcs).
+        if (!arc.collapsed() || arc.onVerticalDiameter())
+            recordArc(clockwise != mirrored ? DrawOp::ReversedArc : DrawOp::Arc);
+        recordMove(c);
+    } else if (!arc.collapsed()) {
+        recordArc(clockwise ? DrawOp::ReversedArc : DrawOp::Arc);
+        recordMove(c);
+        result.memory = ArcMemory::None;
+    } else {
+        const ArcDecision d = decideCollapsedArc(arc);
+        result.rawIMadePositive = d.rawIMadePositive;
+        if (d.outcome == ArcOutcome::Draw) recordArc(clockwise ? DrawOp::ReversedArc : DrawOp::Arc);
+        recordMove(c);
+        if (d.outcome == ArcOutcome::Draw) result.memory = ArcMemory::None;
+        if (d.outcome == ArcOutcome::Skip) result.memory = ArcMemory::Skipped;
+    }
+    return result;
+}
+
+void Renderer::quarterCircleArc(const ArcWords& w)
+{
+    const Point c = current();
+    const bool mirrored = m_ctx.mapping.mirrored;
+    const bool clockwise = isClockwise(w.mode);
+    const Circle circle = quarterCircle(w);
+    const ArcFacts arc = arcFacts(circle, w);
     // A small collapsed arc is left out. A mirrored page runs the arc the other way round
     // on the page, as full-circle arcs do; kept in its G code's direction it would draw the
     // other three quarters of the circle.
-    arc.top = sum(centre.y, -r);
-    arc.bottom = sum(centre.y, r);
-    const bool leftOut = m_ctx.composition ? arc.collapsed() && !arc.onVerticalDiameter()
-                                           : arc.collapsed() && arc.dx() < 0.04 && arc.dy() < 0.04;
+    const bool leftOut = m_ctx.rules.collapsedArcsOnVerticalDiameter
+                             ? arc.collapsed() && !arc.onVerticalDiameter()
+                             : arc.collapsed() && arc.dx() < 0.04 && arc.dy() < 0.04;
     if (!leftOut) {
-        record(clockwise != mirrored ? OpReversedArc : OpArc, paint(), m_ctx.aperture.sizeX, sum(centre.x, -r),
-               sum(centre.x, r), sum(centre.y, -r), sum(centre.y, r));
+        m_list.add(TDrawRec::arc(clockwise != mirrored ? DrawOp::ReversedArc : DrawOp::Arc, circle.box(), previous(),
+                                 c, paint(), aperture().sizeX));
     }
     recordMove(c);
-    arcEnd();
 }
 
 }  // namespace perlido

@@ -28,41 +28,41 @@ TEST(Interpreter, BlocksRecordWhatTheModalStateSays)
     const BlockCase cases[] = {
         {"selection, explicit flash, move only, repeated flash",
          "D10*X100Y200D03*X300Y400*X500Y600*",
-         {"11 50 150 150 250 c=000000 w=1", "13 100 200", "13 300 400",
-          "11 450 550 550 650 c=000000 w=1", "13 500 600"}},
+         {"Ellipse 50 150 150 250 c=000000 w=1", "Move 100 200", "Move 300 400",
+          "Ellipse 450 550 550 650 c=000000 w=1", "Move 500 600"}},
         {"a block without operation repeats D01",
          "D10*X100Y100D01*X200Y200*",
-         {"14 100 100 c=000000 w=100", "14 200 200 c=000000 w=100"}},
+         {"Line 100 100 c=000000 w=100", "Line 200 200 c=000000 w=100"}},
         {"comment text is not drawn",
          "G04 X1Y2D01*\nD10*X100Y100D03*",
-         {"11 50 50 150 150 c=000000 w=1", "13 100 100"}},
+         {"Ellipse 50 50 150 150 c=000000 w=1", "Move 100 100"}},
         {"CR LF before Y keeps one block",
          "D10*X100\r\nY200D01*",
-         {"14 100 200 c=000000 w=100"}},
+         {"Line 100 200 c=000000 w=100"}},
         {"CR LF before D01 makes two blocks",
          "D10*X100Y200\r\nD01*",
-         {"13 100 200", "14 100 200 c=000000 w=100"}},
+         {"Move 100 200", "Line 100 200 c=000000 w=100"}},
         {"a value goes on after CR LF",
          "X12\r\n34Y0D02*",
-         {"13 1234 0"}},
+         {"Move 1234 0"}},
         {"M and N codes are ignored",
          "N10D10*N20X100Y100D03*M02*",
-         {"11 50 50 150 150 c=000000 w=1", "13 100 100"}},
+         {"Ellipse 50 50 150 150 c=000000 w=1", "Move 100 100"}},
         {"square stroke along an axis is a rectangle",
          "D11*X0Y0D02*X1000Y0D01*",
-         {"13 0 0", "12 -100 -100 1100 100 c=000000 w=1", "13 1000 0"}},
+         {"Move 0 0", "Rectangle -100 -100 1100 100 c=000000 w=1", "Move 1000 0"}},
         {"slanted square stroke is a line",
          "D11*X0Y0D02*X1000Y500D01*",
-         {"13 0 0", "14 1000 500 c=000000 w=200"}},
+         {"Move 0 0", "Line 1000 500 c=000000 w=200"}},
         {"rectangle and oblong flashes",
          "D12*X1000Y1000D03*D13*X2000Y1000D03*",
-         {"12 850 950 1150 1050 c=000000 w=1", "13 1000 1000", "13 2000 1000"}},
+         {"Rectangle 850 950 1150 1050 c=000000 w=1", "Move 1000 1000", "Move 2000 1000"}},
         {"region points and paint",
          "G36*X0Y0D02*X100Y0D01*X100Y100D01*X0Y0D01*G37*",
-         {"R 23 0 0", "R 23 100 0", "R 23 100 100", "R 23 0 0", "R 24 c=000000 w=0"}},
+         {"R RegionPoint 0 0", "R RegionPoint 100 0", "R RegionPoint 100 100", "R RegionPoint 0 0", "R RegionPaint c=000000 w=0"}},
         {"D1 is D01 and D010 is D10",
          "D010*X100Y100D1*",
-         {"14 100 100 c=000000 w=100"}},
+         {"Line 100 100 c=000000 w=100"}},
     };
     for (const BlockCase& c : cases) {
         GerberHarness h;
@@ -78,12 +78,14 @@ TEST(Interpreter, ModesAfterCommentsAndArcCodes)
         GerberHarness h;
         h.format.arc = arc;
         h.run("G04 X1Y2D01*\n");
-        EXPECT_EQ(h.interpreter().state().interpolationMode, 1);
+        EXPECT_EQ(h.interpreter().state().interpolationMode, Interpolation::Linear);
         h.run("G02*");
-        EXPECT_EQ(h.interpreter().state().interpolationMode, arc == ArcMode::FullCircle ? 2 : 4);
+        EXPECT_EQ(h.interpreter().state().interpolationMode,
+                  arc == ArcMode::FullCircle ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
         h.run("G03*G74*");
-        EXPECT_EQ(h.interpreter().state().interpolationMode, 1);
-        EXPECT_EQ(h.interpreter().state().previousInterpolationMode, arc == ArcMode::FullCircle ? 3 : 5);
+        EXPECT_EQ(h.interpreter().state().interpolationMode, Interpolation::Linear);
+        EXPECT_EQ(h.interpreter().state().previousInterpolationMode,
+                  arc == ArcMode::FullCircle ? Interpolation::CounterclockwiseCircle : Interpolation::CounterclockwiseQuarter);
     }
 }
 
@@ -92,7 +94,7 @@ TEST(Interpreter, FirstOperationWithoutCoordinatesStartsAtTheOrigin)
     GerberHarness h;
     h.ctx.previousPoint = {700, 800};  // where the previous file ended
     h.run("D10*D01*");
-    EXPECT_EQ(h.records(), Lines({"14 0 0 c=000000 w=100"}));
+    EXPECT_EQ(h.records(), Lines({"Line 0 0 c=000000 w=100"}));
     EXPECT_EQ(h.ctx.previousPoint, (Point{0, 0}));
 }
 
@@ -119,7 +121,7 @@ TEST(Interpreter, SelectionsAskAboutMissingApertures)
     // Yes goes on with a round aperture of size 0.
     GerberHarness h;
     EXPECT_EQ(h.run("D20*X100Y100D03*"), PassResult::Completed);
-    EXPECT_EQ(h.records(), Lines({"11 100 100 100 100 c=000000 w=1", "13 100 100"}));
+    EXPECT_EQ(h.records(), Lines({"Ellipse 100 100 100 100 c=000000 w=1", "Move 100 100"}));
 }
 
 TEST(Interpreter, DeferredListPaintsAfterShapesDrawnAtOnce)
@@ -134,7 +136,7 @@ TEST(Interpreter, DeferredListPaintsAfterShapesDrawnAtOnce)
     EXPECT_EQ(h.canvasOps(),
               Lines({"Ellipse -50 -50 50 50 pen=000000/1 brush=000000/solid", "MoveTo 0 0",
                      "Rectangle 900 -100 1100 100 pen=000000/1 brush=000000/solid", "MoveTo 1000 0"}));
-    EXPECT_TRUE(h.interpreter().drawList().shapeList().empty()) << "records are freed after the replay";
+    EXPECT_TRUE(h.renderer().drawList().shapeList().empty()) << "records are freed after the replay";
 }
 
 TEST(Interpreter, BadNumbersEndTheJobWithTheConversionMessage)
@@ -185,7 +187,7 @@ TEST(Interpreter, ParameterBlocksAreCutIntoPieces)
         GerberHarness h;
         PieceLog log;
         CancelPoll poll(h.ui);
-        GerberInterpreter interp(h.ctx, h.canvas, poll, log);
+        GerberInterpreter interp(h.ctx, h.renderer(), poll, log);
         ByteReader in(c.input, std::strlen(c.input));
         interp.run(in);
         EXPECT_EQ(log.pieces, c.pieces) << c.input;

@@ -30,10 +30,10 @@ struct Rs274x {
     void run(const std::string& text)
     {
         CancelPoll poll(h.ui);
-        GerberInterpreter interp(h.ctx, h.canvas, poll, params);
+        GerberInterpreter interp(h.ctx, h.renderer(), poll, params);
         ByteReader in(text.data(), text.size());
         interp.run(in);
-        m_clear = interp.state().clearPolarity;
+        m_clear = interp.state().polarity;
     }
     std::pair<std::string, std::string> row(int dCode) const
     {
@@ -46,7 +46,7 @@ struct Rs274x {
         for (int i = 1; i <= h.table.macroCount(); ++i) out.push_back(h.table.macroLine(i));
         return out;
     }
-    int m_clear = 0;
+    Polarity m_clear = Polarity::Dark;
 };
 
 using Row = std::pair<std::string, std::string>;
@@ -123,7 +123,7 @@ TEST(Rs274xParameters, MacrosThermalsAndNames)
     EXPECT_EQ(x.row(21), Row("サーマル×", "1.5-1-0.3"));
     EXPECT_EQ(x.row(22), Row("サーマル＋", "2-1.5-0.2"));
     EXPECT_EQ(x.macroLines(), Lines({"RECT", "21,1,$1,$2,0,0,0", "END", "RECTA", "1,1,1,0,0", "END"}));
-    EXPECT_EQ(x.m_clear, 1);
+    EXPECT_EQ(x.m_clear, Polarity::Clear);
 }
 
 TEST(Rs274xParameters, ParameterCopies)

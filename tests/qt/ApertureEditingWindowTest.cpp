@@ -3,8 +3,9 @@
 #include "WindowTestTools.h"
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TMacro.h"
+#include "render/MacroPreview.h"
 #include "aperture/ui/TSizeIn.h"
-#include "app/ui/TSel.h"
+#include "platform/qt/widgets/TSel.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -23,7 +24,7 @@ TEST(ApertureEditingWindow, ShapeThenSizeThroughThePickers)
     table.setShape(1, "丸");
     table.setSize(1, "0.5");
     TestUi ui;
-    TAptbl window(table, ui);
+    TAptbl window(table, ui, drawMacroPreview);
     window.show();
     std::vector<std::string> seen;
     ui.modalScript = [&](QDialog& dialog) {
@@ -60,7 +61,7 @@ TEST(ApertureEditingWindow, CancelEscapeAndLockedRows)
     table.setSize(2, "0.5");
     table.setShape(3, "カスタム");
     TestUi ui;
-    TAptbl window(table, ui);
+    TAptbl window(table, ui, drawMacroPreview);
     window.show();
 
     ui.modalScript = [&](QDialog& dialog) {
@@ -95,7 +96,7 @@ TEST(ApertureEditingWindow, MacroLabelOpensThePreviewDrawnAtTheCentre)
     table.putMacroLine(4, "END");
     table.setShape(6, "Macro 1");
     TestUi ui;
-    TAptbl window(table, ui);
+    TAptbl window(table, ui, drawMacroPreview);
     window.show();
     bool shown = false;
     ui.modalScript = [&](QDialog& dialog) {

@@ -57,10 +57,11 @@ public:
     // Draws text as one file, replay included.
     void draw(const std::string& text)
     {
-        GerberInterpreter interpreter(m_ctx, *m_canvas, m_poll, m_polarity);
+        Renderer renderer(m_ctx, *m_canvas);
+        GerberInterpreter interpreter(m_ctx, renderer, m_poll, m_polarity);
         ByteReader in(text.data(), text.size());
         ASSERT_EQ(interpreter.run(in), PassResult::Completed);
-        interpreter.flush();
+        renderer.flush();
     }
 
     // Ends painting; the image is complete after this.

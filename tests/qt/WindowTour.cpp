@@ -6,7 +6,7 @@
 #include "app/MainModel.h"
 #include "app/ui/THelp.h"
 #include "app/ui/TMainForm.h"
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/JapaneseQtTexts.h"
 #include "platform/qt/QtUi.h"

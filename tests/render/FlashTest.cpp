@@ -71,11 +71,11 @@ struct FlashCase {
 // At the harness's scale one pixel is one micrometre: 1 mm is 1000 pixels.
 const FlashCase kFlashes[] = {
     {"no aperture selected yet", "", {}, {}},
-    {"丸 0.1: an ellipse recorded", "D10*", {}, {"11 4950 4950 5050 5050 c={P} w=1"}},
+    {"丸 0.1: an ellipse recorded", "D10*", {}, {"Ellipse 4950 4950 5050 5050 c={P} w=1"}},
     {"正方形 0.2: painted at once and recorded", "D11*",
-     {"Rectangle 4900 4900 5100 5100 pen={D}/1 brush={D}/solid"}, {"12 4900 4900 5100 5100 c={P} w=1"}},
+     {"Rectangle 4900 4900 5100 5100 pen={D}/1 brush={D}/solid"}, {"Rectangle 4900 4900 5100 5100 c={P} w=1"}},
     {"長方形 0.3-0.1", "D12*",
-     {"Rectangle 4850 4950 5150 5050 pen={D}/1 brush={D}/solid"}, {"12 4850 4950 5150 5050 c={P} w=1"}},
+     {"Rectangle 4850 4950 5150 5050 pen={D}/1 brush={D}/solid"}, {"Rectangle 4850 4950 5150 5050 c={P} w=1"}},
     {"楕円形 0.4-0.2: a lying wide line as wide as the height", "D13*",
      {"MoveTo 4900 5000", "LineTo 5100 5000 pen={P}/200"}, {}},
     {"キリ穴 0.8-0.4: two rings, pen 0.2 mm", "D14*",
@@ -131,7 +131,7 @@ TEST(Flash, EveryShapeOnEveryPageAndPolarity)
             Lines atOnce = withColours(f.atOnce, page);
             atOnce.push_back("MoveTo 5000 5000");
             Lines recorded = withColours(f.recorded, page);
-            recorded.push_back("13 5000 5000");
+            recorded.push_back("Move 5000 5000");
             EXPECT_EQ(h.canvasOps(), atOnce);
             EXPECT_EQ(h.records(), recorded);
 
@@ -154,26 +154,26 @@ TEST(Flash, EdgeSizes)
         Lines recorded;
     } cases[] = {
         {"an oblong of equal sides is a line of length 0: a disc", 4, "0.2-0.2",
-         {"MoveTo 5000 5000", "LineTo 5000 5000 pen=0000FF/200", "MoveTo 5000 5000"}, {"13 5000 5000"}},
+         {"MoveTo 5000 5000", "LineTo 5000 5000 pen=0000FF/200", "MoveTo 5000 5000"}, {"Move 5000 5000"}},
         {"an oblong higher than wide stands", 4, "0.2-0.6",
-         {"MoveTo 5000 4800", "LineTo 5000 5200 pen=0000FF/200", "MoveTo 5000 5000"}, {"13 5000 5000"}},
+         {"MoveTo 5000 4800", "LineTo 5000 5200 pen=0000FF/200", "MoveTo 5000 5000"}, {"Move 5000 5000"}},
         {"a circle of diameter 0 records a box of one point", 1, "0",
-         {"MoveTo 5000 5000"}, {"11 5000 5000 5000 5000 c=0000FF w=1", "13 5000 5000"}},
+         {"MoveTo 5000 5000"}, {"Ellipse 5000 5000 5000 5000 c=0000FF w=1", "Move 5000 5000"}},
         // Thermals of outer diameter 1000 pixels: the arm end computed for D lies 16 pixels
         // inside the ring's box when d = 688 or 687 (kept), 18 when d = 689 (lengthened from
         // 482 to 484). The ring's pen of 311 / 2 and 313 / 2 rounds to the even 156.
         {"thermal arm end 16 pixels inside: kept", 8, "1.0-0.688-0.2",
          {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
           "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
-          "MoveTo 5000 5000"}, {"13 5000 5000"}},
+          "MoveTo 5000 5000"}, {"Move 5000 5000"}},
         {"thermal arm end 18 pixels inside: lengthened", 8, "1.0-0.689-0.2",
          {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
           "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
-          "MoveTo 5000 5000"}, {"13 5000 5000"}},
+          "MoveTo 5000 5000"}, {"Move 5000 5000"}},
         {"thermal ring pen rounds half to even", 8, "1.0-0.687-0.2",
          {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
           "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
-          "MoveTo 5000 5000"}, {"13 5000 5000"}},
+          "MoveTo 5000 5000"}, {"Move 5000 5000"}},
     };
     for (const Case& c : cases) {
         RenderHarness h;

@@ -21,8 +21,8 @@ constexpr double kPi = 3.14159265358979323846;
 std::vector<Point> firstContour(const RenderHarness& h)
 {
     std::vector<Point> points;
-    for (const TDrawRec& r : h.interp.drawList().regionList()) {
-        if (r.Op == OpRegionPaint) break;
+    for (const TDrawRec& r : h.renderer.drawList().regionList()) {
+        if (r.Op == DrawOp::RegionPaint) break;
         points.push_back({r.X1, r.Y1});
     }
     return points;
@@ -58,11 +58,11 @@ double turnAround(const std::vector<Point>& points, double cx, double cy)
     return total;
 }
 
-bool hasRecord(const RenderHarness& h, int op)
+bool hasRecord(const RenderHarness& h, DrawOp op)
 {
-    for (const TDrawRec& r : h.interp.drawList().shapeList())
+    for (const TDrawRec& r : h.renderer.drawList().shapeList())
         if (r.Op == op) return true;
-    for (const TDrawRec& r : h.interp.drawList().regionList())
+    for (const TDrawRec& r : h.renderer.drawList().regionList())
         if (r.Op == op) return true;
     return false;
 }
@@ -75,8 +75,8 @@ TEST(Region, FillHatchColourAndOrder)
     {
         RenderHarness h;
         h.run(square);
-        EXPECT_EQ(h.records(), Lines({"R 23 0 0", "R 23 1000 0", "R 23 1000 1000", "R 23 0 1000", "R 23 0 0",
-                                      "R 24 c=0000FF w=0"}));
+        EXPECT_EQ(h.records(), Lines({"R RegionPoint 0 0", "R RegionPoint 1000 0", "R RegionPoint 1000 1000", "R RegionPoint 0 1000", "R RegionPoint 0 0",
+                                      "R RegionPaint c=0000FF w=0"}));
         h.flush();
         // The closing point repeats the first and is left out.
         EXPECT_EQ(h.canvasOps(), Lines({"Polygon 0,0 1000,0 1000,1000 0,1000 pen=0000FF/1 brush=0000FF/solid"}));
@@ -95,10 +95,10 @@ TEST(Region, FillHatchColourAndOrder)
         const char* polarity;
         const char* paint;
     } colours[] = {
-        {Page::Positive, "%LPD*%\n", "R 24 c=0000FF w=0"},
-        {Page::Positive, "%LPC*%\n", "R 24 c=FFFFFF w=0"},
-        {Page::Negative, "%LPD*%\n", "R 24 c=FFFFFF w=0"},
-        {Page::Negative, "%LPC*%\n", "R 24 c=0000FF w=0"},
+        {Page::Positive, "%LPD*%\n", "R RegionPaint c=0000FF w=0"},
+        {Page::Positive, "%LPC*%\n", "R RegionPaint c=FFFFFF w=0"},
+        {Page::Negative, "%LPD*%\n", "R RegionPaint c=FFFFFF w=0"},
+        {Page::Negative, "%LPC*%\n", "R RegionPaint c=0000FF w=0"},
     };
     for (const auto& c : colours) {
         RenderHarness h(c.page);
@@ -131,28 +131,28 @@ TEST(Region, ContoursStartAtTheCurrentPointAndStayApart)
     } cases[] = {
         {"a first D01 starts the contour at the point where the pen stands",
          "X0Y0D02*G36*X1000Y0D01*X1000Y1000D01*X0Y0D01*G37*",
-         {"R 23 0 0", "R 23 1000 0", "R 23 1000 1000", "R 23 0 0", "R 24 c=0000FF w=0", "13 0 0"},
+         {"R RegionPoint 0 0", "R RegionPoint 1000 0", "R RegionPoint 1000 1000", "R RegionPoint 0 0", "R RegionPaint c=0000FF w=0", "Move 0 0"},
          {"Polygon 0,0 1000,0 1000,1000 pen=0000FF/1 brush=0000FF/solid", "MoveTo 0 0"}},
         {"a D02 inside the region starts a contour painted on its own, in the region's colour",
          "G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y0D01*%LPC*%\nX2000Y0D02*X3000Y0D01*X3000Y1000D01*X2000Y0D01*G37*",
-         {"R 23 0 0", "R 23 1000 0", "R 23 1000 1000", "R 23 0 0", "R 24 c=FFFFFF w=0", "R 23 2000 0",
-          "R 23 3000 0", "R 23 3000 1000", "R 23 2000 0", "R 24 c=FFFFFF w=0"},
+         {"R RegionPoint 0 0", "R RegionPoint 1000 0", "R RegionPoint 1000 1000", "R RegionPoint 0 0", "R RegionPaint c=FFFFFF w=0", "R RegionPoint 2000 0",
+          "R RegionPoint 3000 0", "R RegionPoint 3000 1000", "R RegionPoint 2000 0", "R RegionPaint c=FFFFFF w=0"},
          {"Polygon 0,0 1000,0 1000,1000 pen=FFFFFF/1 brush=FFFFFF/solid",
           "Polygon 2000,0 3000,0 3000,1000 pen=FFFFFF/1 brush=FFFFFF/solid"}},
         {"a D02 that follows a lone D02 moves the contour's start",
          "G36*X0Y0D02*X500Y500D02*X1500Y500D01*X1500Y1500D01*X500Y500D01*G37*",
-         {"R 23 500 500", "R 23 1500 500", "R 23 1500 1500", "R 23 500 500", "R 24 c=0000FF w=0"},
+         {"R RegionPoint 500 500", "R RegionPoint 1500 500", "R RegionPoint 1500 1500", "R RegionPoint 500 500", "R RegionPaint c=0000FF w=0"},
          {"Polygon 500,500 1500,500 1500,1500 pen=0000FF/1 brush=0000FF/solid"}},
         {"two regions in one file are painted in file order",
          "G36*X0Y0D02*X1000Y0D01*X0Y1000D01*X0Y0D01*G37*%LPC*%\nG36*X0Y0D02*X500Y0D01*X0Y500D01*X0Y0D01*G37*",
-         {"R 23 0 0", "R 23 1000 0", "R 23 0 1000", "R 23 0 0", "R 24 c=0000FF w=0", "R 23 0 0", "R 23 500 0",
-          "R 23 0 500", "R 23 0 0", "R 24 c=FFFFFF w=0"},
+         {"R RegionPoint 0 0", "R RegionPoint 1000 0", "R RegionPoint 0 1000", "R RegionPoint 0 0", "R RegionPaint c=0000FF w=0", "R RegionPoint 0 0", "R RegionPoint 500 0",
+          "R RegionPoint 0 500", "R RegionPoint 0 0", "R RegionPaint c=FFFFFF w=0"},
          {"Polygon 0,0 1000,0 0,1000 pen=0000FF/1 brush=0000FF/solid",
           "Polygon 0,0 500,0 0,500 pen=FFFFFF/1 brush=FFFFFF/solid"}},
         {"a region left open is never painted, nor are the contours it closed",
          "G36*X0Y0D02*X1000Y0D01*X0Y1000D01*X0Y0D01*X2000Y0D02*X3000Y0D01*", {}, {}},
         {"a flash inside a region is drawn as a flash", "G36*X0Y0D02*D10*X500Y500D03*G37*",
-         {"R 23 0 0", "R 24 c=0000FF w=0", "11 450 450 550 550 c=0000FF w=1", "13 500 500"},
+         {"R RegionPoint 0 0", "R RegionPaint c=0000FF w=0", "Ellipse 450 450 550 550 c=0000FF w=1", "Move 500 500"},
          {"Ellipse 450 450 550 550 pen=0000FF/1 brush=0000FF/solid", "MoveTo 500 500"}},
     };
     for (const auto& c : cases) {
@@ -216,8 +216,8 @@ TEST(Region, ArcsBecomePointsAlongTheArc)
         const double turn = c.clockwiseInFile == c.mirrored ? 2 * kPi : -2 * kPi;
         EXPECT_NEAR(turnAround(contour, 0, cy), turn, 1e-9);
         // No pies, no centre point.
-        EXPECT_FALSE(hasRecord(h, OpPie));
-        EXPECT_FALSE(hasRecord(h, OpReversedPie));
+        EXPECT_FALSE(hasRecord(h, DrawOp::Pie));
+        EXPECT_FALSE(hasRecord(h, DrawOp::ReversedPie));
         for (const Point& p : contour) EXPECT_GT(std::hypot(p.x, p.y - cy), c.radius - 1);
     }
 }
@@ -238,8 +238,8 @@ TEST(Region, ArcBulgingIntoTheRegion)
         lowest = std::min(lowest, contour[k].y);
     }
     EXPECT_NEAR(lowest, 3000 - std::sqrt(2.0) * 1000, 1.0);
-    EXPECT_FALSE(hasRecord(h, OpPie));
-    EXPECT_FALSE(hasRecord(h, OpReversedPie));
+    EXPECT_FALSE(hasRecord(h, DrawOp::Pie));
+    EXPECT_FALSE(hasRecord(h, DrawOp::ReversedPie));
 }
 
 TEST(Region, ArcContourStaysWithinHalfAPixel)

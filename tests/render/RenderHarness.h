@@ -18,8 +18,8 @@ constexpr Colour kGreen = 0x00FF00;
 struct LayerPolarity : ParameterHandler {
     void piece(const std::string& p, InterpreterState& state) override
     {
-        if (p.find("LPC") != std::string::npos) state.clearPolarity = 1;
-        if (p.find("LPD") != std::string::npos) state.clearPolarity = 0;
+        if (p.find("LPC") != std::string::npos) state.polarity = Polarity::Clear;
+        if (p.find("LPD") != std::string::npos) state.polarity = Polarity::Dark;
     }
     void macroLine(const std::string&, int, InterpreterState&) override {}
 };
@@ -33,7 +33,8 @@ enum class Page {
 struct RenderHarness : GerberHarness {
     LayerPolarity polarity;
     CancelPoll poll{ui};
-    GerberInterpreter interp{ctx, canvas, poll, polarity};
+    Renderer renderer{ctx, canvas};
+    GerberInterpreter interp{ctx, renderer, poll, polarity};
 
     explicit RenderHarness(Page page = Page::Positive)
     {
@@ -84,8 +85,8 @@ struct RenderHarness : GerberHarness {
     std::vector<std::string> records() const
     {
         std::vector<std::string> out;
-        for (const TDrawRec& r : interp.drawList().regionList()) out.push_back("R " + dumpRecord(r));
-        for (const TDrawRec& r : interp.drawList().shapeList()) out.push_back(dumpRecord(r));
+        for (const TDrawRec& r : renderer.drawList().regionList()) out.push_back("R " + describe(r));
+        for (const TDrawRec& r : renderer.drawList().shapeList()) out.push_back(describe(r));
         return out;
     }
 
@@ -94,11 +95,11 @@ struct RenderHarness : GerberHarness {
     {
         std::vector<std::string> out;
         for (const std::string& r : records())
-            if (r.rfind("13 ", 0) != 0) out.push_back(r);
+            if (r.rfind("Move ", 0) != 0) out.push_back(r);
         return out;
     }
 
-    void flush() { interp.flush(); }
+    void flush() { renderer.flush(); }
 };
 
 inline std::string hex6(Colour c)

@@ -31,19 +31,19 @@ TEST(Stroke, StraightStrokes)
 {
     const RecordCase cases[] = {
         {"square along X: the box it sweeps, then a move", "D11*X0Y0D02*X1000Y0D01*",
-         {"13 0 0", "12 -100 -100 1100 100 c=0000FF w=1", "13 1000 0"}},
+         {"Move 0 0", "Rectangle -100 -100 1100 100 c=0000FF w=1", "Move 1000 0"}},
         {"square along Y", "D11*X0Y0D02*X0Y1000D01*",
-         {"13 0 0", "12 -100 -100 100 1100 c=0000FF w=1", "13 0 1000"}},
+         {"Move 0 0", "Rectangle -100 -100 100 1100 c=0000FF w=1", "Move 0 1000"}},
         {"square stroke of length 0 counts as axis-parallel", "D11*X500Y500D02*X500Y500D01*",
-         {"13 500 500", "12 400 400 600 600 c=0000FF w=1", "13 500 500"}},
+         {"Move 500 500", "Rectangle 400 400 600 600 c=0000FF w=1", "Move 500 500"}},
         {"square of side 0: the box has no height, a line of width 0", "D24*X0Y0D02*X1000Y0D01*",
-         {"13 0 0", "14 1000 0 c=0000FF w=0"}},
+         {"Move 0 0", "Line 1000 0 c=0000FF w=0"}},
         {"slanted square stroke: a line as wide as the side", "D11*X0Y0D02*X1000Y500D01*",
-         {"13 0 0", "14 1000 500 c=0000FF w=200"}},
+         {"Move 0 0", "Line 1000 500 c=0000FF w=200"}},
         {"round stroke of length 0: a line with the aperture's pen", "D10*X500Y500D02*X500Y500D01*",
-         {"13 500 500", "14 500 500 c=0000FF w=100"}},
+         {"Move 500 500", "Line 500 500 c=0000FF w=100"}},
         {"clear strokes are white", "%LPC*%\nD10*X0Y0D02*X1000Y0D01*D11*X2000Y0D01*",
-         {"13 0 0", "14 1000 0 c=FFFFFF w=100", "12 900 -100 2100 100 c=FFFFFF w=1", "13 2000 0"}},
+         {"Move 0 0", "Line 1000 0 c=FFFFFF w=100", "Rectangle 900 -100 2100 100 c=FFFFFF w=1", "Move 2000 0"}},
     };
     for (const RecordCase& c : cases) {
         RenderHarness h;
@@ -58,17 +58,17 @@ TEST(Stroke, FullCircleArcs)
     const RecordCase mirrored[] = {
         {"G03 with I only: counterclockwise in the file is clockwise on a mirrored page",
          "D10*X1000Y0D02*G03*X0Y1000I-1000J0D01*",
-         {"13 1000 0", "16 -1000 -1000 1000 1000 0 1000 1000 0 c=0000FF w=100", "13 0 1000"}},
+         {"Move 1000 0", "ReversedArc -1000 -1000 1000 1000 0 1000 1000 0 c=0000FF w=100", "Move 0 1000"}},
         {"G02 with J only", "D10*X0Y1000D02*G02*X1000Y0I0J-1000D01*",
-         {"13 0 1000", "15 -1000 -1000 1000 1000 0 1000 1000 0 c=0000FF w=100", "13 1000 0"}},
+         {"Move 0 1000", "Arc -1000 -1000 1000 1000 0 1000 1000 0 c=0000FF w=100", "Move 1000 0"}},
         {"G02 with I and J: the radius is the rounded distance", "D10*X600Y800D02*G02*X800Y600I-600J-800D01*",
-         {"13 600 800", "15 -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "13 800 600"}},
+         {"Move 600 800", "Arc -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "Move 800 600"}},
         {"back to the start: the rays coincide, the whole circle", "D10*X1000Y0D02*G02*X1000Y0I-1000J0D01*",
-         {"13 1000 0", "15 -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "13 1000 0"}},
+         {"Move 1000 0", "Arc -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "Move 1000 0"}},
         {"I and J are 0 again after an arc: the next one is centred on its start",
          "D10*X1000Y0D02*G02*X1000Y0I-1000D01*X1000Y-1000D01*",
-         {"13 1000 0", "15 -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "13 1000 0",
-          "15 1000 0 1000 0 1000 0 1000 -1000 c=0000FF w=100", "13 1000 -1000"}},
+         {"Move 1000 0", "Arc -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "Move 1000 0",
+          "Arc 1000 0 1000 0 1000 0 1000 -1000 c=0000FF w=100", "Move 1000 -1000"}},
     };
     for (const RecordCase& c : mirrored) {
         RenderHarness h;
@@ -76,13 +76,13 @@ TEST(Stroke, FullCircleArcs)
     }
     const RecordCase unmirrored[] = {
         {"G03 with I only", "D10*X1000Y0D02*G03*X0Y1000I-1000J0D01*",
-         {"13 1000 10000", "15 -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "13 0 9000"}},
+         {"Move 1000 10000", "Arc -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "Move 0 9000"}},
         {"G02 with J only: J points up the file, down the device", "D10*X0Y1000D02*G02*X1000Y0I0J-1000D01*",
-         {"13 0 9000", "16 -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "13 1000 10000"}},
+         {"Move 0 9000", "ReversedArc -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "Move 1000 10000"}},
         {"G02 with I and J", "D10*X600Y800D02*G02*X800Y600I-600J-800D01*",
-         {"13 600 9200", "16 -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "13 800 9400"}},
+         {"Move 600 9200", "ReversedArc -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "Move 800 9400"}},
         {"clear arcs are white", "%LPC*%\nD10*X600Y800D02*G02*X800Y600I-600J-800D01*",
-         {"13 600 9200", "16 -1000 9000 1000 11000 800 9400 600 9200 c=FFFFFF w=100", "13 800 9400"}},
+         {"Move 600 9200", "ReversedArc -1000 9000 1000 11000 800 9400 600 9200 c=FFFFFF w=100", "Move 800 9400"}},
     };
     for (const RecordCase& c : unmirrored) {
         RenderHarness h;
@@ -97,23 +97,23 @@ TEST(Stroke, QuarterCircleArcs)
     // below is centred on file (0, 0) with radius 1000.
     const RecordCase unmirrored[] = {
         {"G02 moving right and down the page", "D10*X600Y800D02*G02*X800Y600I600J800D01*",
-         {"13 600 9200", "16 -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "13 800 9400"}},
+         {"Move 600 9200", "ReversedArc -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "Move 800 9400"}},
         {"G02 moving right and up", "D10*X-800Y600D02*G02*X-600Y800I800J600D01*",
-         {"13 -800 9400", "16 -1000 9000 1000 11000 -600 9200 -800 9400 c=0000FF w=100", "13 -600 9200"}},
+         {"Move -800 9400", "ReversedArc -1000 9000 1000 11000 -600 9200 -800 9400 c=0000FF w=100", "Move -600 9200"}},
         {"G02 moving left and up", "D10*X-600Y-800D02*G02*X-800Y-600I600J800D01*",
-         {"13 -600 10800", "16 -1000 9000 1000 11000 -800 10600 -600 10800 c=0000FF w=100", "13 -800 10600"}},
+         {"Move -600 10800", "ReversedArc -1000 9000 1000 11000 -800 10600 -600 10800 c=0000FF w=100", "Move -800 10600"}},
         {"G02 moving left and down", "D10*X800Y-600D02*G02*X600Y-800I800J600D01*",
-         {"13 800 10600", "16 -1000 9000 1000 11000 600 10800 800 10600 c=0000FF w=100", "13 600 10800"}},
+         {"Move 800 10600", "ReversedArc -1000 9000 1000 11000 600 10800 800 10600 c=0000FF w=100", "Move 600 10800"}},
         {"G03 takes the opposite signs", "D10*X800Y600D02*G03*X600Y800I800J600D01*",
-         {"13 800 9400", "15 -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "13 600 9200"}},
+         {"Move 800 9400", "Arc -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "Move 600 9200"}},
         {"I = 0: the centre lies below or above by J", "D10*X0Y1000D02*G02*X1000Y0I0J1000D01*",
-         {"13 0 9000", "16 -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "13 1000 10000"}},
+         {"Move 0 9000", "ReversedArc -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "Move 1000 10000"}},
         {"J = 0: the centre lies left or right by I", "D10*X1000Y0D02*G03*X0Y1000I1000J0D01*",
-         {"13 1000 10000", "15 -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "13 0 9000"}},
+         {"Move 1000 10000", "Arc -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "Move 0 9000"}},
         {"a move along an axis with both offsets keeps the last centre",
          "D10*X600Y800D02*G02*X800Y600I600J800D01*X800Y-600I600J800D01*",
-         {"13 600 9200", "16 -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "13 800 9400",
-          "16 -1000 9000 1000 11000 800 10600 800 9400 c=0000FF w=100", "13 800 10600"}},
+         {"Move 600 9200", "ReversedArc -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "Move 800 9400",
+          "ReversedArc -1000 9000 1000 11000 800 10600 800 9400 c=0000FF w=100", "Move 800 10600"}},
     };
     for (const RecordCase& c : unmirrored) {
         RenderHarness h;
@@ -126,11 +126,11 @@ TEST(Stroke, QuarterCircleArcs)
     // ends and not the three quarters around them.
     const RecordCase mirrored[] = {
         {"G02 moving right, Y falling", "D10*X600Y800D02*G02*X800Y600I600J800D01*",
-         {"13 600 800", "15 -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "13 800 600"}},
+         {"Move 600 800", "Arc -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "Move 800 600"}},
         {"G02 moving right, Y rising", "D10*X-800Y600D02*G02*X-600Y800I800J600D01*",
-         {"13 -800 600", "15 -1000 -1000 1000 1000 -800 600 -600 800 c=0000FF w=100", "13 -600 800"}},
+         {"Move -800 600", "Arc -1000 -1000 1000 1000 -800 600 -600 800 c=0000FF w=100", "Move -600 800"}},
         {"G03 moving left, Y rising", "D10*X800Y600D02*G03*X600Y800I800J600D01*",
-         {"13 800 600", "16 -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "13 600 800"}},
+         {"Move 800 600", "ReversedArc -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "Move 600 800"}},
     };
     for (const RecordCase& c : mirrored) {
         RenderHarness h;
@@ -173,8 +173,8 @@ ArcFacts factsOf(const CollapseCase& c)
     a.rawJ = c.rawJ;
     a.rawIUnits = c.rawI / 1000;
     a.clockwise = c.clockwise;
-    a.arcSkipped = c.arcSkipped;
-    a.previousInterpolationMode = c.previousMode;
+    a.memory = c.arcSkipped ? ArcMemory::Skipped : ArcMemory::None;
+    a.previousMode = Interpolation(c.previousMode);
     return a;
 }
 
@@ -257,10 +257,10 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run(std::string("G03*G02*") + sequence);
-        EXPECT_EQ(h.records(), Lines({"13 80 9920", "13 80 9920", "13 80 9920",
-                                      "16 80 9919 82 9921 160 9920 80 9920 c=0000FF w=0", "13 160 9920",
-                                      "16 160 9919 162 9921 160 9920 160 9920 c=0000FF w=0", "13 160 9920"}));
-        EXPECT_EQ(h.interp.state().arcSkipped, 0);
+        EXPECT_EQ(h.records(), Lines({"Move 80 9920", "Move 80 9920", "Move 80 9920",
+                                      "ReversedArc 80 9919 82 9921 160 9920 80 9920 c=0000FF w=0", "Move 160 9920",
+                                      "ReversedArc 160 9919 162 9921 160 9920 160 9920 c=0000FF w=0", "Move 160 9920"}));
+        EXPECT_EQ(h.interp.state().arcMemory, ArcMemory::None);
     }
     {
         // After G01 G02 the gate stays shut: the second arc is decided by the rules.
@@ -270,7 +270,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.run(std::string("G02*") + sequence);
         const Lines r = h.records();
         ASSERT_EQ(r.size(), 8u);
-        EXPECT_EQ(r[2], "16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0");
+        EXPECT_EQ(r[2], "ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0");
     }
     {
         // Table B makes the stored I positive for good: a later G02 arc without an I word is
@@ -279,23 +279,23 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G03*X10020Y10000I-500D01*G02*X10025Y10000J100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"15 72 9916 80 9924 80 9920 80 9920 c=0000FF w=0",
-                                    "16 79 9918 81 9920 80 9920 80 9920 c=0000FF w=0"}));
+        EXPECT_EQ(h.drawn(), Lines({"Arc 72 9916 80 9924 80 9920 80 9920 c=0000FF w=0",
+                                    "ReversedArc 79 9918 81 9920 80 9920 80 9920 c=0000FF w=0"}));
         EXPECT_EQ(h.interp.state().coords.rawI, 500);
         RenderHarness negative;
         negative.unmirrored();
         coarse(negative);
         negative.run("D10*X10000Y10000D02*G02*X10005Y10000I-500J100D01*");
         EXPECT_TRUE(negative.drawn().empty());
-        EXPECT_EQ(negative.interp.state().arcSkipped, 1);
+        EXPECT_EQ(negative.interp.state().arcMemory, ArcMemory::Skipped);
     }
     {
         // Mirrored rows keep a collapsed arc only when its ends lie on the vertical diameter.
         RenderHarness h;
         coarse(h);
         h.run("D10*X10000Y10500D02*G02*X10020Y9500J-500D01*X10000Y10000D02*X10020Y10000I500D01*");
-        EXPECT_EQ(h.records(), Lines({"13 80 84", "15 76 76 84 84 80 84 80 76 c=0000FF w=0", "13 80 76",
-                                      "13 80 80", "13 80 80"}));
+        EXPECT_EQ(h.records(), Lines({"Move 80 84", "Arc 76 76 84 84 80 84 80 76 c=0000FF w=0", "Move 80 76",
+                                      "Move 80 80", "Move 80 80"}));
     }
     {
         // Quarter-circle arcs: a collapsed arc smaller than 0.04 both ways is left out, a
@@ -305,7 +305,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G02*X10020Y10010I100D01*X10070Y10010I100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"16 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0"}));
+        EXPECT_EQ(h.drawn(), Lines({"ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0"}));
     }
 }
 

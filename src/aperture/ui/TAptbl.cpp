@@ -6,8 +6,8 @@
 #include "aperture/TablePrintout.h"
 #include "aperture/ui/TMacro.h"
 #include "aperture/ui/TSizeIn.h"
-#include "app/ui/TSel.h"
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/TSel.h"
+#include "platform/qt/widgets/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/qt/OutputPrinters.h"
 #include "platform/qt/QtUi.h"
@@ -84,9 +84,9 @@ void ApertureGridModel::refresh()
 
 // ---------------------------------------------------------------- TAptbl
 
-TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
+TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, MacroPreviewPainter painter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_table(table), m_ui(ui), m_model(new ApertureGridModel(table, this))
+      m_table(table), m_ui(ui), m_painter(painter), m_model(new ApertureGridModel(table, this))
 {
     setModal(true);
     setFixedSize(435, 442);
@@ -147,7 +147,7 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent)
 
     Shape = new TSel(kShapePickerCaption, shapePickerEntries(), m_result, this);
     SizeIn = new TSizeIn(this);
-    Macro = new TMacro(m_table, m_ui, this);
+    Macro = new TMacro(m_table, m_ui, m_painter, this);
     refresh();
 }
 

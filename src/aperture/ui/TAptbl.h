@@ -5,6 +5,7 @@
 
 #include "aperture/ApertureTable.h"
 #include "aperture/CellEditing.h"
+#include "aperture/MacroPreviewFrame.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -47,7 +48,8 @@ private:
 class TAptbl : public QDialog, public CellWindows {
     Q_OBJECT
 public:
-    TAptbl(ApertureTable& table, DesktopUi& ui, QWidget* parent = nullptr);
+    // painter draws the macro preview.
+    TAptbl(ApertureTable& table, DesktopUi& ui, MacroPreviewPainter painter, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;          // "アパーチャテーブル："
@@ -90,6 +92,7 @@ private:
 
     ApertureTable& m_table;
     DesktopUi& m_ui;
+    MacroPreviewPainter m_painter;
     ApertureGridModel* m_model;
     Printer* m_printer = nullptr;
     std::string m_result;       // the pickers' hidden result field (Edit3)

@@ -1,7 +1,7 @@
 // TMacro: the picture of the macro preview and its window.
 #include "aperture/ui/TMacro.h"
 
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 #include "platform/Errors.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtUi.h"
@@ -23,8 +23,9 @@ constexpr int kClientHeight = 262;
 
 }  // namespace
 
-TMacro::TMacro(const ApertureTable& table, DesktopUi& ui, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_table(table), m_ui(ui)
+TMacro::TMacro(const ApertureTable& table, DesktopUi& ui, MacroPreviewPainter painter, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_table(table), m_ui(ui),
+      m_painter(painter)
 {
     setWindowTitle(qs(kMacroPreviewCaption));
     setModal(true);
@@ -69,7 +70,7 @@ void TMacro::showRow(int row)
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         QtCanvas canvas(painter, screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96);
         try {
-            drawMacroPreview(m_table, row, canvas, f);
+            m_painter(m_table, row, canvas, f);
         } catch (const PerlidoError& e) {
             failure = e.what();
         }

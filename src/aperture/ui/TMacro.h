@@ -3,7 +3,7 @@
 #pragma once
 
 #include "aperture/ApertureTable.h"
-#include "render/MacroPreview.h"
+#include "aperture/MacroPreviewFrame.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class DesktopUi;
 class TMacro : public QDialog {
     Q_OBJECT
 public:
-    TMacro(const ApertureTable& table, DesktopUi& ui, QWidget* parent = nullptr);
+    TMacro(const ApertureTable& table, DesktopUi& ui, MacroPreviewPainter painter, QWidget* parent = nullptr);
 
     QLabel* Image1 = nullptr;
 
@@ -32,6 +32,7 @@ protected:
 private:
     const ApertureTable& m_table;
     DesktopUi& m_ui;
+    MacroPreviewPainter m_painter;
 };
 
 }  // namespace perlido

@@ -1,7 +1,7 @@
 // TSizeIn: layout and buttons of the size input.
 #include "aperture/ui/TSizeIn.h"
 
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/QtUi.h"
 
 #include <QGuiApplication>

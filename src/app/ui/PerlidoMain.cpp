@@ -2,7 +2,7 @@
 // program's model and printer, and the main window, and runs until the main window closes.
 #include "app/MainModel.h"
 #include "app/ui/TMainForm.h"
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/JapaneseQtTexts.h"
 #include "platform/qt/OutputPrinters.h"

@@ -1,7 +1,7 @@
 // TGinFormat and TNinFormat: layout and binding to the format records.
 #include "app/ui/TFormatWindows.h"
 
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QGroupBox>

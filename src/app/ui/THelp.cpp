@@ -1,7 +1,7 @@
 // THelp: the user guide window.
 #include "app/ui/THelp.h"
 
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 
 #include <QFile>
 #include <QSplitter>

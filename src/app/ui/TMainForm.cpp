@@ -4,9 +4,9 @@
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/THelp.h"
-#include "app/ui/TSel.h"
+#include "platform/qt/widgets/TSel.h"
 #include "app/ui/TVerDisp.h"
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 #include "aperture/ui/TAptbl.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillJob.h"
@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 #include "platform/qt/OutputPrinters.h"
+#include "render/MacroPreview.h"
 #include "platform/qt/QtUi.h"
 
 #include <QCheckBox>
@@ -97,6 +98,31 @@ void bindText(QLineEdit* edit, std::string& field)
 
 }  // namespace
 
+namespace {
+
+// The pickers of the Gerber grid's columns.
+TSel* makeTSel1(std::string& result, QWidget* parent)
+{
+    return new TSel("合成", pickerEntries(PickerKind::Composite), result, parent);
+}
+
+TSel* makeTSel2(std::string& result, QWidget* parent)
+{
+    return new TSel("単独出力", pickerEntries(PickerKind::YesNo), result, parent);
+}
+
+TSel* makeTSel3(std::string& result, QWidget* parent)
+{
+    return new TSel("ﾈｶﾞﾎﾟｼﾞ", pickerEntries(PickerKind::Polarity), result, parent);
+}
+
+TSel* makeTSel4(std::string& result, QWidget* parent)
+{
+    return new TSel("式", pickerEntries(PickerKind::Sign), result, parent);
+}
+
+}  // namespace
+
 TMainForm::TMainForm(MainModel& model, Printer& printer, DesktopUi* ui, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -128,7 +154,7 @@ TMainForm::TMainForm(MainModel& model, Printer& printer, DesktopUi* ui, QWidget*
     // The windows the main window opens, in the order the program makes them.
     VerDisp = new TVerDisp(this);
     NinFormat = new TNinFormat(m_model.drillIn, this);
-    Aptbl = new TAptbl(m_model.apertures, *m_ui, this);
+    Aptbl = new TAptbl(m_model.apertures, *m_ui, drawMacroPreview, this);
     Aptbl->setPrinter(m_printer);
     GinFormat = new TGinFormat(m_model.gerberIn, this);
     Sel1 = makeTSel1(m_model.pickerResult, this);

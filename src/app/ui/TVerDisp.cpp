@@ -1,7 +1,7 @@
 // TVerDisp: layout of the version window.
 #include "app/ui/TVerDisp.h"
 
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 
 #include <QLabel>
 #include <QPainter>

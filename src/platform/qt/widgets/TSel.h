@@ -1,5 +1,4 @@
-// TSel: the small list pickers of the Gerber grid (TSel1 composite member, TSel2 yes/no,
-// TSel3 polarity, TSel4 sign). A press on an entry, or Enter on the highlighted entry,
+// TSel: a small list picker (the Gerber grid's columns, the aperture table's shapes). A press on an entry, or Enter on the highlighted entry,
 // writes that entry's text into the caller's hidden result field and closes the picker;
 // Escape and the close box close it without touching the field. The picker keeps the
 // entry highlighted at its last use.
@@ -35,11 +34,5 @@ protected:
 private:
     std::string& m_result;
 };
-
-// The four pickers with their captions and entries.
-TSel* makeTSel1(std::string& resultField, QWidget* parent);  // "合成"
-TSel* makeTSel2(std::string& resultField, QWidget* parent);  // "単独出力" / "ミラー", set before showing
-TSel* makeTSel3(std::string& resultField, QWidget* parent);  // "ﾈｶﾞﾎﾟｼﾞ"
-TSel* makeTSel4(std::string& resultField, QWidget* parent);  // "式"
 
 }  // namespace perlido

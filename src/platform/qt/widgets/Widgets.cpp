@@ -1,5 +1,5 @@
 // Widgets: base font, icon, radio groups, key filters and swatches.
-#include "app/ui/Widgets.h"
+#include "platform/qt/widgets/Widgets.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,7 +1,5 @@
 // TSel: list pickers.
-#include "app/ui/TSel.h"
-
-#include "app/MainModel.h"
+#include "platform/qt/widgets/TSel.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -77,26 +75,6 @@ void TSel::showEvent(QShowEvent* event)
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     ListBox1->setFocus();
-}
-
-TSel* makeTSel1(std::string& result, QWidget* parent)
-{
-    return new TSel("合成", pickerEntries(PickerKind::Composite), result, parent);
-}
-
-TSel* makeTSel2(std::string& result, QWidget* parent)
-{
-    return new TSel("単独出力", pickerEntries(PickerKind::YesNo), result, parent);
-}
-
-TSel* makeTSel3(std::string& result, QWidget* parent)
-{
-    return new TSel("ﾈｶﾞﾎﾟｼﾞ", pickerEntries(PickerKind::Polarity), result, parent);
-}
-
-TSel* makeTSel4(std::string& result, QWidget* parent)
-{
-    return new TSel("式", pickerEntries(PickerKind::Sign), result, parent);
 }
 
 }  // namespace perlido
