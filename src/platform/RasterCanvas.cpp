@@ -483,6 +483,8 @@ void RasterCanvas::doEllipse(int x1, int y1, int x2, int y2)
         // Too large for the steps: the same shape from its equation, outline over fill.
         const double rx = (b.width - 1) / 2.0, ry = (b.height - 1) / 2.0;
         if (filled) fillEllipse(b.left + rx, b.top + ry, rx, ry, f);
+        ellipsePolygon(b.left + rx, b.top + ry, rx, ry);
+        outline(m_points.data(), int(m_points.size()), true);
         return;
     }
     const double rx = (b.width - 1) / 2.0, ry = (b.height - 1) / 2.0;
@@ -494,6 +496,12 @@ void RasterCanvas::doEllipse(int x1, int y1, int x2, int y2)
         return;
     }
     // An oval outline: the wide pen along a fine polygon of the ellipse.
+    ellipsePolygon(cx, cy, rx, ry);
+    outline(m_points.data(), int(m_points.size()), true);
+}
+
+void RasterCanvas::ellipsePolygon(double cx, double cy, double rx, double ry)
+{
     const double r = std::max(rx, ry);
     const double step = r > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / r) : kPi / 2;
     const int n = int(std::clamp(std::ceil(2 * kPi / step), 8.0, double(kMaxArcSegments)));
@@ -502,7 +510,6 @@ void RasterCanvas::doEllipse(int x1, int y1, int x2, int y2)
         const double t = 2 * kPi * k / n;
         m_points.push_back({cx + rx * std::cos(t), cy - ry * std::sin(t)});
     }
-    outline(m_points.data(), int(m_points.size()), true);
 }
 
 void RasterCanvas::doPolygon(const Point* points, int count)

@@ -110,6 +110,8 @@ private:
     // when steep) from the rounded start to before the rounded end, or both ends when
     // capped; the column (row) `skip` is left out.
     void fixedLine(long long x1, long long y1, long long x2, long long y2, bool capped, long long skip, Paint p);
+    // The ellipse around (cx, cy) as a closed polygon fine enough for outlines, in m_points.
+    void ellipsePolygon(double cx, double cy, double rx, double ry);
     // The outline of a closed or open polyline with the canvas pen.
     void outline(const PointF* points, int count, bool closed);
 

@@ -222,6 +222,8 @@ std::vector<EdgeCase> edgeCases()
              c.arc(80 * k, 80 * k, 150 * k, 150 * k, 150 * k, 115 * k, 80 * k, 115 * k);
              c.pen.width = 4 * k;
              c.arc(90 * k, 90 * k, 140 * k, 120 * k, 90 * k, 100 * k, 140 * k, 100 * k);  // oval
+             c.pen.width = 1;
+             c.arc(-40000, 150 * k, 40000, 150 * k + 50000, 0, 0, 0, 0);  // too large for midpoint steps
          }, false},
         {"pies and polygons with alternate fill", [](Canvas& c, int k) {
              solid(c, kBlack, kRed);
