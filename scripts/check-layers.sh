@@ -5,23 +5,18 @@
 # no other file includes Qt. Prints every include that breaks the rule; fails if any does.
 set -euo pipefail
 src=$(cd "${1:-$(dirname "$0")/../src}" && pwd)
-layers=(platform aperture gerber render job drill app cli)
-rank() {
-  local k
-  for k in "${!layers[@]}"; do [ "${layers[$k]}" = "$1" ] && { echo "$k"; return; }; done
-  echo -1
-}
+declare -A rank=([platform]=0 [aperture]=1 [gerber]=2 [render]=3 [job]=4 [drill]=5 [app]=6 [cli]=7)
 bad=0
 while IFS= read -r file; do
   rel=${file#"$src"/}
   own=${rel%%/*}
-  ownRank=$(rank "$own")
+  ownRank=${rank[$own]:--1}
   if [ "$ownRank" -lt 0 ]; then echo "$rel: not in a known layer"; bad=1; continue; fi
   qtPart=0
   case "$rel" in */ui/*|platform/qt/*|cli/*) qtPart=1;; esac
   while IFS= read -r line; do
     inc=${line#*\"}; inc=${inc%\"*}
-    [ -e "$(dirname "$file")/$inc" ] && [ ! -e "$src/$inc" ] && continue  # a file beside it
+    [ -e "${file%/*}/$inc" ] && [ ! -e "$src/$inc" ] && continue  # a file beside it
     top=${inc%%/*}
     if [ "$inc" = "$top" ]; then continue; fi  # generated or local headers without a folder
     case "$inc" in
@@ -31,7 +26,7 @@ while IFS= read -r file; do
       */ui/*)
         [ $qtPart = 1 ] || { echo "$rel: $inc (a window outside a Qt part)"; bad=1; };;
     esac
-    r=$(rank "$top")
+    r=${rank[$top]:--1}
     if [ "$r" -lt 0 ] || [ "$r" -gt "$ownRank" ]; then echo "$rel: $inc"; bad=1; fi
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
   if [ $qtPart = 0 ] && grep -Eq '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then

@@ -15,6 +15,7 @@ AppSettings settingsOf(const MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) s.rowColours[std::size_t(r - 1)] = m.gerber.rowColours[std::size_t(r)];
     s.drillIn = m.drillIn;
     s.gerberIn = m.gerberIn;
+    s.extras = m.settingsExtras;
     return s;
 }
 
@@ -26,6 +27,7 @@ void applySettings(const AppSettings& s, MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) m.gerber.rowColours[std::size_t(r)] = s.rowColours[std::size_t(r - 1)];
     m.drillIn = s.drillIn;
     m.gerberIn = s.gerberIn;
+    m.settingsExtras = s.extras;
 }
 
 int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen)

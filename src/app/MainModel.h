@@ -22,6 +22,9 @@ struct MainModel {
     GerberInFormat gerberIn;
     DrillInFormat drillIn;
     ApertureTable apertures;
+    // The extras section of the settings file as read, so that keys this version does not
+    // use are written back.
+    SettingsExtras settingsExtras;
     // The hidden field through which a picker hands back its choice; empty meaning none.
     std::string pickerResult;
 };

@@ -1,8 +1,8 @@
 // DrillComposer: the Gerber file under a drill print, through the Gerber interpreter.
 #include "drill/DrillComposer.h"
 
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "gerber/GerberContext.h"
 #include "gerber/Interpreter.h"

@@ -5,9 +5,9 @@
 #include "drill/DrillComposer.h"
 #include "drill/HitMarks.h"
 #include "drill/ToolTable.h"
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
-#include "job/GerberJob.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
+#include "job/Placement.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -129,7 +129,8 @@ std::string drillTitle(const std::string& path, float scale)
 
 namespace {
 
-// Draws the tool's mark at every hit.
+// Draws the tool's mark at every hit, and slots and routed paths as thin lines along the
+// tool's path, with the job's pen (black, width 1).
 class MarkSink : public DrillHitSink {
 public:
     MarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
@@ -138,7 +139,15 @@ public:
     void hit(int tool, double xMm, double yMm) override
     {
         const Point p = drillToDevice(m_map, xMm, yMm);
-        drawHitMark(m_canvas, tool, p.x, p.y, m_markSize);
+        drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+    }
+
+    void cut(int, double x1, double y1, double x2, double y2) override
+    {
+        const Point a = drillToDevice(m_map, x1, y1);
+        const Point b = drillToDevice(m_map, x2, y2);
+        m_canvas.moveTo(a.x, a.y);
+        m_canvas.lineTo(b.x, b.y);
     }
 
 private:
@@ -263,7 +272,22 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
 
     m_report.errorContext = path;
     m_ui.showPrinting(fileNamePart(path) + kPrinting);
-    const DrillInFormat format = m_format;
+    // What the file's header says about its format: the format to read it with when the
+    // header is to be used, a warning when it disagrees with the setting that is used.
+    DrillInFormat format = m_format;
+    {
+        ByteReader in(path);
+        const DrillHeaderFormat header = readDrillHeader(in);
+        if (m_format.formatFromHeader) {
+            format = withHeaderFormat(m_format, header);
+        } else {
+            const std::string warning = drillHeaderWarning(fileNamePart(path), m_format, header);
+            if (!warning.empty()) {
+                m_report.warnings.push_back(warning);
+                m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
+            }
+        }
+    }
     const DrillNumberFormat number = deriveDrillNumbers(format);
     if (!composed) {
         ByteReader in(path);
@@ -304,11 +328,15 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         ++m_report.drawingPagesPrinted;
     }
 
-    // The tool table page cannot be cancelled.
-    m_printer.beginDoc();
-    printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY);
-    m_printer.endDoc();
-    ++m_report.toolTablePagesPrinted;
+    // The tool table cannot be cancelled. Each of its pages is a print document of its own,
+    // as every page of a job is; they follow one another in the same print job.
+    const int tablePages = toolTablePageCount(m_tables);
+    for (int p = 0; p < tablePages; ++p) {
+        m_printer.beginDoc();
+        printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
+        m_printer.endDoc();
+        ++m_report.toolTablePagesPrinted;
+    }
 
     m_ui.hidePrinting();
     m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "gerber/BlockSink.h"
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/GerberContext.h"
 #include "gerber/InterpreterState.h"
 #include "gerber/ParameterHandler.h"

@@ -1,8 +1,8 @@
 // Extents: the character reader of the extents pass and the choice of JobExtents.
 #include "job/Extents.h"
 
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"

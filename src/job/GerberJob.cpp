@@ -2,8 +2,10 @@
 // of the printed rows with their members, cancel and the end message.
 #include "job/GerberJob.h"
 
-#include "gerber/ByteReader.h"
-#include "gerber/CancelPoll.h"
+#include "job/Placement.h"
+
+#include "platform/ByteReader.h"
+#include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
@@ -26,60 +28,6 @@ const char* const kPrinting = "を印刷中です";
 const char* const kComposing = "を合成中です";
 
 }  // namespace
-
-std::string emptyExtentsMessage()
-{
-    return "基準となるデータの幅または高さが 0 のため、スケールを決められません。"
-           "スケール指定（固定）で印刷するか、データを確認して下さい。";
-}
-
-std::optional<long double> fittedScale(long double w, long double h, long double pw, long double ph, long double s)
-{
-    const bool byWidth = ph - h * s >= pw - w * s;
-    const long double divisor = byWidth ? w : h;
-    if (divisor == 0) return std::nullopt;
-    return (byWidth ? pw : ph) / divisor;
-}
-
-PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
-                              bool scaleGiven, float givenScale, bool fixedScale)
-{
-    PagePlacement p;
-    long double pw = printableWidth, ph = printableHeight;
-    const long double w = width, h = height;
-    // The fitting rules divide by the reference board's width or height.
-    auto fit = [&](long double s) -> long double {
-        const std::optional<long double> fitted = fittedScale(w, h, pw, ph, s);
-        if (!fitted) throw PerlidoError(emptyExtentsMessage());
-        return *fitted;
-    };
-    auto turn = [&] {
-        p.turnToLandscape = true;
-        std::swap(pw, ph);
-    };
-    long double s;
-    if (scaleGiven) {
-        s = givenScale;
-        if (!fixedScale) {
-            if (pw > w * s && ph > h * s) {
-                // fits as it is
-            } else if (pw > h * s && ph > w * s) {
-                turn();
-            } else if (w * s > h * s && ph > pw) {
-                turn();
-                s = fit(s);
-            } else {
-                s = fit(s);
-            }
-        }
-    } else {
-        s = fit(1);
-    }
-    p.scale = float(s);
-    p.printableWidth = int(pw);
-    p.printableHeight = int(ph);
-    return p;
-}
 
 GerberJob::GerberJob(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui,
                      Printer& printer, ParameterHandler& params)
@@ -125,8 +73,8 @@ void JobRun::measurePage()
     const DeviceCaps caps = m_printer.deviceCaps();
     m_ctx.mapping.mmPerPixelX = caps.horzSizeMm / caps.horzRes;
     m_ctx.mapping.mmPerPixelY = caps.vertSizeMm / caps.vertRes;
-    m_printableWidth = int(truncToward0((long double)m_printer.pageWidth() * m_ctx.mapping.mmPerPixelX)) - 15;
-    m_printableHeight = int(truncToward0((long double)m_printer.pageHeight() * m_ctx.mapping.mmPerPixelY)) - 15;
+    m_printableWidth = int(truncToward0((long double)m_printer.pageWidth() * m_ctx.mapping.mmPerPixelX)) - kUnprintableMm;
+    m_printableHeight = int(truncToward0((long double)m_printer.pageHeight() * m_ctx.mapping.mmPerPixelY)) - kUnprintableMm;
 }
 
 // The first page pass of the job: number format, extents, RS-274X check, scale,
@@ -176,8 +124,8 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     m_job.width = double(extents.job.width * s);
     m_job.height = double(extents.job.height * s);
 
-    const long double cx = ((long double)m_printableWidth - m_job.width) / 2 + 10;
-    const long double cy = ((long double)m_printableHeight - m_job.height) / 2 + 10;
+    const long double cx = ((long double)m_printableWidth - m_job.width) / 2 + kPageOriginMm;
+    const long double cy = ((long double)m_printableHeight - m_job.height) / 2 + kPageOriginMm;
     long long offsetX = roundHalfEven((m_job.minX - cx) / map.mmPerPixelX);
     long long offsetY = roundHalfEven((m_job.minY - cy) / map.mmPerPixelY);
     // The user's offsets are paper millimetres, not scaled.
@@ -188,7 +136,7 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
               clampDevice(roundHalfEven((long double)strToFloat(m_tab.offsetYText) / map.mmPerPixelY));
     map.offsetX = clampDevice(offsetX);
     map.offsetY = clampDevice(offsetY);
-    map.flipBase = clampDevice(truncToward0(((long double)m_printableHeight + 20) / map.mmPerPixelY));
+    map.flipBase = clampDevice(truncToward0(((long double)m_printableHeight + kFlipBaseExtraMm) / map.mmPerPixelY));
     m_extentsDone = true;
     return Prepare::Ready;
 }

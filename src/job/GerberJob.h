@@ -7,6 +7,7 @@
 #include "gerber/GerberInFormat.h"
 #include "job/Extents.h"
 #include "job/GerberTab.h"
+#include "job/Placement.h"
 #include "platform/Printer.h"
 #include "platform/Ui.h"
 
@@ -30,27 +31,6 @@ struct GerberJobReport {
     std::string error;          // the message of a failure
     std::string errorContext;   // the file it concerns, when known
 };
-
-// The job frame's page metrics and placement, exposed for tests.
-struct PagePlacement {
-    int printableWidth = 0;   // PW, mm
-    int printableHeight = 0;  // PH, mm
-    bool turnToLandscape = false;
-    float scale = 1.0f;
-};
-
-// The fitting rule of both print jobs: with the scale s the spare room of the page in each
-// direction is compared, and the board is fitted to the direction with less of it: PW / W
-// when PH - H*s >= PW - W*s, else PH / H. Empty when that divides by a width or height of 0.
-std::optional<long double> fittedScale(long double width, long double height, long double printableWidth,
-                                       long double printableHeight, long double s);
-
-// Scale and orientation from the job's extents (W, H, unscaled) and the page.
-PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
-                              bool scaleGiven, float givenScale, bool fixedScale);
-
-// The message when the reference board has no width or height for a fitting rule.
-std::string emptyExtentsMessage();
 
 class GerberJob {
 public:

@@ -6,7 +6,7 @@
 #include "aperture/ApertureTable.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillJob.h"
-#include "gerber/CancelPoll.h"
+#include "platform/CancelPoll.h"
 #include "platform/Convert.h"
 #include "platform/RecordingPrinter.h"
 #include "platform/ScriptedUi.h"
@@ -508,4 +508,74 @@ TEST(DrillJob, Rs274xCompositionWithoutFormatEndsTheCommand)
     EXPECT_EQ(f.printer.printedDocuments().size(), 2u) << "the first drill file's pages stay printed";
     EXPECT_EQ(f.messages().back(),
               "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。");
+}
+
+namespace {
+
+// The two holes of kTwoHoles, (10, 20) and (30, 40) mm, written as a current CAD export
+// writes them: 3.3 digits stated in the header. The built-in format (3.2) reads them ten
+// times too far apart.
+const char* const kHeaderHoles = "M48\n;FILE_FORMAT=3:3\nMETRIC,TZ\nT1F00S00C0.800\n%\n"
+                                 "T1\nX10000Y20000\nX30000Y40000\nM30\n";
+
+}  // namespace
+
+TEST(DrillJob, TheHeaderFormatIsWarnedAboutOrUsed)
+{
+    // The setting governs: one warning per file, before its pages, naming both formats.
+    JobFixture warned;
+    warned.add("a.drl", kHeaderHoles);
+    warned.add("b.drl", kHeaderHoles);
+    const DrillJobReport report = warned.run();
+    ASSERT_EQ(report.warnings.size(), 2u);
+    const std::vector<std::string> messages = warned.messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].rfind("a.drl: ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("桁数はヘッダ「;FILE_FORMAT=3:3」が3.3、設定が3.2"), std::string::npos);
+    EXPECT_EQ(warned.ui.messages[0].type, MsgType::Warning);
+    EXPECT_EQ(messages[1], kEnd);
+    EXPECT_EQ(messages[2].rfind("b.drl: ", 0), 0u);
+
+    // With the header's format: no warning, and the holes lie 20 mm apart, centred as the
+    // same holes in the built-in format are.
+    JobFixture header;
+    header.format.formatFromHeader = true;
+    header.add("a.drl", kHeaderHoles);
+    EXPECT_TRUE(header.run().warnings.empty());
+    EXPECT_EQ(header.messages(), std::vector<std::string>({kEnd}));
+    const double mm = 25.4 / 600;
+    const Point c = firstCrossCentre(header.printer.documents()[0], 24);
+    EXPECT_NEAR(c.x * mm, 95.0, 1.5 * mm);
+    EXPECT_NEAR(c.y * mm, 158.5, 1.5 * mm);
+}
+
+TEST(DrillJob, SlotsAreLinesAndToolsAbove36GetMoreTablePages)
+{
+    JobFixture f;
+    // T1 at (10, 20) mm, a slot of T2 from (10, 40) to (30, 40) mm, T100 at (30, 20) mm.
+    f.add("a.drl", "T1\nX1000Y2000\nT2\nX1000Y4000G85X3000Y4000\nT100\nX3000Y2000\n");
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.toolTablePagesPrinted, 2);
+    EXPECT_EQ(f.titles(), std::vector<std::string>({"a.drl", "a.drl", "a.drl"}));
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
+
+    const std::vector<std::string> drawing = f.printer.documents()[0].canvas.dumpLines();
+    // T1's cross (two lines), the slot (one line 20 mm long), T100 with the mark of T28 (a
+    // square with a six-ray star: three lines).
+    EXPECT_EQ(count(drawing, "LineTo"), 2 + 1 + 3);
+    EXPECT_EQ(count(drawing, "Rectangle"), 1);
+    bool slotSeen = false;
+    for (std::size_t i = 1; i < drawing.size(); ++i) {
+        int x1, y1, x2, y2;
+        if (std::sscanf(drawing[i - 1].c_str(), "MoveTo %d %d", &x1, &y1) == 2 &&
+            std::sscanf(drawing[i].c_str(), "LineTo %d %d", &x2, &y2) == 2 && y1 == y2 &&
+            std::abs((x2 - x1) - 472) <= 1)
+            slotSeen = true;
+    }
+    EXPECT_TRUE(slotSeen);
+
+    const std::vector<std::string> second = f.printer.documents()[2].canvas.dumpLines();
+    int t100 = 0;
+    for (const std::string& l : second) t100 += l.find("\"T100\"") != std::string::npos;
+    EXPECT_EQ(t100, 1);
 }

@@ -1,9 +1,12 @@
 // The bundled example job printed to PNG pages through the whole command: the 100 mm scale
 // bar of the top layer measures 100 mm on the page, both layers land on the same place,
-// and the title line stands at the top left.
+// and the title line stands at the top left. The modern-style drill example read with its
+// header's format puts a mark at every hole and nothing anywhere else.
 #include "TestSupport.h"
 
+#include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
+#include "drill/DrillJob.h"
 #include "platform/ScriptedUi.h"
 #include "platform/qt/OutputPrinters.h"
 
@@ -104,4 +107,84 @@ TEST(ExampleJob, PrintsTheBoardToScale)
     EXPECT_NEAR(a.right(), b.right(), 3);
     // Centred on the usable page: (PW / 2 + 10) mm with PW = 209 - 15 mm.
     EXPECT_NEAR((a.left() + a.right()) / 2.0 / pixelsPerMm, (209 - 15) / 2.0 + 10, 1.0);
+}
+
+namespace {
+
+struct BoardHole {
+    double x, y;
+};
+
+// The holes of examples/drill/board-modern.drl, from the example board's parts.
+std::vector<BoardHole> modernBoardHoles()
+{
+    std::vector<BoardHole> h = {{65, 60}, {92, 40}, {30, 62}, {110, 66}};
+    auto dip = [&](double x0, double y0, int pins) {
+        for (int i = 0; i < pins / 2; ++i) h.push_back({x0 + i * 2.54, y0});
+        for (int i = 0; i < pins / 2; ++i) h.push_back({x0 + (pins / 2 - 1 - i) * 2.54, y0 + 7.62});
+    };
+    dip(40, 44, 14);
+    dip(75, 44, 8);
+    for (BoardHole p : {BoardHole{40, 66}, {50.16, 66}, {40, 72}, {50.16, 72}, {75, 66}, {85.16, 66}, {75, 72},
+                        {85.16, 72}, {100, 44}, {100, 49.08}, {108, 44}, {108, 49.08}, {122, 60}, {122, 65.08},
+                        {14.5, 14.5}, {125.5, 14.5}, {14.5, 85.5}, {125.5, 85.5}})
+        h.push_back(p);
+    for (int i = 0; i < 6; ++i) h.push_back({16, 40 + i * 2.54});
+    return h;
+}
+
+}  // namespace
+
+TEST(ExampleJob, ModernDrillFileHasInkAtEveryHoleAndNowhereElse)
+{
+    test::TempDir dir;
+    DrillCommandOptions options;
+    options.files.push_back({test::example("drill/board-modern.drl"), ""});
+    options.formatFromHeader = true;
+    OutputRequest request;
+    request.kind = OutputKind::Png;
+    request.target = dir.path();
+    request.dpi = 300;
+    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    ScriptedUi ui;
+    DrillJobReport report;
+    ASSERT_EQ(runDrillCommand(options, dir.path(), *printer, ui, &report), ExitOk);
+    const DrillPageMetrics page = measureDrillPage(*printer);
+    printer->finish();
+    ASSERT_EQ(ui.messages.size(), 1u);  // the end message, no warning
+    EXPECT_EQ(report.toolTablePagesPrinted, 2);  // T101 has a page of its own
+
+    const std::vector<BoardHole> holes = modernBoardHoles();
+    ASSERT_EQ(holes.size(), 50u);
+    const BoardHole slotFrom{60, 20}, slotTo{80, 20};
+    const DeviceMapping map = drillMapping({14.5, 125.5, 14.5, 85.5}, 1.0f, page, 0, 0);
+    const double pxPerMm = 300 / 25.4;
+    std::vector<Point> centres;
+    for (const BoardHole& h : holes) centres.push_back(drillToDevice(map, h.x, h.y));
+    const Point a = drillToDevice(map, slotFrom.x, slotFrom.y), b = drillToDevice(map, slotTo.x, slotTo.y);
+
+    const QImage drawing = loadPage(dir.file("page-001.png"));
+    ASSERT_FALSE(drawing.isNull());
+    // Ink within 0.7 mm of every hole (a 1 mm mark; circles leave their centre white).
+    const int near = int(0.7 * pxPerMm);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        bool ink = false;
+        for (int y = centres[i].y - near; y <= centres[i].y + near && !ink; ++y)
+            for (int x = centres[i].x - near; x <= centres[i].x + near && !ink; ++x) ink = dark(drawing, x, y);
+        EXPECT_TRUE(ink) << "no mark at hole " << i << " (" << holes[i].x << ", " << holes[i].y << ")";
+    }
+    // The slot is one thin line along its path.
+    for (int x = a.x + 2; x < b.x - 2; x += 10) EXPECT_TRUE(dark(drawing, x, a.y) || dark(drawing, x, a.y + 1)) << x;
+    // Nothing else below the title line: every dark pixel belongs to a mark or to the slot.
+    const int markReach = int(0.6 * pxPerMm) + 1;
+    int stray = 0;
+    for (int y = int(6 * pxPerMm); y < drawing.height(); ++y)
+        for (int x = 0; x < drawing.width(); ++x) {
+            if (!dark(drawing, x, y)) continue;
+            bool known = std::abs(y - a.y) <= 1 && x >= a.x - 1 && x <= b.x + 1;
+            for (const Point& c : centres)
+                known = known || (std::abs(x - c.x) <= markReach && std::abs(y - c.y) <= markReach);
+            stray += !known;
+        }
+    EXPECT_EQ(stray, 0);
 }

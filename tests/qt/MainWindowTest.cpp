@@ -305,12 +305,16 @@ TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
     model.gerberIn.unit = Unit::Inch;
     model.gerberIn.decimalDigits = "5";
     model.drillIn.x0y0 = X0Y0Hit::Yes;
+    window->NinFormat->CheckBoxHeader->click();
+    model.settingsExtras.set("Recent1", "/a/b.prm");  // a key of a later version
     model.gerber.scaleText = "2";  // not kept
     window->close();
     const std::vector<std::string> lines = readTextLines(folder.file("Perlido.INI"));
-    ASSERT_EQ(lines.size(), 41u);
+    ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[5], "Print Mode = Color");
     EXPECT_EQ(lines[8], "$00C08040");
+    EXPECT_EQ(lines[41], "[Perlido Extras]");
+    EXPECT_EQ(lines[42], "DrillFormatFromHeader=1");
 
     window.reset();
     MainModel second;
@@ -329,6 +333,10 @@ TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
     EXPECT_TRUE(restarted.GinFormat->RadioGroupUnit->button(1)->isChecked());
     EXPECT_EQ(restarted.GinFormat->ComboBoxDecimal->currentText().toStdString(), "5");
     EXPECT_EQ(second.drillIn.x0y0, X0Y0Hit::Yes);
+    EXPECT_TRUE(second.drillIn.formatFromHeader);
+    EXPECT_TRUE(restarted.NinFormat->CheckBoxHeader->isChecked());
+    ASSERT_NE(second.settingsExtras.find("Recent1"), nullptr);
+    EXPECT_EQ(*second.settingsExtras.find("Recent1"), "/a/b.prm");
     EXPECT_EQ(second.gerber.scaleText, "1.00");
 }
 
@@ -494,8 +502,16 @@ TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)
         for (int i = 0; i < f.ComboBoxDecimal->count(); ++i) decimals.push_back(f.ComboBoxDecimal->itemText(i).toStdString());
         EXPECT_EQ(f.ComboBoxDecimal->currentText().toStdString(), "2");
         EXPECT_EQ(f.RadioGroupX0Y0->button(0)->text().toStdString(), "ﾋｯﾄ認識なし");
+        // The header check box fits its place beside the groups and sets the format's flag.
+        EXPECT_EQ(f.CheckBoxHeader->text().toStdString(), "ヘッダの書式を使う");
+        EXPECT_LE(f.CheckBoxHeader->sizeHint().width(), f.CheckBoxHeader->width());
+        for (QWidget* other : {static_cast<QWidget*>(f.RadioGroupX0Y0), f.ComboBoxInteger->parentWidget()})
+            EXPECT_FALSE(f.CheckBoxHeader->geometry().intersects(other->geometry()));
+        EXPECT_FALSE(f.CheckBoxHeader->isChecked());
+        f.CheckBoxHeader->click();
     };
     window->Button15Click();
+    EXPECT_TRUE(model.drillIn.formatFromHeader);
     EXPECT_EQ(caption, "ドリル入力フォーマット");
     EXPECT_FALSE(ebcdicEnabled);
     EXPECT_EQ(decimals, (std::vector<std::string>{"1", "2", "3", "4", "5"}));

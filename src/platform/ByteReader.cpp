@@ -1,5 +1,5 @@
 // ByteReader: block reads with a small look-ahead.
-#include "gerber/ByteReader.h"
+#include "platform/ByteReader.h"
 
 #include "platform/Errors.h"
 
