@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 
 #include "platform/ColourNames.h"
+#include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 
@@ -87,6 +88,15 @@ void apply(Section section, int n, const std::string& line, AppSettings& s)
 }
 
 const char* yesNo(bool yes) { return yes ? "Yes" : "No"; }
+
+// Whether a text comes back unchanged from a line of the file: one line, no blanks at its
+// ends (reading trims them), every character in code page 932.
+bool fitsOneLine(const std::string& text, Cp932Codec& codec)
+{
+    if (text.find_first_of("\r\n") != std::string::npos) return false;
+    if (trimmed(text) != text) return false;
+    return codec.toUtf8(codec.fromUtf8(text)) == text;
+}
 
 // A "Key=Value" line of the extras section; blanks around the key and the value are
 // dropped. A line without "=" or without a key is passed over.
@@ -202,7 +212,12 @@ std::vector<std::string> settingsLines(const AppSettings& s)
 
     lines.push_back(kExtrasSection);
     lines.push_back(std::string(kDrillFormatFromHeaderKey) + "=" + (s.drillIn.formatFromHeader ? "1" : "0"));
-    for (const auto& [key, value] : s.extras.entries()) lines.push_back(key + "=" + value);
+    // An extra that a line cannot carry is left out rather than read back as another text
+    // (a folder named with a character the code page lacks would come back as "?").
+    Cp932Codec codec;
+    for (const auto& [key, value] : s.extras.entries())
+        if (!key.empty() && key.find('=') == std::string::npos && fitsOneLine(key, codec) && fitsOneLine(value, codec))
+            lines.push_back(key + "=" + value);
     lines.push_back("");
     return lines;
 }

@@ -4,6 +4,7 @@
 
 #include "drill/DrillComposer.h"
 #include "drill/HitMarks.h"
+#include "drill/TintedCanvas.h"
 #include "drill/ToolTable.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
@@ -261,7 +262,10 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             c.font.color = kWhite;
             if (m_tab.printTitle) c.textOut(1, 1, drillTitle(path, map.scale));
             CancelPoll drawPoll(m_ui);
-            const bool drawn = m_composer->draw(gerber, c, map, drawPoll);
+            // The Gerber file in a tint under the black marks: a mark on copper shows as
+            // well as one on bare paper.
+            TintedCanvas tinted(c, kComposedInk);
+            const bool drawn = m_composer->draw(gerber, tinted, map, drawPoll);
             resetCanvas();
             if (!drawn) {
                 m_printer.abort();

@@ -184,6 +184,30 @@ TEST(Settings, EveryOtherChoiceWritesAndReadsBack)
     EXPECT_TRUE(read == s);
 }
 
+// An extra that a line of the file cannot carry is left out rather than read back as
+// another text; the others, in any script the code page holds, read back as written.
+TEST(Settings, ExtrasThatALineCannotCarryAreLeftOut)
+{
+    AppSettings s;
+    s.extras.set("LastFolderGerber", "/home/ユーザー/基板");
+    s.extras.set("BadLineBreak", "one\ntwo");   // not one line
+    s.extras.set("BadCharacter", "/tmp/café");  // no such character in the code page
+    s.extras.set("BadBlank", "/tmp/x ");        // the blank at the end would be trimmed away
+    const auto lines = settingsLines(s);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 41, lines.end()),
+              (std::vector<std::string>{"[Perlido Extras]", "DrillFormatFromHeader=0",
+                                        "LastFolderGerber=/home/ユーザー/基板", ""}));
+    TempDir dir;
+    const std::string path = settingsPath(dir.path());
+    writeSettings(path, s);
+    ScriptedUi ui;
+    AppSettings read;
+    EXPECT_TRUE(readSettings(path, read, ui));
+    ASSERT_NE(read.extras.find("LastFolderGerber"), nullptr);
+    EXPECT_EQ(*read.extras.find("LastFolderGerber"), "/home/ユーザー/基板");
+    EXPECT_EQ(read.extras.entries().size(), 1u);
+}
+
 TEST(Settings, ExtrasSectionKeepsEveryKey)
 {
     TempDir dir;

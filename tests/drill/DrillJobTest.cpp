@@ -406,10 +406,11 @@ TEST(DrillJob, CompositionDrawsTheGerberFirstAtItsPlacement)
     ASSERT_EQ(docs.size(), 4u);
     EXPECT_EQ(docs[0].title, "a.drl");
     const std::vector<std::string> ops = docs[0].canvas.dumpLines();
-    // The title white on a black band, then the Gerber drawing, then the marks in outline.
+    // The title white on a black band, then the Gerber drawing in its tint, then the marks
+    // in black outline.
     EXPECT_EQ(ops[0], "TextOut 1 1 \"" + a + "    Scale:  1\" font=FFFFFF brush=000000/solid");
     EXPECT_TRUE(startsWith(ops[1], "Rectangle 0 0 10 10"));
-    EXPECT_NE(ops[1].find("brush=000000/solid"), std::string::npos);
+    EXPECT_NE(ops[1].find("pen=A0A0A0/1 brush=A0A0A0/solid"), std::string::npos) << ops[1];
     ASSERT_EQ(count(ops, "Ellipse"), 1);
     for (const std::string& l : ops) {
         if (startsWith(l, "Ellipse")) {
@@ -455,7 +456,7 @@ TEST(DrillJob, CompositionCanEndTheCommandAfterEarlierFilesPrinted)
     EXPECT_FALSE(f.ui.printingVisible());
 }
 
-TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
+TEST(DrillJob, ComposedGerberIsDrawnInATintUnderTheBlackMarks)
 {
     JobFixture f;
     GerberInFormat gerberFormat;
@@ -465,7 +466,7 @@ TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
     GerberDrillComposer composer(f.ui, gerberFormat, table, RegionFill::Solid);
     f.composer = &composer;
     // A pad on each hole of the drill file (10, 20) and (30, 40) mm; the flashes are painted
-    // at once, in black, before the marks.
+    // at once, in the tint, before the black marks.
     const std::string gerber = f.dir.write("top.gbr", "D10*X10000Y20000D03*X30000Y40000D03*M02*");
     f.add("a.drl", kTwoHoles, gerber);
     EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Finished);
@@ -476,7 +477,7 @@ TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
     for (std::size_t i = 0; i < ops.size(); ++i) {
         int x1, y1, x2, y2;
         if (std::sscanf(ops[i].c_str(), "Ellipse %d %d %d %d", &x1, &y1, &x2, &y2) == 4 &&
-            ops[i].find("brush=000000/solid") != std::string::npos) {
+            ops[i].find("brush=A0A0A0/solid") != std::string::npos) {
             pads.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
             lastPad = i;
         }

@@ -1,7 +1,8 @@
 // The bundled example job printed to PNG pages through the whole command: the 100 mm scale
 // bar of the top layer measures 100 mm on the page, both layers land on the same place,
 // and the title line stands at the top left. The modern-style drill example read with its
-// header's format puts a mark at every hole and nothing anywhere else.
+// header's format puts a mark at every hole and nothing anywhere else. A drill page's marks
+// show over copper.
 #include "TestSupport.h"
 
 #include "app/DrillCommand.h"
@@ -107,6 +108,66 @@ TEST(ExampleJob, PrintsTheBoardToScale)
     EXPECT_NEAR(a.right(), b.right(), 3);
     // Centred on the usable page: (PW / 2 + 10) mm with PW = 209 - 15 mm.
     EXPECT_NEAR((a.left() + a.right()) / 2.0 / pixelsPerMm, (209 - 15) / 2.0 + 10, 1.0);
+}
+
+// Hit marks over a composed Gerber file: the copper is drawn in a tint, so a mark on a pad
+// shows black on grey just as a mark on bare paper shows black on white.
+TEST(DrillPage, MarksShowOnCopperAsOnPaper)
+{
+    test::TempDir dir;
+    // A 3 mm pad under the first hole (10, 20) mm; the second hole (30, 40) mm lies on bare
+    // paper; two small pads at the corners give the board its extents.
+    const std::string gerber = dir.write("top.gbr",
+                                         "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,3.0*%\n%ADD11C,0.2*%\n"
+                                         "D11*\nX0Y0D03*\nX50000Y50000D03*\nD10*\nX10000Y20000D03*\nM02*\n");
+    const std::string drill = dir.write("board.drl", "M48\nT01C0.8\nT02C1.0\n%\nT01\nX1000Y2000\nT02\nX3000Y4000\nM30\n");
+    DrillCommandOptions options;
+    options.title = false;
+    options.gerber.format = GerberFormat::RS274X;
+    options.files = {{drill, gerber}};
+    OutputRequest request;
+    request.kind = OutputKind::Png;
+    request.target = dir.file("png");
+    request.dpi = 300;
+    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    ScriptedUi ui;
+    ASSERT_EQ(runDrillCommand(options, dir.path(), *printer, ui), ExitOk);
+    printer->finish();
+    const QImage page = loadPage(dir.file("png/page-001.png"));
+    ASSERT_FALSE(page.isNull());
+
+    // The marks are the only black on the page; the hole at x = 10 mm lies left of the
+    // one at x = 30 mm.
+    std::vector<QPoint> black;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.constScanLine(y)[x] < 64) black.push_back({x, y});
+    ASSERT_FALSE(black.empty());
+    int left = page.width(), right = 0;
+    for (const QPoint& p : black) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+    }
+    const int middle = (left + right) / 2;
+    QRect onPad, onPaper;
+    for (const QPoint& p : black) (p.x() < middle ? onPad : onPaper) |= QRect(p, QSize(1, 1));
+    ASSERT_TRUE(onPad.isValid()) << "no mark on the pad";
+    ASSERT_TRUE(onPaper.isValid()) << "no mark on the paper";
+
+    // What lies around each mark: grey copper under the first, white paper under the second.
+    auto countAround = [&page](const QRect& box, int low, int high) {
+        int n = 0;
+        const QRect around = box.adjusted(-2, -2, 2, 2) & page.rect();
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const int v = page.constScanLine(y)[x];
+                n += v >= low && v <= high;
+            }
+        return n;
+    };
+    EXPECT_GT(countAround(onPad, 100, 200), 20) << "the mark on the pad stands on grey copper";
+    EXPECT_EQ(countAround(onPaper, 100, 200), 0) << "the mark on paper stands on white";
+    EXPECT_GT(countAround(onPaper, 240, 255), 20);
 }
 
 namespace {
