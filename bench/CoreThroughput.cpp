@@ -1,7 +1,7 @@
 // CoreThroughput: the Gerber print job without an output device: extents pass, drawing
 // pass and drawing-list replay onto a canvas that paints nothing. Separates the cost of
 // reading Gerber from the cost of rasterising or writing PDF.
-//   CoreThroughput TABLE.apt FILE.gbr
+//   CoreThroughput TABLE.apt FILE.gbr [rs274x]
 #include "aperture/ApertureFiles.h"
 #include "app/TerminalUi.h"
 #include "gerber/Rs274xParameters.h"
@@ -55,8 +55,8 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: CoreThroughput TABLE.apt FILE.gbr\n";
+    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "rs274x")) {
+        std::cerr << "usage: CoreThroughput TABLE.apt FILE.gbr [rs274x]\n";
         return 2;
     }
     struct stat st;
@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     ApertureTable table;
     loadTableFile(table, ui, argv[1]);
     GerberInFormat format;
+    if (argc == 4) format.format = GerberFormat::RS274X;
     GerberTab tab;
     tab.paths[1] = argv[2];
     NullPrinter printer;

@@ -1,18 +1,25 @@
 // GerberGenerator: writes one large, deterministic board drawing for the benchmarks, once as
 // RS-274D (with its binary aperture table) and once as RS-274X.
 //
-// Usage: GerberGenerator OUTDIR [SIZE_MB]
+// Usage: GerberGenerator [--mix board|legacy] OUTDIR [SIZE_MB]
 //   OUTDIR/big-274d.gbr  RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute
 //   OUTDIR/big.apt       the aperture table file the RS-274D file needs
 //   OUTDIR/big-274x.gbr  RS-274X with %FSLAX33Y33*%, %MOMM*% and its own %ADD apertures
-// SIZE_MB (default 45, in units of 1,000,000 bytes) is the size the RS-274D file grows to.
 // Both Gerber files carry the same blocks after their headers, the RS-274D ones with
-// sequence numbers, so the RS-274X file is about 30 % smaller. The drawing is a random but
-// fixed mix of what boards hold: round-aperture tracks (D02 moves, D01 strokes), component
-// footprints and via fields flashed with round and square pads (D03), and full-circle-mode
-// arcs (G02/G03 with I and J): rings, rounded track corners and partial arcs. Every
-// coordinate stays inside a 200 x 150 mm board whose lower left corner is at (10, 10) mm.
-// A smaller SIZE_MB gives a prefix of the same drawing.
+// sequence numbers, so the RS-274X file is about 30 % smaller. Every coordinate stays
+// inside a 200 x 150 mm board whose lower left corner is at (10, 10) mm. A smaller SIZE_MB
+// gives a prefix of the same drawing.
+//
+// Two mixes of features, each random but fixed:
+//   board (default)  the proportions of a dense real board: about 3 pads (round,
+//                    rectangular and oblong, up to 2.5 mm, in footprints and via fields)
+//                    to 8 track pieces (0.1 ... 2.5 mm wide, thin ones far more common),
+//                    about 5 % of the track pieces arcs (rounded corners, partial arcs).
+//                    SIZE_MB (default 46) is the size of the RS-274X file: 46 MB is about
+//                    1.1 million objects.
+//   legacy           the earlier, lighter mix: round tracks up to 1 mm, round and square
+//                    pads, and a third of the features arcs (rings, rounded corners,
+//                    partial arcs). SIZE_MB (default 45) is the size of the RS-274D file.
 
 #include <algorithm>
 #include <array>
@@ -41,7 +48,8 @@ constexpr int kBoardHeight = 150 * kUnitsPerMm;
 // largest pad (3 mm) and every arc stay on the board as well.
 constexpr int kMargin = 3 * kUnitsPerMm;
 constexpr std::uint64_t kSeed = 0x5045524c49444f31ULL;
-constexpr double kDefaultSizeMb = 45.0;
+constexpr double kLegacyDefaultSizeMb = 45.0;
+constexpr double kBoardDefaultSizeMb = 46.0;
 
 struct Point {
     int x = 0;
@@ -81,13 +89,16 @@ private:
     std::uint64_t m_state;
 };
 
-enum class PadShape { Round, Square };
+enum class PadShape { Round, Square, Rectangle, Oblong };
 
 struct Aperture {
     int dCode;
     PadShape shape;
-    int size;  // diameter or side, micrometres
+    int size;        // diameter, side or width, micrometres
+    int height = 0;  // rectangle and oblong: height, micrometres
 };
+
+enum class Mix { Board, Legacy };
 
 // D10 ... D19 round track apertures, D20 ... D29 round pads, D30 ... D39 square pads of the
 // same sizes as the round ones.
@@ -97,7 +108,7 @@ constexpr int kFirstTrack = 10;
 constexpr int kFirstRoundPad = 20;
 constexpr int kFirstSquarePad = 30;
 
-std::vector<Aperture> apertureList()
+std::vector<Aperture> legacyApertureList()
 {
     std::vector<Aperture> list;
     for (std::size_t i = 0; i < kTrackSizes.size(); ++i)
@@ -106,6 +117,34 @@ std::vector<Aperture> apertureList()
         list.push_back({kFirstRoundPad + static_cast<int>(i), PadShape::Round, kPadSizes[i]});
     for (std::size_t i = 0; i < kPadSizes.size(); ++i)
         list.push_back({kFirstSquarePad + static_cast<int>(i), PadShape::Square, kPadSizes[i]});
+    return list;
+}
+
+// The board mix: D10 ... D22 round track apertures, D30 ... D37 round pads, D40 ... D47
+// rectangular pads, D50 ... D55 oblong pads.
+constexpr std::array<int, 13> kBoardTrackSizes{100, 127, 150, 200, 254, 300, 400, 500, 800, 1000, 1500, 2000, 2500};
+constexpr std::array<int, 8> kBoardRoundPads{500, 600, 800, 1000, 1200, 1500, 2000, 2500};
+constexpr std::array<Point, 8> kBoardRectPads{
+    {{500, 300}, {800, 400}, {1000, 600}, {1200, 800}, {1500, 1000}, {2000, 1200}, {2500, 1500}, {1600, 1600}}};
+constexpr std::array<Point, 6> kBoardOblongPads{{{800, 400}, {1200, 600}, {1600, 800}, {2000, 1000}, {2500, 1200}, {1500, 2500}}};
+constexpr int kBoardFirstTrack = 10;
+constexpr int kBoardFirstRound = 30;
+constexpr int kBoardFirstRect = 40;
+constexpr int kBoardFirstOblong = 50;
+
+std::vector<Aperture> boardApertureList()
+{
+    std::vector<Aperture> list;
+    for (std::size_t i = 0; i < kBoardTrackSizes.size(); ++i)
+        list.push_back({kBoardFirstTrack + static_cast<int>(i), PadShape::Round, kBoardTrackSizes[i]});
+    for (std::size_t i = 0; i < kBoardRoundPads.size(); ++i)
+        list.push_back({kBoardFirstRound + static_cast<int>(i), PadShape::Round, kBoardRoundPads[i]});
+    for (std::size_t i = 0; i < kBoardRectPads.size(); ++i)
+        list.push_back({kBoardFirstRect + static_cast<int>(i), PadShape::Rectangle, kBoardRectPads[i].x,
+                        kBoardRectPads[i].y});
+    for (std::size_t i = 0; i < kBoardOblongPads.size(); ++i)
+        list.push_back({kBoardFirstOblong + static_cast<int>(i), PadShape::Oblong, kBoardOblongPads[i].x,
+                        kBoardOblongPads[i].y});
     return list;
 }
 
@@ -223,9 +262,11 @@ public:
         ++m_counts.selections;
     }
 
-    void move(Point p)
+    // A move to p; with again, also when the current point is p already (CAD exports that
+    // write every track piece as its own D02/D01 pair do that).
+    void move(Point p, bool again = false)
     {
-        if (m_started && p.x == m_current.x && p.y == m_current.y)
+        if (!again && m_started && p.x == m_current.x && p.y == m_current.y)
             return;
         sequence();
         coordinates(p);
@@ -277,12 +318,15 @@ public:
     const Counts& counts() const { return m_counts; }
     // Bytes of the RS-274D body so far.
     std::uint64_t bytesWritten() const { return m_written + m_buffer274d.size(); }
+    // Bytes of the RS-274X body so far.
+    std::uint64_t bytesWritten274x() const { return m_written274x + m_buffer274x.size(); }
 
     void flush()
     {
         m_rs274d.write(m_buffer274d);
         m_rs274x.write(m_buffer274x);
         m_written += m_buffer274d.size();
+        m_written274x += m_buffer274x.size();
         m_buffer274d.clear();
         m_buffer274x.clear();
     }
@@ -342,6 +386,7 @@ private:
     std::string m_buffer274d;
     std::string m_buffer274x;
     std::uint64_t m_written = 0;
+    std::uint64_t m_written274x = 0;
     long long m_sequence = 0;
     int m_aperture = 0;
     int m_interpolation = 1;
@@ -357,10 +402,10 @@ Point turnedRight(Point d) { return {d.y, -d.x}; }
 
 constexpr std::array<Point, 4> kAxisDirections{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
 
-// The features of the drawing; each call adds one feature at a random place.
-class BoardGenerator {
+// The features of the legacy mix; each call adds one feature at a random place.
+class LegacyGenerator {
 public:
-    explicit BoardGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed) {}
+    explicit LegacyGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed) {}
 
     void start()
     {
@@ -598,6 +643,236 @@ private:
     long long m_features = 0;
 };
 
+// The features of the board mix. Each call adds one feature; the kind is chosen so that
+// the counts keep to about 3 pads for 8 track pieces and one arc in 20 track pieces.
+class DenseBoardGenerator {
+public:
+    explicit DenseBoardGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed ^ 0xB0A2D) {}
+
+    void start()
+    {
+        m_writer.comment("Benchmark board 200 x 150 mm, dense mix, generated (fixed seed)");
+        m_writer.code("G01");
+        m_writer.code("G75");
+        m_writer.comment("Board outline");
+        m_writer.select(kBoardFirstTrack + 3);
+        const Point corners[] = {{kBoardX0, kBoardY0},
+                                 {kBoardX0 + kBoardWidth, kBoardY0},
+                                 {kBoardX0 + kBoardWidth, kBoardY0 + kBoardHeight},
+                                 {kBoardX0, kBoardY0 + kBoardHeight}};
+        m_writer.move(corners[0]);
+        for (int i = 1; i <= 4; ++i)
+            m_writer.stroke(corners[i % 4]);
+    }
+
+    void addFeature()
+    {
+        ++m_features;
+        if (m_features % 5000 == 0)
+            m_writer.comment("Feature " + std::to_string(m_features));
+        const Counts& c = m_writer.counts();
+        const std::uint64_t pieces = c.strokes + c.arcs;
+        if (c.flashes * 8 < pieces * 3) {
+            if (m_random.chance(80))
+                addFootprint();
+            else
+                addViaField();
+        } else if (c.arcs * 20 < pieces) {
+            if (m_random.chance(60))
+                addRoundedCorner();
+            else
+                addPartialArc();
+        } else {
+            addTrack();
+        }
+    }
+
+    void finish() { m_writer.code("M02"); }
+
+private:
+    Point randomPoint(const Box& box) { return {m_random.range(box.x0, box.x1), m_random.range(box.y0, box.y1)}; }
+
+    // Signal tracks of 0.1 ... 0.3 mm are most of a board; power and wide tracks are rarer.
+    int trackAperture()
+    {
+        static constexpr std::array<int, 20> kWeighted{0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 7, 8, 9, 10};
+        const int index = m_random.chance(3) ? m_random.range(10, 12) : m_random.pick(kWeighted);
+        return kBoardFirstTrack + index;
+    }
+
+    void addTrack()
+    {
+        static constexpr std::array<Point, 8> kDirections{
+            {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}};
+        m_writer.select(trackAperture());
+        Point p = randomPoint(kInterior);
+        int direction = m_random.below(8);
+        const int segments = m_random.range(1, 4);
+        for (int s = 0; s < segments; ++s) {
+            if (s > 0)
+                direction = (direction + (m_random.chance(50) ? 1 : 7)) % 8;
+            int length = m_random.range(300, 9000);
+            Point next;
+            for (int attempt = 0;; ++attempt) {
+                const Point d = kDirections[direction];
+                const int step = (d.x != 0 && d.y != 0) ? length * 707 / 1000 : length;
+                next = p + scaled(d, step);
+                if (kInterior.contains(next))
+                    break;
+                if (attempt < 8) {
+                    direction = (direction + 3) % 8;
+                } else {
+                    length /= 2;
+                    if (length < 10)
+                        return;
+                }
+            }
+            m_writer.move(p, true);
+            m_writer.stroke(next);
+            p = next;
+        }
+    }
+
+    // The pads of a part: two rows (SOIC, chip arrays), four sides (QFP), a grid (BGA), a
+    // row (headers) or a two-pad chip. The pad is the largest that leaves 0.2 mm between
+    // neighbours, or smaller.
+    void addFootprint()
+    {
+        static constexpr std::array<int, 6> kPitches{500, 650, 800, 1000, 1270, 2540};
+        const int pitch = m_random.pick(kPitches);
+        const int kind = m_random.below(5);
+        std::vector<Point> pads;
+        if (kind == 0) {
+            const int perRow = m_random.range(3, 24);
+            const int rowGap = pitch * m_random.range(4, 8);
+            for (int i = 0; i < perRow; ++i)
+                pads.push_back({i * pitch, 0});
+            for (int i = perRow - 1; i >= 0; --i)
+                pads.push_back({i * pitch, rowGap});
+        } else if (kind == 1) {
+            const int perSide = m_random.range(8, 36);
+            const int side = (perSide + 3) * pitch;
+            for (int i = 0; i < perSide; ++i)
+                pads.push_back({(i + 2) * pitch, 0});
+            for (int i = 0; i < perSide; ++i)
+                pads.push_back({side, (i + 2) * pitch});
+            for (int i = perSide - 1; i >= 0; --i)
+                pads.push_back({(i + 2) * pitch, side});
+            for (int i = perSide - 1; i >= 0; --i)
+                pads.push_back({0, (i + 2) * pitch});
+        } else if (kind == 2) {
+            const int columns = m_random.range(4, 20);
+            const int rows = m_random.range(4, 20);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    pads.push_back({c * pitch, r * pitch});
+        } else if (kind == 3) {
+            const int count = m_random.range(2, 40);
+            const bool vertical = m_random.chance(50);
+            for (int i = 0; i < count; ++i)
+                pads.push_back(vertical ? Point{0, i * pitch} : Point{i * pitch, 0});
+        } else {
+            const int gap = m_random.range(1000, 3500);
+            pads.push_back({0, 0});
+            pads.push_back(m_random.chance(50) ? Point{gap, 0} : Point{0, gap});
+        }
+
+        int width = 0, height = 0;
+        for (const Point& p : pads) {
+            width = std::max(width, p.x);
+            height = std::max(height, p.y);
+        }
+        if (width > kInterior.x1 - kInterior.x0 || height > kInterior.y1 - kInterior.y0)
+            return;
+        const Point origin{m_random.range(kInterior.x0, kInterior.x1 - width),
+                           m_random.range(kInterior.y0, kInterior.y1 - height)};
+
+        const int room = kind == 4 ? 2500 : pitch - 200;
+        const int shape = m_random.below(3);
+        int dCode = kBoardFirstRound;
+        if (shape == 0) {
+            int i = 0;
+            while (i + 1 < static_cast<int>(kBoardRoundPads.size()) && kBoardRoundPads[i + 1] <= room)
+                ++i;
+            dCode = kBoardFirstRound + m_random.range(0, i);
+        } else {
+            const int count = shape == 1 ? static_cast<int>(kBoardRectPads.size()) : static_cast<int>(kBoardOblongPads.size());
+            int i = 0;
+            while (i + 1 < count && std::min(shape == 1 ? kBoardRectPads[i + 1].x : kBoardOblongPads[i + 1].x,
+                                              shape == 1 ? kBoardRectPads[i + 1].y : kBoardOblongPads[i + 1].y) <= room)
+                ++i;
+            dCode = (shape == 1 ? kBoardFirstRect : kBoardFirstOblong) + m_random.range(0, i);
+        }
+        m_writer.select(dCode);
+        for (const Point& p : pads)
+            m_writer.flash(origin + p);
+    }
+
+    void addViaField()
+    {
+        m_writer.select(kBoardFirstRound + m_random.below(3));
+        const int count = m_random.range(5, 40);
+        const int spread = m_random.range(2000, 15000);
+        const Point centre = randomPoint(kInterior);
+        const Box field{std::max(kInterior.x0, centre.x - spread), std::max(kInterior.y0, centre.y - spread),
+                        std::min(kInterior.x1, centre.x + spread), std::min(kInterior.y1, centre.y + spread)};
+        for (int i = 0; i < count; ++i) {
+            Point p = randomPoint(field);
+            p.x -= (p.x - kBoardX0) % 50;
+            p.y -= (p.y - kBoardY0) % 50;
+            m_writer.flash(p);
+        }
+    }
+
+    void addRoundedCorner()
+    {
+        const Point d = m_random.pick(kAxisDirections);
+        const bool clockwise = m_random.chance(50);
+        const int first = m_random.range(500, 8000);
+        const int radius = m_random.range(200, 3000);
+        const int second = m_random.range(500, 8000);
+        const Point start = randomPoint(kInterior);
+        const Point corner = start + scaled(d, first);
+        const Point offset = scaled(clockwise ? turnedRight(d) : turnedLeft(d), radius);
+        const Point centre = corner + offset;
+        const Point arcEnd = centre + scaled(d, radius);
+        const Point end = arcEnd + scaled(clockwise ? turnedRight(d) : turnedLeft(d), second);
+        if (!kInterior.contains(corner) || !kInterior.contains(arcEnd) || !kInterior.contains(end))
+            return;
+        m_writer.select(trackAperture());
+        m_writer.move(start);
+        m_writer.stroke(corner);
+        m_writer.arc(clockwise, arcEnd, offset.x, offset.y);
+        m_writer.stroke(end);
+    }
+
+    void addPartialArc()
+    {
+        const int radius = m_random.range(300, kMargin);
+        const Box centres{kInterior.x0 + radius, kInterior.y0 + radius, kInterior.x1 - radius,
+                          kInterior.y1 - radius};
+        const Point centre = randomPoint(centres);
+        const bool clockwise = m_random.chance(50);
+        const int startDegrees = 15 * m_random.below(24);
+        const int sweep = 15 * m_random.range(1, 23);
+        const int endDegrees = clockwise ? startDegrees - sweep : startDegrees + sweep;
+        const auto onCircle = [&](int degrees) {
+            const double a = degrees * 3.14159265358979323846 / 180.0;
+            return Point{centre.x + static_cast<int>(std::lround(radius * std::cos(a))),
+                         centre.y + static_cast<int>(std::lround(radius * std::sin(a)))};
+        };
+        const Point start = onCircle(startDegrees);
+        const Point end = onCircle(endDegrees);
+        m_writer.select(trackAperture());
+        m_writer.move(start);
+        m_writer.arc(clockwise, end, centre.x - start.x, centre.y - start.y);
+    }
+
+    BlockWriter& m_writer;
+    Random m_random;
+    long long m_features = 0;
+};
+
 // The table file: 990 records of 37 bytes, record k for D code k + 9: shape length,
 // 15-byte shape field (code page 932), size length, 20-byte size field.
 void writeApertureTable(const std::filesystem::path& path, const std::vector<Aperture>& apertures)
@@ -606,14 +881,21 @@ void writeApertureTable(const std::filesystem::path& path, const std::vector<Ape
     constexpr int kShapeField = 15;
     constexpr int kSizeField = 20;
     constexpr int kRecordSize = 2 + kShapeField + kSizeField;
-    // "丸" and "正方形" in code page 932.
+    // "丸", "正方形", "長方形" and "楕円形" in code page 932; two sizes are written "W-H".
     static const std::string kRound = "\x8A\xDB";
     static const std::string kSquare = "\x90\xB3\x95\xFB\x8C\x60";
+    static const std::string kRectangle = "\x92\xB7\x95\xFB\x8C\x60";
+    static const std::string kOblong = "\x91\xC8\x89\x7E\x8C\x60";
 
     std::vector<char> table(static_cast<std::size_t>(kRecords) * kRecordSize, '\0');
     for (const Aperture& a : apertures) {
-        const std::string& shape = a.shape == PadShape::Round ? kRound : kSquare;
-        const std::string size = mmText(a.size);
+        const std::string& shape = a.shape == PadShape::Round    ? kRound
+                                   : a.shape == PadShape::Square ? kSquare
+                                   : a.shape == PadShape::Rectangle ? kRectangle
+                                                                    : kOblong;
+        std::string size = mmText(a.size);
+        if (a.shape == PadShape::Rectangle || a.shape == PadShape::Oblong)
+            size += "-" + mmText(a.height);
         char* record = table.data() + static_cast<std::size_t>(a.dCode - 10) * kRecordSize;
         record[0] = static_cast<char>(shape.size());
         std::memcpy(record + 1, shape.data(), shape.size());
@@ -625,10 +907,10 @@ void writeApertureTable(const std::filesystem::path& path, const std::vector<Ape
     file.commit();
 }
 
-std::string header274d()
+std::string header274d(const std::vector<Aperture>& apertures)
 {
     return "G04 RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute, full-circle arcs*\r\n"
-           "G04 Apertures: big.apt (D10 to D39)*\r\n";
+           "G04 Apertures: big.apt (D10 to D" + std::to_string(apertures.back().dCode) + ")*\r\n";
 }
 
 std::string header274x(const std::vector<Aperture>& apertures)
@@ -639,31 +921,46 @@ std::string header274x(const std::vector<Aperture>& apertures)
     for (const Aperture& a : apertures) {
         const std::string size = mmText(a.size);
         text += "%ADD" + std::to_string(a.dCode);
-        text += a.shape == PadShape::Round ? "C," + size : "R," + size + "X" + size;
+        switch (a.shape) {
+        case PadShape::Round: text += "C," + size; break;
+        case PadShape::Square: text += "R," + size + "X" + size; break;
+        case PadShape::Rectangle: text += "R," + size + "X" + mmText(a.height); break;
+        case PadShape::Oblong: text += "O," + size + "X" + mmText(a.height); break;
+        }
         text += "*%\r\n";
     }
     return text;
 }
 
-int run(const std::filesystem::path& folder, double sizeMb)
+template <typename Generator>
+void generate(BlockWriter& writer, const OutputFile& sized, std::uint64_t target)
+{
+    const std::uint64_t headerBytes = sized.bytes();
+    const bool rs274x = sized.path().filename() == "big-274x.gbr";
+    Generator board(writer);
+    board.start();
+    while (headerBytes + (rs274x ? writer.bytesWritten274x() : writer.bytesWritten()) < target)
+        board.addFeature();
+    board.finish();
+}
+
+int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
 {
     std::filesystem::create_directories(folder);
-    const std::vector<Aperture> apertures = apertureList();
+    const std::vector<Aperture> apertures = mix == Mix::Board ? boardApertureList() : legacyApertureList();
     writeApertureTable(folder / "big.apt", apertures);
 
     OutputFile file274d(folder / "big-274d.gbr");
     OutputFile file274x(folder / "big-274x.gbr");
-    file274d.write(header274d());
+    file274d.write(header274d(apertures));
     file274x.write(header274x(apertures));
 
     const auto target = static_cast<std::uint64_t>(sizeMb * 1e6);
-    const std::uint64_t headerBytes = file274d.bytes();
     BlockWriter writer(file274d, file274x);
-    BoardGenerator board(writer);
-    board.start();
-    while (headerBytes + writer.bytesWritten() < target)
-        board.addFeature();
-    board.finish();
+    if (mix == Mix::Board)
+        generate<DenseBoardGenerator>(writer, file274x, target);
+    else
+        generate<LegacyGenerator>(writer, file274d, target);
     writer.flush();
     file274d.commit();
     file274x.commit();
@@ -688,21 +985,36 @@ int run(const std::filesystem::path& folder, double sizeMb)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUTDIR [SIZE_MB]\n", argv[0]);
+    perlido::Mix mix = perlido::Mix::Board;
+    int first = 1;
+    if (argc >= 3 && std::strcmp(argv[1], "--mix") == 0) {
+        if (std::strcmp(argv[2], "board") == 0) {
+            mix = perlido::Mix::Board;
+        } else if (std::strcmp(argv[2], "legacy") == 0) {
+            mix = perlido::Mix::Legacy;
+        } else {
+            std::fprintf(stderr, "--mix takes board or legacy: %s\n", argv[2]);
+            return 2;
+        }
+        first = 3;
+    }
+    const int rest = argc - first;
+    if (rest < 1 || rest > 2) {
+        std::fprintf(stderr, "usage: %s [--mix board|legacy] OUTDIR [SIZE_MB]\n", argv[0]);
         return 2;
     }
-    double sizeMb = perlido::kDefaultSizeMb;
-    if (argc == 3) {
+    double sizeMb = mix == perlido::Mix::Board ? perlido::kBoardDefaultSizeMb : perlido::kLegacyDefaultSizeMb;
+    if (rest == 2) {
+        const char* text = argv[first + 1];
         char* end = nullptr;
-        sizeMb = std::strtod(argv[2], &end);
-        if (end == argv[2] || *end != '\0' || !(sizeMb > 0) || sizeMb > 4000) {
-            std::fprintf(stderr, "SIZE_MB must be a number above 0 and at most 4000: %s\n", argv[2]);
+        sizeMb = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !(sizeMb > 0) || sizeMb > 4000) {
+            std::fprintf(stderr, "SIZE_MB must be a number above 0 and at most 4000: %s\n", text);
             return 2;
         }
     }
     try {
-        return perlido::run(argv[1], sizeMb);
+        return perlido::run(argv[first], mix, sizeMb);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "GerberGenerator: %s\n", e.what());
         return 1;

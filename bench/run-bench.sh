@@ -2,6 +2,8 @@
 # run-bench.sh: speed and peak memory of perlido-print on a large RS-274D job.
 #
 # Usage: bench/run-bench.sh [SIZE_MB]      (default 45)
+# PERLIDO_BENCH_MIX=board|legacy chooses GerberGenerator's mix (default board; SIZE_MB is
+# the RS-274X size for board, the RS-274D size for legacy).
 #
 # Builds the project in build-bench/ (Release), generates the benchmark job with GerberGenerator
 # into bench/out/data-SIZE_MBmb/ unless it is there already, then prints the job twice at
@@ -16,6 +18,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"  # its own Release build
 size_mb="${1:-45}"
+mix="${PERLIDO_BENCH_MIX:-board}"
 if ! [[ "$size_mb" =~ ^[0-9]+([.][0-9]+)?$ ]]; then
     echo "usage: $0 [SIZE_MB]" >&2
     exit 2
@@ -35,14 +38,14 @@ if [[ -z "${PERLIDO_PRINT:-}" ]] && ! cmake --build "$build" --target perlido-pr
 fi
 generator="$build/bench/GerberGenerator"
 
-data="$root/bench/out/data-${size_mb}mb"
+data="$root/bench/out/data-${mix}-${size_mb}mb"
 apt="$data/big.apt"
 gerber="$data/big-274d.gbr"
 if [[ -f "$apt" && -f "$gerber" && -f "$data/big-274x.gbr" ]]; then
     echo "== input: $data (present, not regenerated)"
 else
     echo "== generate $size_mb MB into $data"
-    "$generator" "$data" "$size_mb"
+    "$generator" --mix "$mix" "$data" "$size_mb"
 fi
 
 runs="$root/bench/out/runs"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # side-by-side.sh: perlido-print and gerbv on the same generated RS-274X file.
 #
-# Usage: bench/side-by-side.sh [SIZE_MB]      (default 45)
+# Usage: bench/side-by-side.sh [SIZE_MB]      (default 46: the RS-274X file of the board mix)
+# PERLIDO_BENCH_MIX=legacy uses the earlier, lighter mix (SIZE_MB is then the RS-274D size).
 #
 # Generates the benchmark job (see run-bench.sh) unless present, then prints
 # big-274x.gbr with perlido-print to PDF and to PNG at 600 dpi on A4, exports the same file
@@ -11,14 +12,15 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"
-size_mb="${1:-45}"
+size_mb="${1:-46}"
+mix="${PERLIDO_BENCH_MIX:-board}"
 command -v gerbv >/dev/null || { echo "gerbv is missing (Debian package gerbv)" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing (Debian package time)" >&2; exit 2; }
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target GerberGenerator perlido-print -- -j2 >/dev/null
-data="$root/bench/out/data-${size_mb}mb"
-[[ -f "$data/big-274x.gbr" ]] || "$build/bench/GerberGenerator" "$data" "$size_mb"
+data="$root/bench/out/data-${mix}-${size_mb}mb"
+[[ -f "$data/big-274x.gbr" ]] || "$build/bench/GerberGenerator" --mix "$mix" "$data" "$size_mb"
 gerber="$data/big-274x.gbr"
 runs="$root/bench/out/side-by-side"
 rm -rf "$runs"

@@ -29,16 +29,19 @@ CanvasOp& RecordingCanvas::push(CanvasOpKind kind)
 
 void RecordingCanvas::doMoveTo(Point to)
 {
+    if (!m_keepMoves) return;
     CanvasOp& op = push(CanvasOpKind::MoveTo);
     op.a[0] = to.x;
     op.a[1] = to.y;
 }
 
-void RecordingCanvas::doLineTo(Point, Point to)
+void RecordingCanvas::doLineTo(Point from, Point to)
 {
     CanvasOp& op = push(CanvasOpKind::LineTo);
     op.a[0] = to.x;
     op.a[1] = to.y;
+    op.a[2] = from.x;
+    op.a[3] = from.y;
 }
 
 void RecordingCanvas::doEllipse(int x1, int y1, int x2, int y2)
@@ -178,7 +181,11 @@ void RecordingCanvas::paint(const CanvasOp& op, Canvas& target) const
         const auto* a = op.a;
         switch (op.kind) {
         case CanvasOpKind::MoveTo: target.moveTo(a[0], a[1]); break;
-        case CanvasOpKind::LineTo: target.lineTo(a[0], a[1]); break;
+        case CanvasOpKind::LineTo:
+            // Without the moves kept, the line's start is where it must move first.
+            if (!(target.penPos() == Point{a[2], a[3]})) target.moveTo(a[2], a[3]);
+            target.lineTo(a[0], a[1]);
+            break;
         case CanvasOpKind::Ellipse: target.ellipse(a[0], a[1], a[2], a[3]); break;
         case CanvasOpKind::Rectangle: target.rectangle(a[0], a[1], a[2], a[3]); break;
         case CanvasOpKind::Arc: target.arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;

@@ -19,7 +19,8 @@ enum class CanvasOpKind : std::uint8_t { MoveTo, LineTo, Ellipse, Rectangle, Pol
 struct CanvasOp {
     CanvasOpKind kind;
     BrushStyle brushStyle;
-    std::int32_t a[8];      // coordinates; Polygon: a[0] = first point index, a[1] = count;
+    std::int32_t a[8];      // coordinates; LineTo: a[2], a[3] = its start;
+                            // Polygon: a[0] = first point index, a[1] = count;
                             // TextOut: a[2] = text index, a[3] = font size, a[4] = font
                             // name index (texts), so a replay draws each text in its font
     Colour penColor;
@@ -34,6 +35,10 @@ public:
     std::size_t size() const { return m_ops.size(); }
     bool empty() const { return m_ops.empty(); }
     void clear();
+    // Whether moves are kept as operations of their own (the default, as op logs show
+    // them). Without them a page takes far less memory and replays to the same drawing:
+    // each line keeps its start.
+    void keepMoves(bool keep) { m_keepMoves = keep; }
 
     // One line per operation, e.g. "Ellipse 10 20 30 40 pen=000000/1 brush=000000/solid".
     std::string dump(const CanvasOp& op) const;
@@ -67,6 +72,7 @@ private:
     std::deque<CanvasOp> m_ops;
     std::vector<Point> m_points;
     std::vector<std::string> m_texts;
+    bool m_keepMoves = true;
 };
 
 }  // namespace perlido

@@ -4,13 +4,16 @@
 #include "platform/CancelPoll.h"
 #include "platform/Errors.h"
 #include "platform/qt/OutputDevice.h"
+#include "platform/BandedPage.h"
+#include "platform/PngWriter.h"
+#include "platform/RasterCanvas.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtTextPainter.h"
 
 #include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinterInfo>
@@ -117,9 +120,10 @@ Canvas& DocumentPrinter::canvas()
 
 // ================================================================ PngPrinter
 
-PngPrinter::PngPrinter(std::string folder, PageGeometry geometry)
-    : m_folder(std::move(folder)), m_geometry(geometry)
+PngPrinter::PngPrinter(std::string folder, PageGeometry geometry, PageDevice device)
+    : m_folder(std::move(folder)), m_geometry(geometry), m_device(device)
 {
+    m_document.keepMoves(false);
     setOrientation(geometry.orientation);
 }
 
@@ -134,53 +138,51 @@ PageGeometry PngPrinter::geometry() const
 
 Canvas& PngPrinter::openDocument()
 {
-    const PageGeometry g = geometry();
-    m_image = QImage(g.widthPx(), g.heightPx(), QImage::Format_RGB32);
-    if (m_image.isNull()) throw PerlidoError(kNoPageImage, m_folder);
-    m_image.fill(Qt::white);
-    const int dotsPerMetre = int(std::lround(g.dpi / 0.0254));
-    m_image.setDotsPerMeterX(dotsPerMetre);
-    m_image.setDotsPerMeterY(dotsPerMetre);
+    m_docGeometry = geometry();
+    if (m_device == PageDevice::Raster) {
+        // Recorded, and drawn in bands on every core when the document ends.
+        m_document.clear();
+        return m_document;
+    }
+    const PageGeometry& g = m_docGeometry;
+    m_image = newPageImage(g);
     m_painter = std::make_unique<QPainter>(&m_image);
     m_canvas = std::make_unique<QtCanvas>(*m_painter, g.dpi);
     return *m_canvas;
 }
 
-Canvas& PngPrinter::documentCanvas() { return *m_canvas; }
+QImage PngPrinter::newPageImage(const PageGeometry& g) const
+{
+    QImage image(g.widthPx(), g.heightPx(), QImage::Format_RGB32);
+    if (image.isNull()) throw PerlidoError(kNoPageImage, m_folder);
+    image.fill(Qt::white);
+    return image;
+}
+
+Canvas& PngPrinter::documentCanvas()
+{
+    if (m_device == PageDevice::Raster) return m_document;
+    return *m_canvas;
+}
 
 void PngPrinter::dropDocument()
 {
+    m_document.clear();
     m_canvas.reset();
     m_painter.reset();
     m_image = QImage();
 }
 
-// A page of black and white only (every mono page) is written with one bit per pixel: the
-// same pixels, a far smaller file, and a fraction of the compression time. The rows count
-// as writing under the job's watch; a cancel seen stops the work (an empty image).
-static QImage blackAndWhiteAsOneBit(QImage image, CancelPoll* watch)
+// Whether every pixel of the page is black or white.
+static bool onlyBlackAndWhite(const QImage& image)
 {
-    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
-    if (watch) watch->beginPhase(JobProgress::Phase::Writing, std::uint64_t(image.height()) * 2, 16);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        if (watch && watch->cancelled()) return QImage();
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] != black && line[x] != white) return image;
+        for (int x = 0; x < width; ++x)
+            if (line[x] != kBlackPixel && line[x] != kWhitePixel) return false;
     }
-    QImage mono(image.size(), QImage::Format_Mono);
-    mono.setColorTable({black, white});
-    mono.setDotsPerMeterX(image.dotsPerMeterX());
-    mono.setDotsPerMeterY(image.dotsPerMeterY());
-    for (int y = 0; y < image.height(); ++y) {
-        if (watch && watch->cancelled()) return QImage();
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* bits = mono.scanLine(y);
-        std::memset(bits, 0, std::size_t(mono.bytesPerLine()));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == white) bits[x >> 3] |= uchar(0x80 >> (x & 7));
-    }
-    return mono;
+    return true;
 }
 
 static std::string pageFileName(int number)
@@ -192,12 +194,31 @@ static std::string pageFileName(int number)
 
 bool PngPrinter::closeDocument()
 {
-    m_canvas.reset();
-    m_painter.reset();  // ends painting
-    QImage image = blackAndWhiteAsOneBit(std::move(m_image), watch());
+    // A page of black and white only (every mono page) is written with one bit per pixel:
+    // the same pixels, a far smaller file, and a fraction of the compression time. The page
+    // device knows which colours it drew; the Qt canvas's page is looked through.
+    bool oneBit = false;
+    if (m_device == PageDevice::Raster) {
+        const PageGeometry& g = m_docGeometry;
+        try {
+            m_image = newPageImage(g);
+            QtTextPainter text(g.dpi);
+            oneBit = drawBanded(m_document, reinterpret_cast<std::uint32_t*>(m_image.bits()), m_image.width(),
+                                m_image.height(), &text);
+        } catch (...) {
+            m_document.clear();
+            m_image = QImage();
+            throw;
+        }
+        m_document.clear();
+    } else {
+        m_canvas.reset();
+        m_painter.reset();  // ends painting
+        oneBit = onlyBlackAndWhite(m_image);
+    }
+    const QImage image = std::move(m_image);
     m_image = QImage();
-    if (image.isNull()) return false;  // cancelled
-    if (!title().empty()) image.setText(QStringLiteral("Title"), QString::fromUtf8(title().c_str()));
+    if (watch() && watch()->cancelled()) return false;
 
     const QString folder = qtPath(m_folder.empty() ? std::string(".") : m_folder);
     if (!QDir().mkpath(folder)) throw PerlidoError(kCannotWrite, m_folder);
@@ -208,11 +229,16 @@ bool PngPrinter::closeDocument()
     auto file = std::make_unique<OutputDevice>(path);
     file->setWatch(watch(), true);
     if (watch()) watch()->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
-    QImageWriter writer(file.get(), "png");
-    // A light deflate level: pages are mostly flat areas, which compress well anyway, and
-    // the default level costs seconds per page at 600 dpi.
-    writer.setQuality(85);
-    const bool written = writer.write(image);
+    PngPage page;
+    page.pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+    page.width = image.width();
+    page.height = image.height();
+    page.oneBit = oneBit;
+    page.dpi = m_docGeometry.dpi;
+    page.title = title();
+    const bool written = writePng(page, [&file](const void* data, std::size_t size) {
+        return file->write(static_cast<const char*>(data), qint64(size)) == qint64(size);
+    });
     if (file->cancelled()) return false;  // the temporary file goes with file
     file->throwIfFailed();
     if (!written) throw PerlidoError(kCannotWrite, path);

@@ -22,6 +22,12 @@ namespace perlido {
 
 class OutputDevice;
 class QtCanvas;
+class RasterCanvas;
+class QtTextPainter;
+
+// What draws a PNG page: the page device of our own (the default), or the Qt canvas on a
+// page image (kept to compare the two).
+enum class PageDevice { Raster, Qt };
 
 // Document bookkeeping shared by the output printers: title, orientation, the canvas state
 // that a document inherits from the one before (the printer canvas keeps its pen, brush and
@@ -71,7 +77,7 @@ private:
 // pages. An output without pages leaves the folder as it was.
 class PngPrinter : public DocumentPrinter {
 public:
-    PngPrinter(std::string folder, PageGeometry geometry);
+    PngPrinter(std::string folder, PageGeometry geometry, PageDevice device = PageDevice::Raster);
     ~PngPrinter() override;
 
     DeviceCaps deviceCaps() const override { return geometry().deviceCaps(); }
@@ -92,15 +98,18 @@ protected:
 
 private:
     PageGeometry geometry() const;
+    QImage newPageImage(const PageGeometry& g) const;  // white, at the page's size
 
     std::string m_folder;
     PageGeometry m_geometry;
     std::vector<std::string> m_files;
     std::vector<std::unique_ptr<OutputDevice>> m_pending;  // pages written, not yet named
-    int m_docDpi = 0;
+    PageDevice m_device;
+    PageGeometry m_docGeometry;  // of the open document
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QtCanvas> m_canvas;
+    RecordingCanvas m_document;  // the page, for the page device
 };
 
 // One multi-page PDF for the whole command: each ended document is one page, in order.

@@ -1,0 +1,27 @@
+// QtTextPainter: text on raster pages through the Qt canvas.
+#include "platform/qt/QtTextPainter.h"
+
+#include "platform/qt/QtCanvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace perlido {
+
+void QtTextPainter::textOut(const PageBand& band, const Canvas& state, int x, int y, const std::string& utf8)
+{
+    if (band.height <= 0 || band.width <= 0) return;
+    const std::lock_guard<std::mutex> hold(m_turn);
+    QImage image(reinterpret_cast<uchar*>(band.pixels), band.width, band.height, qsizetype(band.width) * 4,
+                 QImage::Format_RGB32);
+    QPainter painter(&image);
+    // Page coordinates: the band's first row is row `top` of the page.
+    painter.translate(0, -band.top);
+    QtCanvas canvas(painter, m_dpi);
+    canvas.pen = state.pen;
+    canvas.brush = state.brush;
+    canvas.font = state.font;
+    canvas.textOut(x, y, utf8);
+}
+
+}  // namespace perlido
