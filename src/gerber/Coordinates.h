@@ -21,6 +21,15 @@ void applyFS(const std::string& text, GerberInFormat& format, NumberFormat& numb
 // MO: text is what follows "MO".
 void applyMO(const std::string& text, GerberInFormat& format, NumberFormat& number);
 
+// A page pixel back in board millimetres under a job's mapping: the scale, the offsets and
+// the flip (or the mirror) undone. The inverse of the X and Y decoding up to its
+// truncation to whole pixels.
+struct BoardPoint {
+    double xMm = 0;
+    double yMm = 0;
+};
+BoardPoint boardPointOf(const DeviceMapping& mapping, double x, double y);
+
 // Zero-filling of a coordinate text without "." under trailing-zero suppression; an empty
 // text becomes "0".
 std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, int totalDigits);

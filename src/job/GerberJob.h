@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace perlido {
 
@@ -30,6 +31,9 @@ struct GerberJobReport {
     bool stoppedByFormatCheck = false;  // the job's files did not look like RS-274X
     std::string error;          // the message of a failure
     std::string errorContext;   // the file it concerns, when known
+    // The board-to-page mapping of every document begun, in the printer's order (the
+    // preview reads board millimetres back from its pages).
+    std::vector<DeviceMapping> pageMappings;
 };
 
 class GerberJob {

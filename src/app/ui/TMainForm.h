@@ -31,6 +31,7 @@ class TAptbl;
 class TGinFormat;
 class THelp;
 class TNinFormat;
+class TPreview;
 class TSel;
 class TVerDisp;
 
@@ -102,6 +103,13 @@ public:
     TSel* Sel4 = nullptr;
     THelp* Help = nullptr;  // made at the first use of "ヘルプ"
 
+    // Print preview: "プレビュー" on each tab runs that tab's job into the preview window.
+    QPushButton* GerberPreviewButton = nullptr;
+    QPushButton* DrillPreviewButton = nullptr;
+    TPreview* Preview = nullptr;  // the open preview, replaced by the next one
+    void previewGerberJob();
+    void previewDrillJob();
+
     // Handlers.
     void Button5Click();   // Gerber file selection
     void GridCellClick(int row, int column);
@@ -136,6 +144,7 @@ private:
     void refreshDrillLists();
     void showColourMode();
     void setJobRunning(bool running);
+    void showPreview(bool drill);
 
     MainModel& m_model;
     Printer& m_printer;
