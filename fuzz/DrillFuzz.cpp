@@ -1,7 +1,7 @@
 // drill_fuzz: feeds arbitrary bytes to the drill reader (every drill input format, chosen by
 // the first byte), places the drawing from its extents as the drill job does, draws a mark
 // at every hit and prints the tool table, looking for crashes, hangs, overflows and writes
-// past the 36-tool tables.
+// past the tool tables; also reads the header.
 #include "drill/DrillJob.h"
 #include "drill/DrillReader.h"
 #include "drill/HitMarks.h"
@@ -12,6 +12,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/ScriptedUi.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +28,14 @@ struct MarkSink : DrillHitSink {
     void hit(int tool, double x, double y) override
     {
         const Point p = drillToDevice(map, x, y);
-        drawHitMark(canvas, tool, p.x, p.y, markSize);
+        drawHitMark(canvas, drillMarkOf(tool), p.x, p.y, markSize);
+    }
+    void cut(int, double x1, double y1, double x2, double y2) override
+    {
+        const Point a = drillToDevice(map, x1, y1);
+        const Point b = drillToDevice(map, x2, y2);
+        canvas.moveTo(a.x, a.y);
+        canvas.lineTo(b.x, b.y);
     }
 };
 
@@ -79,7 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CancelPoll poll(ui);
             DrillHitPass(format, number, tables, state).run(in, poll, sink);
         }
-        printToolTable(canvas, "fuzz.drl", tables, page.mmPerPixelX, page.mmPerPixelY);
+        // Only the first pages: a file may name very many tools above 36.
+        const int pages = std::min(toolTablePageCount(tables), 3);
+        for (int p = 0; p < pages; ++p) printToolTable(canvas, "fuzz.drl", tables, page.mmPerPixelX, page.mmPerPixelY, p);
+        ByteReader header(text, length);
+        const DrillHeaderFormat h = readDrillHeader(header);
+        drillHeaderWarning("fuzz.drl", withHeaderFormat(format, h), h);
     } catch (const PerlidoError&) {
         // A failure that ends the command with its message is a correct outcome.
     }

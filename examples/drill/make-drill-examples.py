@@ -8,6 +8,10 @@
 #   board-inch.drl   inch, 2.4 digits, trailing zeros suppressed, G81/G80 drilling cycles
 #   board-kicad.drl  mm with decimal points, in the layout of KiCad's Excellon export
 #   tools36.drl      mm, 3.3 digits, leading zeros suppressed, all 36 tools, feeds and speeds
+#   board-modern.drl the example board as a current CAD export writes it: the format in the
+#                    header (METRIC,TZ and ;FILE_FORMAT=3:3), tools with feed and speed before
+#                    the size, ";" comments, rows of pins as repeat codes, a slot routed with
+#                    G00/M15/G01/M16, and the mounting holes on tool T101
 #
 # Run it from anywhere; it writes beside itself. The output is deterministic.
 
@@ -146,12 +150,67 @@ def tools36_drl():
     return lines_text(lines)
 
 
+# The routed slot of board-modern.drl: a 2 mm wide cut-out from (60, 20) to (80, 20) mm.
+SLOT = ((60.0, 20.0), (80.0, 20.0))
+
+
+def board_modern_drl():
+    def mm(v):
+        # 3.3 digits, trailing zeros written and leading ones left out (Excellon's TZ).
+        units = round(v * 1000)
+        sign = "-" if units < 0 else ""
+        return sign + str(abs(units))
+
+    def at(x, y):
+        return "X%sY%s" % (mm(x), mm(y))
+
+    def row(points, lines):
+        # A run of evenly spaced holes: the first one, then a repeat code for the others.
+        lines.append(at(*points[0]))
+        if len(points) > 1:
+            dx = points[1][0] - points[0][0]
+            dy = points[1][1] - points[0][1]
+            step = ("X%s" % mm(dx) if dx else "") + ("Y%s" % mm(dy) if dy else "")
+            lines.append("R%02d%s" % (len(points) - 1, step))
+
+    lines = [
+        "M48",
+        ";Layer_Color=9474304",
+        ";FILE_FORMAT=3:3",
+        "METRIC,TZ",
+        ";TYPE=PLATED",
+    ]
+    for n, (dia, _) in enumerate(TOOLS[:4], 1):
+        lines.append("T%dF00S00C%.3f" % (n, dia))
+    lines += [";TYPE=NON_PLATED", "T5F00S00C2.000", "T101F00S00C%.3f" % TOOLS[4][0], "%",
+              ";Job : D:\\Projects\\F200_X200\\Perlido-X200.PcbDoc  (Y120 X0.5)",
+              "G90", "G05"]
+    lines += ["T01"] + [at(x, y) for x, y in TOOLS[0][1]]
+    lines.append("T02")
+    for part in DIPS:
+        half = len(part) // 2
+        if len(part) > 2:
+            row(part[:half], lines)   # pins along the bottom row
+            row(part[half:], lines)   # and back along the top row
+        else:
+            lines += [at(x, y) for x, y in part]
+    lines.append("T03")
+    for part in HEADERS:
+        row(part, lines)
+    lines += ["T04"] + [at(x, y) for x, y in TOOLS[3][1]]
+    lines += ["T05", ";Routed slot", "G00" + at(*SLOT[0]), "M15", "G01" + at(*SLOT[1]), "M16", "G05"]
+    lines += ["T101"] + [at(x, y) for x, y in TOOLS[4][1]]
+    lines += ["M30"]
+    return lines_text(lines)
+
+
 def main():
     outputs = {
         "board.drl": board_drl(),
         "board-inch.drl": board_inch_drl(),
         "board-kicad.drl": board_kicad_drl(),
         "tools36.drl": tools36_drl(),
+        "board-modern.drl": board_modern_drl(),
     }
     for name, data in outputs.items():
         with open(os.path.join(HERE, name), "wb") as f:

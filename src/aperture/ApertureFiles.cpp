@@ -160,6 +160,7 @@ TableLoadResult loadTableWithDialogs(ApertureTable& table, Ui& ui)
     FileDialogRequest request;
     request.title = kLoadTableTitle;
     request.filter = kTableFilter;
+    request.kind = FileKind::Table;
     const auto chosen = ui.openFileDialog(request);
     if (!chosen) return TableLoadResult::Cancelled;
     return loadTableFile(table, ui, *chosen);
@@ -182,6 +183,7 @@ TableLoadResult loadTableFile(ApertureTable& table, Ui& ui, const std::string& p
         FileDialogRequest request;
         request.title = kLoadMacroTitle;
         request.filter = kMacroFilter;
+        request.kind = FileKind::Table;
         request.fileName = "";
         const auto chosen = ui.openFileDialog(request);
         library = chosen ? *chosen : std::string();
@@ -246,6 +248,7 @@ TableSaveResult saveTableWithDialogs(ApertureTable& table, Ui& ui)
     FileDialogRequest request;
     request.title = kSaveTableTitle;
     request.filter = kTableFilter;
+    request.kind = FileKind::Table;
     request.defaultExtension = "apt";
     request.fileName = proposeTableFileName(table);
     const auto chosen = ui.saveFileDialog(request);

@@ -12,9 +12,30 @@ const std::vector<std::string>& shapePickerEntries()
     return kEntries;
 }
 
-void SizeInput::open(std::string label, std::string size)
+std::string sizeFormHint(const std::string& shape)
+{
+    // Values are joined by "-"; [ ] marks a value that may be left out.
+    static const std::pair<const char*, const char*> kForms[] = {
+        {"丸", "直径　例 0.8"},
+        {"正方形", "一辺　例 1.5"},
+        {"長方形", "幅-高さ　例 1.2-0.8"},
+        {"楕円形", "幅-高さ　例 1.2-0.8"},
+        {"キリ穴", "外径-内径　例 1.6-0.8"},
+        {"サーマル×", "外径-内径[-隙間]　例 2-1.2-0.3"},
+        {"サーマル＋", "外径-内径[-隙間]　例 2-1.2-0.3"},
+        {"丸ドーナツ", "直径-穴X[-穴Y]　例 2-0.8"},
+        {"角ドーナツ", "幅-高さ-穴X[-穴Y]　例 2-1.5-0.8"},
+        {"楕円ドーナツ", "幅-高さ-穴X[-穴Y]　例 2-1.5-0.8"},
+    };
+    for (const auto& [name, form] : kForms)
+        if (shape == name) return form;
+    return {};
+}
+
+void SizeInput::open(std::string label, std::string size, std::string shape)
 {
     m_label = std::move(label);
+    m_shape = std::move(shape);
     m_box = std::move(size);
     m_opened = m_box;
 }
@@ -50,7 +71,7 @@ CellAction cellAction(const ApertureTable& table, int column, int row)
 void sizeEdit(ApertureTable& table, CellWindows& windows, int row)
 {
     SizeInput input;
-    input.open(table.label(row), table.size(row));
+    input.open(table.label(row), table.size(row), table.shape(row));
     const bool hadSize = !table.size(row).empty();
     const std::optional<std::string> result = input.close(windows.editSize(input));
     if (result && !result->empty())

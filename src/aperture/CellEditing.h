@@ -20,14 +20,21 @@ inline constexpr const char* kFixedGeometrySize = "**********";
 // The shape picker's entries, in order; the first, a single blank, empties the shape.
 const std::vector<std::string>& shapePickerEntries();
 
+// The form a shape's size text takes, with an example, for the size input to show beside
+// its box ("幅-高さ　例 1.2-0.8" for "長方形"); empty for shapes whose size is not read or
+// not known.
+std::string sizeFormHint(const std::string& shape);
+
 // The size input's state between opening and closing: the size box and the text it had
 // when the window opened.
 class SizeInput {
 public:
     enum class Closed { Ok, Cancel, Escape };  // OK or Enter; "キャンセル"; Escape or the close box
 
-    void open(std::string label, std::string size);
+    // label: the row's D code label; shape: the row's shape, for the size form shown.
+    void open(std::string label, std::string size, std::string shape = {});
     const std::string& label() const { return m_label; }
+    const std::string& shape() const { return m_shape; }
     const std::string& box() const { return m_box; }
     void setBox(std::string text) { m_box = std::move(text); }
     // The result handed back: the box's text for OK, none otherwise. Cancel puts back the
@@ -39,6 +46,7 @@ public:
 
 private:
     std::string m_label;
+    std::string m_shape;
     std::string m_box;
     std::string m_opened;  // the box's text when the window opened
 };

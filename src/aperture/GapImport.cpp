@@ -151,6 +151,7 @@ std::optional<GapImportReport> importGapWithDialogs(ApertureTable& table, Ui& ui
     FileDialogRequest request;
     request.title = kGapTitle;
     request.filter = kGapFilter;
+    request.kind = FileKind::Table;
     const auto chosen = ui.openFileDialog(request);
     if (!chosen) return std::nullopt;
     return importGapReporting(table, ui, *chosen);

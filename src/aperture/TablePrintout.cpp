@@ -14,8 +14,9 @@ constexpr std::size_t kShapeColumn = 15;
 
 int tabsAfter(const std::string& shape, Cp932Codec& codec)
 {
-    if (shape == "丸") return 3;
-    static const char* const kTwoTabs[] = {"正方形", "トンボ", "ザグリ", "キリ穴", "長方形", "楕円形"};
+    // Two tabs take every common shape (at most 6 bytes after the 15-byte label column)
+    // to the same tab stop, so that the size column lines up.
+    static const char* const kTwoTabs[] = {"丸", "正方形", "トンボ", "ザグリ", "キリ穴", "長方形", "楕円形"};
     for (const char* s : kTwoTabs)
         if (shape == s) return 2;
     // "Macro 12" is 8 bytes and keeps the size column of the common shapes; "Macro 123" is

@@ -39,6 +39,11 @@ std::string drillUsageText()
   --drill-coords abs|inc   絶対座標 / 相対座標
   --drill-digits I.D       整数部 (1〜4) と小数部 (1〜5) の桁数（例 3.3, 2.4）
   --x0y0-hit               X0Y0 のデータもヒットとして印刷する
+  --drill-format header|settings
+                           header: ファイルのヘッダ (METRIC/INCH、LZ/TZ、FILE_FORMAT など) が
+                           書いている単位・ゼロサプレス・桁数を使い、書いていないものだけ設定を
+                           使う。settings: 設定だけを使い、ヘッダが設定と違えば警告する
+                           （既定は Perlido.INI の「ヘッダの書式を使う」、無ければ settings）
 
 合成するガーバーファイル（perlido-print gerber と同じ指定）:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
@@ -67,6 +72,7 @@ bool drillOption(OptionReader& r, DrillCommandOptions& o, DrillCommandLine& resu
     else if (name == "--drill-coords") r.choice<CoordType>({{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, o.type);
     else if (name == "--drill-digits") r.digits('4', '5', o.integerDigits, o.decimalDigits);
     else if (name == "--x0y0-hit") o.x0y0Hit = true;
+    else if (name == "--drill-format") r.choice<bool>({{"header", true}, {"settings", false}}, o.formatFromHeader);
     else return pageOption(r, o) || gerberInputOption(r, o.gerber) || outputOption(r, o.output);
     return true;
 }
@@ -113,6 +119,7 @@ DrillInFormat drillCommandInputFormat(const DrillCommandOptions& o, const AppSet
     if (o.integerDigits) f.integerDigits = *o.integerDigits;
     if (o.decimalDigits) f.decimalDigits = *o.decimalDigits;
     if (o.x0y0Hit) f.x0y0 = X0Y0Hit::Yes;
+    if (o.formatFromHeader) f.formatFromHeader = *o.formatFromHeader;
     return f;
 }
 

@@ -28,6 +28,8 @@ struct DrillCommandOptions : PageOptions {
     std::optional<std::string> integerDigits;
     std::optional<std::string> decimalDigits;
     bool x0y0Hit = false;
+    // --drill-format header|settings: whether a file's header gives the unit, zeros and digits.
+    std::optional<bool> formatFromHeader;
 
     // For the composed Gerber files: the Gerber input format choices, --apt, --hatch and the
     // answer to aperture questions, as "perlido-print gerber" takes them.

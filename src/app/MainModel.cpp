@@ -1,10 +1,32 @@
 // MainModel: settings conversion, file selection, picker results and key filters.
 #include "app/MainModel.h"
 
-
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace perlido {
+
+namespace {
+
+// The extras keys of the last folders.
+const std::pair<FileKind, const char*> kFolderKeys[] = {
+    {FileKind::Gerber, "LastFolderGerber"},
+    {FileKind::Drill, "LastFolderDrill"},
+    {FileKind::Table, "LastFolderTable"},
+    {FileKind::Parameter, "LastFolderParameter"},
+};
+
+std::string recentKey(std::size_t n) { return "RecentParameterFile" + std::to_string(n); }
+
+}  // namespace
+
+void rememberRecentFile(std::vector<std::string>& recent, const std::string& path)
+{
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentParameterFiles) recent.resize(kRecentParameterFiles);
+}
 
 AppSettings settingsOf(const MainModel& m)
 {
@@ -15,6 +37,13 @@ AppSettings settingsOf(const MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) s.rowColours[std::size_t(r - 1)] = m.gerber.rowColours[std::size_t(r)];
     s.drillIn = m.drillIn;
     s.gerberIn = m.gerberIn;
+    s.extras = m.settingsExtras;
+    for (const auto& [kind, key] : kFolderKeys) {
+        const auto it = m.lastFolders.find(kind);
+        if (it != m.lastFolders.end() && !it->second.empty()) s.extras.set(key, it->second);
+    }
+    for (std::size_t n = 1; n <= kRecentParameterFiles && n <= m.recentParameterFiles.size(); ++n)
+        s.extras.set(recentKey(n), m.recentParameterFiles[n - 1]);
     return s;
 }
 
@@ -26,6 +55,30 @@ void applySettings(const AppSettings& s, MainModel& m)
     for (int r = 1; r <= kGerberRows; ++r) m.gerber.rowColours[std::size_t(r)] = s.rowColours[std::size_t(r - 1)];
     m.drillIn = s.drillIn;
     m.gerberIn = s.gerberIn;
+
+    // The keys of the last folders and the recent files become fields; every other key is
+    // kept as it was read.
+    m.lastFolders.clear();
+    m.settingsExtras = SettingsExtras();
+    std::map<std::size_t, std::string> recent;
+    for (const auto& [key, value] : s.extras.entries()) {
+        const auto folder = std::find_if(std::begin(kFolderKeys), std::end(kFolderKeys),
+                                         [&key = key](const auto& entry) { return key == entry.second; });
+        if (folder != std::end(kFolderKeys)) {
+            if (!value.empty()) m.lastFolders[folder->first] = value;
+            continue;
+        }
+        std::size_t n = 0;
+        for (std::size_t i = 1; i <= kRecentParameterFiles && n == 0; ++i)
+            if (key == recentKey(i)) n = i;
+        if (n > 0) recent[n] = value;
+        else m.settingsExtras.set(key, value);
+    }
+    m.recentParameterFiles.clear();
+    for (const auto& [n, path] : recent)
+        if (!path.empty() && std::find(m.recentParameterFiles.begin(), m.recentParameterFiles.end(), path) ==
+                                 m.recentParameterFiles.end())
+            m.recentParameterFiles.push_back(path);
 }
 
 int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen)

@@ -9,6 +9,7 @@
 #include "drill/DrillTab.h"
 #include "gerber/GerberInFormat.h"
 #include "job/GerberTab.h"
+#include "platform/Ui.h"
 
 #include <string>
 #include <vector>
@@ -22,9 +23,21 @@ struct MainModel {
     GerberInFormat gerberIn;
     DrillInFormat drillIn;
     ApertureTable apertures;
+    // The extras section of the settings file as read, so that keys this version does not
+    // use are written back.
+    SettingsExtras settingsExtras;
     // The hidden field through which a picker hands back its choice; empty meaning none.
     std::string pickerResult;
+    // The folder where a file of each kind was last chosen, offered first by the dialogs.
+    LastFolders lastFolders;
+    // The parameter files last loaded or saved, the latest first (at most 10).
+    std::vector<std::string> recentParameterFiles;
 };
+
+inline constexpr std::size_t kRecentParameterFiles = 10;
+
+// Puts path at the front of a recent-files list, once, keeping at most 10 entries.
+void rememberRecentFile(std::vector<std::string>& recent, const std::string& path);
 
 // The settings file's view of the model, and back.
 AppSettings settingsOf(const MainModel& model);

@@ -82,28 +82,32 @@ ParameterLoadResult loadParameterFile(const std::string& path, GerberTab& tab, U
     return ParameterLoadResult::Loaded;
 }
 
-bool saveParametersWithDialog(const GerberTab& tab, Ui& ui)
+bool saveParametersWithDialog(const GerberTab& tab, Ui& ui, std::string* chosenPath)
 {
     FileDialogRequest request;
     request.title = kSaveParametersTitle;
     request.filter = kParameterFilter;
     request.defaultExtension = "prm";
     request.fileName = "*.prm";
+    request.kind = FileKind::Parameter;
     const std::optional<std::string> path = ui.saveFileDialog(request);
     if (!path) return false;
     saveParameterFile(*path, tab);
+    if (chosenPath) *chosenPath = *path;
     return true;
 }
 
-bool loadParametersWithDialog(GerberTab& tab, Ui& ui)
+bool loadParametersWithDialog(GerberTab& tab, Ui& ui, std::string* chosenPath)
 {
     FileDialogRequest request;
     request.title = kLoadParametersTitle;
     request.filter = kParameterFilter;
     request.defaultExtension = "prm";
+    request.kind = FileKind::Parameter;
     const std::optional<std::string> path = ui.openFileDialog(request);
     if (!path) return false;
     loadParameterFile(*path, tab, ui);
+    if (chosenPath) *chosenPath = *path;
     return true;
 }
 

@@ -34,8 +34,9 @@ enum class ParameterLoadResult {
 // File failures throw PerlidoError before anything changes.
 ParameterLoadResult loadParameterFile(const std::string& path, GerberTab& tab, Ui& ui);
 
-// "ﾊﾟﾗﾒｰﾀｾｰﾌﾞ" and "ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ": the dialogs, then the file. False when cancelled.
-bool saveParametersWithDialog(const GerberTab& tab, Ui& ui);
-bool loadParametersWithDialog(GerberTab& tab, Ui& ui);
+// "ﾊﾟﾗﾒｰﾀｾｰﾌﾞ" and "ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ": the dialogs, then the file. False when cancelled;
+// once the file was written or read, chosenPath (when given) receives its path.
+bool saveParametersWithDialog(const GerberTab& tab, Ui& ui, std::string* chosenPath = nullptr);
+bool loadParametersWithDialog(GerberTab& tab, Ui& ui, std::string* chosenPath = nullptr);
 
 }  // namespace perlido

@@ -1,7 +1,9 @@
-// Settings: reading the settings file line by line, and writing its 41 lines.
+// Settings: reading the settings file line by line, and writing its 41 lines and the extras
+// section.
 #include "app/Settings.h"
 
 #include "platform/ColourNames.h"
+#include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 
@@ -9,7 +11,7 @@ namespace perlido {
 
 namespace {
 
-enum class Section { None, DrillPrint, GerberPrint, DrillIn, GerberIn };
+enum class Section { None, DrillPrint, GerberPrint, DrillIn, GerberIn, Extras };
 
 constexpr int kGerberPrintSettings = 2 + kGerberRows;
 constexpr int kDrillInSettings = 7;
@@ -30,6 +32,7 @@ Section sectionOf(const std::string& line)
     if (line == "[Gerber Print]") return Section::GerberPrint;
     if (line == "[Drill-In Format]") return Section::DrillIn;
     if (line == "[Gerber-In Format]") return Section::GerberIn;
+    if (line == kExtrasSection) return Section::Extras;
     return Section::None;
 }
 
@@ -86,7 +89,46 @@ void apply(Section section, int n, const std::string& line, AppSettings& s)
 
 const char* yesNo(bool yes) { return yes ? "Yes" : "No"; }
 
+// Whether a text comes back unchanged from a line of the file: one line, no blanks at its
+// ends (reading trims them), every character in code page 932.
+bool fitsOneLine(const std::string& text, Cp932Codec& codec)
+{
+    if (text.find_first_of("\r\n") != std::string::npos) return false;
+    if (trimmed(text) != text) return false;
+    return codec.toUtf8(codec.fromUtf8(text)) == text;
+}
+
+// A "Key=Value" line of the extras section; blanks around the key and the value are
+// dropped. A line without "=" or without a key is passed over.
+void applyExtra(const std::string& line, AppSettings& s)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return;
+    const std::string key = trimmed(line.substr(0, eq));
+    if (key.empty()) return;
+    const std::string value = trimmed(line.substr(eq + 1));
+    if (key == kDrillFormatFromHeaderKey) s.drillIn.formatFromHeader = value == "1";
+    else s.extras.set(key, value);
+}
+
 }  // namespace
+
+const std::string* SettingsExtras::find(const std::string& key) const
+{
+    for (const auto& [k, v] : m_entries)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+void SettingsExtras::set(const std::string& key, const std::string& value)
+{
+    for (auto& [k, v] : m_entries)
+        if (k == key) {
+            v = value;
+            return;
+        }
+    m_entries.emplace_back(key, value);
+}
 
 std::string settingsPath(const std::string& startFolder)
 {
@@ -111,6 +153,10 @@ bool readSettings(const std::string& path, AppSettings& settings, Ui& ui)
                 continue;
             }
             if (line.empty() || section == Section::None) continue;
+            if (section == Section::Extras) {
+                applyExtra(line, settings);
+                continue;
+            }
             if (section == Section::DrillPrint) {
                 settings.drillTitle = line == "Title = Yes";
                 continue;
@@ -162,6 +208,16 @@ std::vector<std::string> settingsLines(const AppSettings& s)
     lines.push_back(g.arc == ArcMode::FullCircle ? "Arc = 360" : "Arc = 1/4");
     lines.push_back(g.integerDigits);
     lines.push_back(g.decimalDigits);
+    lines.push_back("");
+
+    lines.push_back(kExtrasSection);
+    lines.push_back(std::string(kDrillFormatFromHeaderKey) + "=" + (s.drillIn.formatFromHeader ? "1" : "0"));
+    // An extra that a line cannot carry is left out rather than read back as another text
+    // (a folder named with a character the code page lacks would come back as "?").
+    Cp932Codec codec;
+    for (const auto& [key, value] : s.extras.entries())
+        if (!key.empty() && key.find('=') == std::string::npos && fitsOneLine(key, codec) && fitsOneLine(value, codec))
+            lines.push_back(key + "=" + value);
     lines.push_back("");
     return lines;
 }

@@ -13,7 +13,7 @@ MsgResult TerminalUi::messageDlg(const std::string& text, MsgType type, MsgButto
     }
     m_out << text;
     MsgResult result = MsgResult::Ok;
-    if (buttons == MsgButtons::YesNo) {
+    if (buttons != MsgButtons::Ok) {
         result = m_answerYes ? MsgResult::Yes : MsgResult::No;
         m_out << " → " << (m_answerYes ? "はい" : "いいえ");
     }

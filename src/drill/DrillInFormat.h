@@ -22,11 +22,16 @@ struct DrillInFormat {
     X0Y0Hit x0y0 = X0Y0Hit::No;
     std::string integerDigits = "3";
     std::string decimalDigits = "2";
+    // "ヘッダの書式を使う": the unit, zero rule and digits that a file's header
+    // states take the place of the ones above for that file (kept in the settings file's
+    // own section of this program, not among the drill input format's lines).
+    bool formatFromHeader = false;
 
     bool operator==(const DrillInFormat& o) const
     {
         return code == o.code && unit == o.unit && suppress == o.suppress && type == o.type &&
-               x0y0 == o.x0y0 && integerDigits == o.integerDigits && decimalDigits == o.decimalDigits;
+               x0y0 == o.x0y0 && integerDigits == o.integerDigits && decimalDigits == o.decimalDigits &&
+               formatFromHeader == o.formatFromHeader;
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "drill/DrillComposer.h"
 #include "drill/HitMarks.h"
+#include "drill/TintedCanvas.h"
 #include "drill/ToolTable.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
@@ -129,7 +130,8 @@ std::string drillTitle(const std::string& path, float scale)
 
 namespace {
 
-// Draws the tool's mark at every hit.
+// Draws the tool's mark at every hit, and slots and routed paths as thin lines along the
+// tool's path, with the job's pen (black, width 1).
 class MarkSink : public DrillHitSink {
 public:
     MarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
@@ -138,7 +140,15 @@ public:
     void hit(int tool, double xMm, double yMm) override
     {
         const Point p = drillToDevice(m_map, xMm, yMm);
-        drawHitMark(m_canvas, tool, p.x, p.y, m_markSize);
+        drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+    }
+
+    void cut(int, double x1, double y1, double x2, double y2) override
+    {
+        const Point a = drillToDevice(m_map, x1, y1);
+        const Point b = drillToDevice(m_map, x2, y2);
+        m_canvas.moveTo(a.x, a.y);
+        m_canvas.lineTo(b.x, b.y);
     }
 
 private:
@@ -252,7 +262,10 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             c.font.color = kWhite;
             if (m_tab.printTitle) c.textOut(1, 1, drillTitle(path, map.scale));
             CancelPoll drawPoll(m_ui);
-            const bool drawn = m_composer->draw(gerber, c, map, drawPoll);
+            // The Gerber file in a tint under the black marks: a mark on copper shows as
+            // well as one on bare paper.
+            TintedCanvas tinted(c, kComposedInk);
+            const bool drawn = m_composer->draw(gerber, tinted, map, drawPoll);
             resetCanvas();
             if (!drawn) {
                 m_printer.abort();
@@ -263,7 +276,22 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
 
     m_report.errorContext = path;
     m_ui.showPrinting(fileNamePart(path) + kPrinting);
-    const DrillInFormat format = m_format;
+    // What the file's header says about its format: the format to read it with when the
+    // header is to be used, a warning when it disagrees with the setting that is used.
+    DrillInFormat format = m_format;
+    {
+        ByteReader in(path);
+        const DrillHeaderFormat header = readDrillHeader(in);
+        if (m_format.formatFromHeader) {
+            format = withHeaderFormat(m_format, header);
+        } else {
+            const std::string warning = drillHeaderWarning(fileNamePart(path), m_format, header);
+            if (!warning.empty()) {
+                m_report.warnings.push_back(warning);
+                m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
+            }
+        }
+    }
     const DrillNumberFormat number = deriveDrillNumbers(format);
     if (!composed) {
         ByteReader in(path);
@@ -304,11 +332,15 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         ++m_report.drawingPagesPrinted;
     }
 
-    // The tool table page cannot be cancelled.
-    m_printer.beginDoc();
-    printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY);
-    m_printer.endDoc();
-    ++m_report.toolTablePagesPrinted;
+    // The tool table cannot be cancelled. Each of its pages is a print document of its own,
+    // as every page of a job is; they follow one another in the same print job.
+    const int tablePages = toolTablePageCount(m_tables);
+    for (int p = 0; p < tablePages; ++p) {
+        m_printer.beginDoc();
+        printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
+        m_printer.endDoc();
+        ++m_report.toolTablePagesPrinted;
+    }
 
     m_ui.hidePrinting();
     m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);

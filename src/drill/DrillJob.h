@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 
 #include <string>
+#include <vector>
 
 namespace perlido {
 
@@ -29,6 +30,7 @@ struct DrillJobReport {
     int drawingPagesPrinted = 0;
     int drawingPagesAbandoned = 0;
     int toolTablePagesPrinted = 0;
+    std::vector<std::string> warnings;  // one per file whose header disagrees with the format
     std::string error;               // the message of a failure
     std::string errorContext;        // the file it concerns, when known
 };

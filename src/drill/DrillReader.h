@@ -1,23 +1,29 @@
 // DrillReader: the two passes over an NC drill file. The extents pass measures the drawing
 // for scale and placement; the hit pass hands every hit (tool and point in millimetres) to
 // the drill job and keeps the per-tool size texts and hit counts that the tool table prints.
-// Only T (with its C size), G, X and Y words are recognised; the number format comes from
-// DrillInFormat alone, never from the file's header.
+// T (with its C size), G, X and Y words make holes; R repeats the last hole, M15/M16/M17
+// and the G codes of routing make routed paths and G85 slots, and ";" starts a comment.
+// The number format comes from DrillInFormat; readDrillHeader finds what the file's own
+// header says about it.
 #pragma once
 
 #include "drill/DrillInFormat.h"
 
-#include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace perlido {
 
 class ByteReader;
 class CancelPoll;
 
-// Tools 1 ... 36 have a mark and a row in the tool table; hits of any other tool number
-// are neither drawn nor counted, and their size texts are dropped.
+// There are 36 marks, and the first tool table page has a row for each of tools 1 ... 36.
+// Tools above 36 are drawn with the marks again from the first (see drillMarkOf) and listed
+// on further tool table pages. Tool 0 (and no tool yet) has no mark: its holes are neither
+// drawn nor counted.
 inline constexpr int kDrillTools = 36;
 
 // DecimalDivisor and TotalDigits of DrillInFormat, fixed when a drill file's printing
@@ -43,14 +49,42 @@ struct DrillNumber {
 DrillNumber decodeDrillNumber(const std::string& text, const DrillInFormat& format,
                               const DrillNumberFormat& number);
 
-// ToolSizeText and HitCount, indexed by tool number 1 ... 36 (index 0 is unused).
+// The size texts and the counts of a drill file, by tool number (1 and above). The size
+// texts last for a print command, the counts for one file. A hit is a drilled hole; a slot
+// (G85) and a route (a routed path from its G00 block to its end) are counted apart.
 struct DrillToolTables {
-    std::array<std::string, kDrillTools + 1> toolSizeText;
-    std::array<std::int32_t, kDrillTools + 1> hitCount{};
+    std::map<int, std::string> toolSizeText;
+    std::map<int, std::int32_t> hitCount;
+    std::map<int, std::int32_t> slotCount;
+    std::map<int, std::int32_t> routeCount;
 
-    void clearSizeTexts() { toolSizeText.fill(std::string()); }
-    void clearCounts() { hitCount.fill(0); }
+    void clearSizeTexts() { toolSizeText.clear(); }
+    void clearCounts()
+    {
+        hitCount.clear();
+        slotCount.clear();
+        routeCount.clear();
+    }
+    const std::string& sizeText(int tool) const;
+    std::int32_t hitsOf(int tool) const { return countOf(hitCount, tool); }
+    std::int32_t slotsOf(int tool) const { return countOf(slotCount, tool); }
+    std::int32_t routesOf(int tool) const { return countOf(routeCount, tool); }
+    // A tool with hits, slots or routes in this file.
+    bool used(int tool) const { return hitsOf(tool) > 0 || slotsOf(tool) > 0 || routesOf(tool) > 0; }
+    // The used tools above 36, in increasing order.
+    std::vector<int> usedToolsAbove36() const;
+
+private:
+    static std::int32_t countOf(const std::map<int, std::int32_t>& counts, int tool)
+    {
+        const auto it = counts.find(tool);
+        return it == counts.end() ? 0 : it->second;
+    }
 };
+
+// The mark of a tool: tools 1 ... 36 have their own; tool n above 36 takes mark
+// ((n - 1) mod 36) + 1, so T37 looks like T01 and T100 like T28.
+int drillMarkOf(int tool);
 
 // What the reader carries from one drill file of a print command to the next.
 struct DrillCommandState {
@@ -78,8 +112,14 @@ DrillPassResult runDrillExtentsPass(ByteReader& in, const DrillInFormat& format,
 class DrillHitSink {
 public:
     virtual ~DrillHitSink() = default;
-    // tool is 1 ... 36; the point is in millimetres on the board.
+    // tool is 1 or above; the point is in millimetres on the board.
     virtual void hit(int tool, double xMm, double yMm) = 0;
+    // A straight piece of a slot or a routed path (arcs come as a run of short pieces),
+    // from (x1, y1) to (x2, y2) in millimetres.
+    virtual void cut(int tool, double x1, double y1, double x2, double y2)
+    {
+        (void)tool, (void)x1, (void)y1, (void)x2, (void)y2;
+    }
 };
 
 // The hit pass over one file. It updates the tool tables and the command state and hands
@@ -95,8 +135,15 @@ public:
 private:
     void readTool(ByteReader& in);
     void readG(ByteReader& in);
+    void readM(ByteReader& in);
+    void readRepeat(ByteReader& in);
+    void readArcWord(char letter, ByteReader& in);
     void readCoordinate(char letter, ByteReader& in);
     void endBlock(DrillHitSink& sink);
+    bool endRouteBlock(DrillHitSink& sink);
+    void repeatHits(DrillHitSink& sink);
+    void cutArc(DrillHitSink& sink, int tool, bool clockwise);
+    void count(std::map<int, std::int32_t>& counts, int tool);
 
     const DrillInFormat& m_format;
     const DrillNumberFormat& m_number;
@@ -110,6 +157,50 @@ private:
     double m_x = 0, m_y = 0;     // the current point, mm
     double m_sumX = 0, m_sumY = 0;
     bool m_zeroX = false, m_zeroY = false;
+    double m_blockX = 0, m_blockY = 0;  // the point when the block began
+
+    // R: the repeat count of the block (-1 for none), and its steps (mm) given by its X and
+    // Y words.
+    long m_repeat = -1;
+    double m_stepX = 0, m_stepY = 0;
+    double m_stepRawX = 0, m_stepRawY = 0;  // the same as written, for incremental sums
+    // G85 in the block: the slot runs from the point where G85 stood to the block's end.
+    bool m_slot = false;
+    double m_slotX = 0, m_slotY = 0;
+    // Routing, from a G00 block until M16, M17 or G05: the motion in force (0 moves the
+    // tool up, 1 cuts straight, 2 and 3 cut arcs clockwise and counterclockwise) and
+    // whether the route has been counted.
+    bool m_routing = false;
+    int m_motion = 0;
+    bool m_routeCounted = false;
+    // The arc words of the block: A the radius, I and J the centre from the start (mm).
+    std::optional<double> m_arcA, m_arcI, m_arcJ;
 };
+
+// What the header of a drill file says about its number format: a unit (METRIC, INCH, M71,
+// M72), a zero rule (LZ/TZ after the unit; Excellon's LZ, leading zeros written, is the
+// reader's TZ and the other way round) and digits (";FILE_FORMAT=2:4", "; FORMAT={3:3/",
+// or a pattern such as "000.000" after the unit). Only digit counts that the format
+// window offers (integer part 1 ... 4, decimal part 1 ... 5) are taken.
+struct DrillHeaderFormat {
+    std::optional<Unit> unit;
+    std::optional<ZeroSuppress> suppress;
+    std::optional<int> integerDigits;
+    std::optional<int> decimalDigits;
+    // The statement each part was read from, as written in the file.
+    std::string unitText, suppressText, digitsText;
+};
+
+// Reads the header lines: from the start of the file to the first line with a coordinate.
+DrillHeaderFormat readDrillHeader(ByteReader& in);
+
+// The format to read the file with: format, with the header's unit, zero rule and digits
+// where it states them.
+DrillInFormat withHeaderFormat(const DrillInFormat& format, const DrillHeaderFormat& header);
+
+// The warning for a header that disagrees with format, naming both; empty when it agrees
+// (or says nothing).
+std::string drillHeaderWarning(const std::string& fileName, const DrillInFormat& format,
+                               const DrillHeaderFormat& header);
 
 }  // namespace perlido

@@ -1,12 +1,15 @@
 // ToolTable: two blocks of 18 rows side by side (tools 1 to 18 left, 19 to 36 right), always
-// fully ruled; only tools with hits fill their row.
+// fully ruled; only tools that were used fill their row. Tools above 36 follow on further
+// pages in the same grid.
 #include "drill/ToolTable.h"
 
 #include "drill/HitMarks.h"
 #include "platform/Canvas.h"
 #include "platform/Convert.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace perlido {
 
@@ -27,16 +30,50 @@ struct Heading {
 constexpr Heading kHeadings[] = {
     {11, "マーク"}, {22, "ツール"}, {37, "仕上径"}, {52, "タイプ"}, {67, "数  量"},
 };
-constexpr int kMarkCentreX = 15, kToolX = 24, kSizeX = 37, kCountX = 67;
+constexpr int kMarkCentreX = 15, kToolX = 24, kSizeX = 37, kTypeX = 52, kCountX = 67;
 constexpr int kHeadingY = 22;
+constexpr int kToolsPerPage = 2 * kRowsPerBlock;
+// The type texts are set smaller than the table's 9 points, small enough to end before the
+// count column (12.5 mm from their start); a tool with slots and routes gets two lines.
+constexpr int kTypePoints = 7, kTwoTypesPoints = 6, kSmallestTypePoints = 4;
+constexpr double kTypeWidthMm = 12.5;
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// The point size at which text fits the type column: the table's font is fixed pitch, a
+// character of one byte half an em wide and any other character a whole em.
+int typePoints(const std::string& text, int largest)
+{
+    int halfEms = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) == 0x80) continue;
+        halfEms += c < 0x80 ? 1 : 2;
+    }
+    const int fit = halfEms == 0 ? largest : int(kTypeWidthMm / (halfEms * kMmPerPoint / 2));
+    return std::max(kSmallestTypePoints, std::min(largest, fit));
+}
+constexpr double kNoteY = 140;
 
 }  // namespace
 
+int toolTablePageCount(const DrillToolTables& tables)
+{
+    const std::size_t above = tables.usedToolsAbove36().size();
+    return 1 + int((above + kToolsPerPage - 1) / kToolsPerPage);
+}
+
+std::vector<std::string> toolTypeTexts(const DrillToolTables& tables, int tool)
+{
+    std::vector<std::string> texts;
+    if (tables.slotsOf(tool) > 0) texts.push_back("スロット " + std::to_string(tables.slotsOf(tool)));
+    if (tables.routesOf(tool) > 0) texts.push_back("ルート " + std::to_string(tables.routesOf(tool)));
+    return texts;
+}
+
 void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToolTables& tables,
-                    double mmPerPixelX, double mmPerPixelY)
+                    double mmPerPixelX, double mmPerPixelY, int page)
 {
     auto px = [&](int mm) { return clampDevice(roundHalfEven((long double)mm / mmPerPixelX)); };
-    auto py = [&](int mm) { return clampDevice(roundHalfEven((long double)mm / mmPerPixelY)); };
+    auto py = [&](double mm) { return clampDevice(roundHalfEven((long double)mm / mmPerPixelY)); };
     const int markSize = clampDevice(roundHalfEven(4.0L / mmPerPixelX));
 
     // The path is printed whatever the title choice says.
@@ -60,18 +97,48 @@ void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToo
     for (int shift = 0; shift <= kBlockShift; shift += kBlockShift)
         for (const Heading& h : kHeadings) canvas.textOut(px(h.x + shift), py(kHeadingY), h.text);
 
-    for (int tool = 1; tool <= kDrillTools; ++tool) {
-        const std::int32_t count = tables.hitCount[std::size_t(tool)];
-        if (count == 0) continue;
-        const int shift = tool <= kRowsPerBlock ? 0 : kBlockShift;
-        const int row = tool <= kRowsPerBlock ? tool : tool - kRowsPerBlock;
+    // The tools of this page, by place in the grid (0 ... 35): T01 ... T36 on the first page,
+    // the used tools above 36 on the others.
+    std::vector<int> tools;
+    if (page == 0) {
+        for (int tool = 1; tool <= kDrillTools; ++tool) tools.push_back(tables.used(tool) ? tool : 0);
+    } else {
+        const std::vector<int> above = tables.usedToolsAbove36();
+        const std::size_t first = std::size_t(page - 1) * kToolsPerPage;
+        for (std::size_t i = first; i < above.size() && i < first + kToolsPerPage; ++i) tools.push_back(above[i]);
+        canvas.textOut(px(kFrameLeft), py(kNoteY),
+                       "T37 以降のマーク: ツール n は T((n - 1) mod 36 + 1) と同じマーク"
+                       "（T37 は T01、T100 は T28 と同じ）");
+    }
+
+    for (std::size_t place = 0; place < tools.size(); ++place) {
+        const int tool = tools[place];
+        if (tool == 0) continue;
+        const int shift = place < kRowsPerBlock ? 0 : kBlockShift;
+        const int row = int(place % kRowsPerBlock) + 1;
         const int textY = py(kHeadingY + kRowHeight * row);
-        drawHitMark(canvas, tool, px(kMarkCentreX + shift), py(kHeadingY + 1 + kRowHeight * row), markSize);
-        char name[8];
-        std::snprintf(name, sizeof name, "T%02d", tool);
+        drawHitMark(canvas, drillMarkOf(tool), px(kMarkCentreX + shift), py(kHeadingY + 1 + kRowHeight * row),
+                    markSize);
+        char name[16];
+        std::snprintf(name, sizeof name, tool < 10 ? "T%02d" : "T%d", tool);
         canvas.textOut(px(kToolX + shift), textY, name);
-        canvas.textOut(px(kSizeX + shift), textY, tables.toolSizeText[std::size_t(tool)]);
-        canvas.textOut(px(kCountX + shift), textY, std::to_string(count));
+        canvas.textOut(px(kSizeX + shift), textY, tables.sizeText(tool));
+        const std::vector<std::string> types = toolTypeTexts(tables, tool);
+        if (!types.empty()) {
+            const int points = canvas.font.pointSize;
+            if (types.size() == 1) {
+                canvas.font.pointSize = typePoints(types[0], kTypePoints);
+                canvas.textOut(px(kTypeX + shift), textY, types[0]);
+            } else {
+                const double top = kHeadingY - 1.4 + kRowHeight * row;
+                canvas.font.pointSize = typePoints(types[0], kTwoTypesPoints);
+                canvas.textOut(px(kTypeX + shift), py(top), types[0]);
+                canvas.font.pointSize = typePoints(types[1], kTwoTypesPoints);
+                canvas.textOut(px(kTypeX + shift), py(top + 2.6), types[1]);
+            }
+            canvas.font.pointSize = points;
+        }
+        canvas.textOut(px(kCountX + shift), textY, std::to_string(tables.hitsOf(tool)));
     }
 }
 

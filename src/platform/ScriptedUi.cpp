@@ -7,7 +7,7 @@ MsgResult ScriptedUi::messageDlg(const std::string& text, MsgType type, MsgButto
 {
     messages.push_back({text, type, buttons});
     MsgResult result = MsgResult::Ok;
-    if (buttons == MsgButtons::YesNo) result = answerYes ? MsgResult::Yes : MsgResult::No;
+    if (buttons != MsgButtons::Ok) result = answerYes ? MsgResult::Yes : MsgResult::No;
     if (onMessage) onMessage(messages.back(), result);
     return result;
 }

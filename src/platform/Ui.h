@@ -3,6 +3,7 @@
 // real windows, perlido-print answers on the terminal, tests script the answers.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,13 @@ namespace perlido {
 class Printer;
 
 enum class MsgType { Warning, Error, Information, Confirmation };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgResult { Ok, Yes, No };
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Yes, No, Cancel };
+
+// The kinds of file whose last folder is remembered, each apart: a dialog for one kind
+// opens in the folder where a file of that kind was last chosen.
+enum class FileKind { Other, Gerber, Drill, Table, Parameter };
+using LastFolders = std::map<FileKind, std::string>;
 
 // What a command sets on the shared open or save dialog before showing it. The filter is
 // the program's own text ("Description|pattern|Description|pattern"). An unset default
@@ -22,6 +28,7 @@ struct FileDialogRequest {
     std::string filter;
     std::optional<std::string> defaultExtension;  // without the dot, e.g. "apt"
     std::optional<std::string> fileName;          // the proposed name ("" empties it)
+    FileKind kind = FileKind::Other;              // whose last folder is offered first
 };
 
 // The status text that the printing window's cancel button writes.

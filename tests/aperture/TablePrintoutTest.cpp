@@ -28,7 +28,7 @@ TEST(TablePrintoutLines, OneRoundRowGivesHeadRowAndClosingRule)
         "",
         " DｺｰﾄﾞNo.\t形    状\t\tサイズ",
         "---------------------------------------",
-        "    D10        丸\t\t\t0.5",
+        "    D10        丸\t\t0.5",
         "---------------------------------------",
     };
     EXPECT_EQ(tablePrintoutLines(table), expected);
@@ -37,7 +37,7 @@ TEST(TablePrintoutLines, OneRoundRowGivesHeadRowAndClosingRule)
 TEST(TablePrintoutLines, TabsAfterEachShapeAndPaddingInCodePage932Bytes)
 {
     struct Case { const char* label; const char* shape; const char* size; const char* line; } cases[] = {
-        {"D10", "丸", "0.5", "    D10        丸\t\t\t0.5"},
+        {"D10", "丸", "0.5", "    D10        丸\t\t0.5"},
         {"D11", "正方形", "1", "    D11        正方形\t\t1"},
         {"D12", "長方形", "1-2", "    D12        長方形\t\t1-2"},
         {"D13", "楕円形", "1-2", "    D13        楕円形\t\t1-2"},
@@ -49,10 +49,10 @@ TEST(TablePrintoutLines, TabsAfterEachShapeAndPaddingInCodePage932Bytes)
         {"D19", "サーマル×", "2-1-0.5", "    D19        サーマル×\t2-1-0.5"},
         {"D20", "楕円ドーナツ", "3-2-1-1", "    D20        楕円ドーナツ\t3-2-1-1"},
         {"D21", "？？？？？", "0.5", "    D21        ？？？？？\t0.5"},
-        {"D22", "丸", "", "    D22        丸\t\t\t"},                    // no size: nothing after the tabs
-        {"D100", "丸", "1", "    D100       丸\t\t\t1"},
-        {"Dｺｰﾄﾞ", "丸", "1", "    Dｺｰﾄﾞ      丸\t\t\t1"},           // half-width kana: one byte each
-        {"D1234567890", "丸", "1", "    D1234567890 丸\t\t\t1"},         // 15 bytes: one blank still parts it
+        {"D22", "丸", "", "    D22        丸\t\t"},                    // no size: nothing after the tabs
+        {"D100", "丸", "1", "    D100       丸\t\t1"},
+        {"Dｺｰﾄﾞ", "丸", "1", "    Dｺｰﾄﾞ      丸\t\t1"},           // half-width kana: one byte each
+        {"D1234567890", "丸", "1", "    D1234567890 丸\t\t1"},         // 15 bytes: one blank still parts it
     };
     for (const auto& c : cases) EXPECT_EQ(tablePrintoutRowLine(c.label, c.shape, c.size), c.line) << c.shape;
 }
@@ -70,7 +70,7 @@ TEST(TablePrintoutLines, BlankAndEmptyShapesAreNotPrintedAndGapLabelsAreUsed)
     const Lines lines = tablePrintoutLines(table);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[5], "*   Aperture Table File: 未保存");
-    EXPECT_EQ(lines[10], "    X999       丸\t\t\t1");
+    EXPECT_EQ(lines[10], "    X999       丸\t\t1");
 }
 
 namespace {

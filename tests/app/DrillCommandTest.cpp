@@ -17,6 +17,7 @@ TEST(DrillCommandLine, FilesAndOptions)
     const DrillCommandLine c = parseDrillCommandLine(
         {"a.drl", "b.drl=top.gbr", "--auto-scale", "--fixed-scale", "--no-title", "--offset", "5,-2.5",
          "--drill-unit", "inch", "--drill-zeros=tz", "--drill-coords", "inc", "--drill-digits", "2.4", "--x0y0-hit",
+         "--drill-format", "header",
          "--format", "rs274x", "--digits", "4.6", "--apt", "t.apt", "--hatch", "--no", "--png", "out", "--dpi", "300",
          "--paper", "a3", "--", "-odd.drl="});
     ASSERT_EQ(c.action, DrillCommandLine::Action::Drill) << c.error;
@@ -39,6 +40,7 @@ TEST(DrillCommandLine, FilesAndOptions)
     EXPECT_EQ(o.integerDigits, "2");
     EXPECT_EQ(o.decimalDigits, "4");
     EXPECT_TRUE(o.x0y0Hit);
+    EXPECT_EQ(o.formatFromHeader, true);
     EXPECT_EQ(o.gerber.format, GerberFormat::RS274X);
     EXPECT_EQ(o.gerber.decimalDigits, "6");
     EXPECT_EQ(o.gerber.apt, "t.apt");
@@ -68,6 +70,7 @@ TEST(DrillCommandLine, MistakesAreUsageErrors)
         {"a.drl", "--dpi", "10"},
         {"a.drl", "--paper", "B5"},
         {"a.drl", "--zeroes", "lz"},
+        {"a.drl", "--drill-format", "file"},
         {"=top.gbr"},
     };
     for (const auto& args : bad) {
@@ -89,11 +92,18 @@ TEST(DrillCommand, InputFormatFromSettingsAndOptions)
     EXPECT_EQ(f.decimalDigits, "4");
     EXPECT_EQ(f.code, DrillCode::Ascii);
     EXPECT_EQ(f.x0y0, X0Y0Hit::No);
+    EXPECT_FALSE(f.formatFromHeader);
     o.unit = Unit::Mm;
     o.x0y0Hit = true;
+    o.formatFromHeader = true;
     f = drillCommandInputFormat(o, settings);
     EXPECT_EQ(f.unit, Unit::Mm);
     EXPECT_EQ(f.x0y0, X0Y0Hit::Yes);
+    EXPECT_TRUE(f.formatFromHeader);
+    // --drill-format settings turns off the check box that the settings file ticked.
+    settings.drillIn.formatFromHeader = true;
+    o.formatFromHeader = false;
+    EXPECT_FALSE(drillCommandInputFormat(o, settings).formatFromHeader);
 }
 
 TEST(DrillCommand, RunsTheJobWithTheSettingsOfTheStartFolder)

@@ -1,9 +1,10 @@
-// Settings file: the reading rules on a table of small files, the missing file, and the
-// exact 41 lines written and read back.
+// Settings file: the reading rules on a table of small files, the missing file, the exact
+// 41 lines written and read back, and the extras section after them.
 #include "app/Settings.h"
 
 #include "platform/Errors.h"
 #include "platform/ScriptedUi.h"
+#include "platform/TextFile.h"
 #include "TestSupport.h"
 
 #include <functional>
@@ -143,7 +144,8 @@ TEST(Settings, BuiltInValuesWriteTheFortyOneLines)
                     "[Drill-In Format]", "Code = Ascii", "Unit = mm", "Suppress = LZ", "Type = Abs",
                     "X0Y0 = No", "3", "2", "",
                     "[Gerber-In Format]", "Format = Rs274d", "Code = Ascii", "Unit = mm",
-                    "Suppress = LZ", "Type = Abs", "Arc = 360", "3", "3", ""}));
+                    "Suppress = LZ", "Type = Abs", "Arc = 360", "3", "3", "",
+                    "[Perlido Extras]", "DrillFormatFromHeader=0", ""}));
 }
 
 TEST(Settings, EveryOtherChoiceWritesAndReadsBack)
@@ -158,8 +160,12 @@ TEST(Settings, EveryOtherChoiceWritesAndReadsBack)
     s.gerberIn = {GerberFormat::RS274X, GerberCode::Ebcdic, Unit::Inch, ZeroSuppress::TZ, "2", "6",
                   CoordType::Incremental, ArcMode::QuarterCircle};
 
+    s.drillIn.formatFromHeader = true;
+
     const auto lines = settingsLines(s);
-    ASSERT_EQ(lines.size(), 41u);
+    ASSERT_EQ(lines.size(), 44u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 41, lines.end()),
+              (std::vector<std::string>{"[Perlido Extras]", "DrillFormatFromHeader=1", ""}));
     const std::vector<std::string> changed = {
         lines[1], lines[4], lines[5], lines[6], lines[20], lines[23], lines[24], lines[25], lines[26],
         lines[27], lines[28], lines[29], lines[32], lines[33], lines[34], lines[35], lines[36],
@@ -176,4 +182,87 @@ TEST(Settings, EveryOtherChoiceWritesAndReadsBack)
     AppSettings read;
     EXPECT_TRUE(readSettings(path, read, ui));
     EXPECT_TRUE(read == s);
+}
+
+// An extra that a line of the file cannot carry is left out rather than read back as
+// another text; the others, in any script the code page holds, read back as written.
+TEST(Settings, ExtrasThatALineCannotCarryAreLeftOut)
+{
+    AppSettings s;
+    s.extras.set("LastFolderGerber", "/home/ユーザー/基板");
+    s.extras.set("BadLineBreak", "one\ntwo");   // not one line
+    s.extras.set("BadCharacter", "/tmp/café");  // no such character in the code page
+    s.extras.set("BadBlank", "/tmp/x ");        // the blank at the end would be trimmed away
+    const auto lines = settingsLines(s);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 41, lines.end()),
+              (std::vector<std::string>{"[Perlido Extras]", "DrillFormatFromHeader=0",
+                                        "LastFolderGerber=/home/ユーザー/基板", ""}));
+    TempDir dir;
+    const std::string path = settingsPath(dir.path());
+    writeSettings(path, s);
+    ScriptedUi ui;
+    AppSettings read;
+    EXPECT_TRUE(readSettings(path, read, ui));
+    ASSERT_NE(read.extras.find("LastFolderGerber"), nullptr);
+    EXPECT_EQ(*read.extras.find("LastFolderGerber"), "/home/ユーザー/基板");
+    EXPECT_EQ(read.extras.entries().size(), 1u);
+}
+
+TEST(Settings, ExtrasSectionKeepsEveryKey)
+{
+    TempDir dir;
+    // Keys of a later version, in their order, blanks around "=", a line without "=", and the
+    // drill header check box among them.
+    const std::string path = dir.write("Perlido.INI", crlf({"[Drill Print]", "Title = No", "", "[Perlido Extras]", "LastFolder=/home/a b",
+                                " DrillFormatFromHeader = 1 ", "no key here", "=orphan", "Recent1=/x/y.prm", ""}));
+    ScriptedUi ui;
+    AppSettings s;
+    ASSERT_TRUE(readSettings(path, s, ui));
+    EXPECT_FALSE(s.drillTitle);
+    EXPECT_TRUE(s.drillIn.formatFromHeader);
+    ASSERT_NE(s.extras.find("LastFolder"), nullptr);
+    EXPECT_EQ(*s.extras.find("LastFolder"), "/home/a b");
+
+    EXPECT_EQ(s.extras.find("DrillFormatFromHeader"), nullptr);
+
+    // Written back after the 41 lines: the known key from its field, then the others in the
+    // order read.
+    s.drillIn.formatFromHeader = false;
+    const std::vector<std::string> lines = settingsLines(s);
+    ASSERT_EQ(lines.size(), 46u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 41, lines.end()),
+              (std::vector<std::string>{"[Perlido Extras]", "DrillFormatFromHeader=0", "LastFolder=/home/a b",
+                                        "Recent1=/x/y.prm", ""}));
+    writeSettings(path, s);
+    AppSettings again;
+    ASSERT_TRUE(readSettings(path, again, ui));
+    EXPECT_TRUE(again == s);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(Settings, AReaderOfTheFourSectionsPassesOverTheExtras)
+{
+    // The extras follow the last setting of "[Gerber-In Format]": to a reader that does not
+    // know their header, every line of them is past that section's eighth setting. Shown
+    // here by hiding the header from this reader; even lines that look like settings change
+    // nothing.
+    AppSettings s;
+    s.gerberIn.format = GerberFormat::RS274X;
+    s.gerberIn.decimalDigits = "5";
+    s.drillIn.formatFromHeader = true;
+    s.extras.set("Format = Rs274d", "x");
+    s.extras.set("Title", "No");
+    std::vector<std::string> lines = settingsLines(s);
+    ASSERT_EQ(lines[41], "[Perlido Extras]");
+    lines[41] = "[Perlido Something Else]";
+    TempDir dir;
+    const std::string path = settingsPath(dir.path());
+    writeTextLines(path, lines);
+    ScriptedUi ui;
+    AppSettings read;
+    ASSERT_TRUE(readSettings(path, read, ui));
+    AppSettings want = s;
+    want.drillIn.formatFromHeader = false;
+    want.extras = SettingsExtras();
+    EXPECT_TRUE(read == want);
 }

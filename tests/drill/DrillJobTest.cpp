@@ -406,10 +406,11 @@ TEST(DrillJob, CompositionDrawsTheGerberFirstAtItsPlacement)
     ASSERT_EQ(docs.size(), 4u);
     EXPECT_EQ(docs[0].title, "a.drl");
     const std::vector<std::string> ops = docs[0].canvas.dumpLines();
-    // The title white on a black band, then the Gerber drawing, then the marks in outline.
+    // The title white on a black band, then the Gerber drawing in its tint, then the marks
+    // in black outline.
     EXPECT_EQ(ops[0], "TextOut 1 1 \"" + a + "    Scale:  1\" font=FFFFFF brush=000000/solid");
     EXPECT_TRUE(startsWith(ops[1], "Rectangle 0 0 10 10"));
-    EXPECT_NE(ops[1].find("brush=000000/solid"), std::string::npos);
+    EXPECT_NE(ops[1].find("pen=A0A0A0/1 brush=A0A0A0/solid"), std::string::npos) << ops[1];
     ASSERT_EQ(count(ops, "Ellipse"), 1);
     for (const std::string& l : ops) {
         if (startsWith(l, "Ellipse")) {
@@ -455,7 +456,7 @@ TEST(DrillJob, CompositionCanEndTheCommandAfterEarlierFilesPrinted)
     EXPECT_FALSE(f.ui.printingVisible());
 }
 
-TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
+TEST(DrillJob, ComposedGerberIsDrawnInATintUnderTheBlackMarks)
 {
     JobFixture f;
     GerberInFormat gerberFormat;
@@ -465,7 +466,7 @@ TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
     GerberDrillComposer composer(f.ui, gerberFormat, table, RegionFill::Solid);
     f.composer = &composer;
     // A pad on each hole of the drill file (10, 20) and (30, 40) mm; the flashes are painted
-    // at once, in black, before the marks.
+    // at once, in the tint, before the black marks.
     const std::string gerber = f.dir.write("top.gbr", "D10*X10000Y20000D03*X30000Y40000D03*M02*");
     f.add("a.drl", kTwoHoles, gerber);
     EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Finished);
@@ -476,7 +477,7 @@ TEST(DrillJob, ComposedGerberIsDrawnInBlackUnderTheMarks)
     for (std::size_t i = 0; i < ops.size(); ++i) {
         int x1, y1, x2, y2;
         if (std::sscanf(ops[i].c_str(), "Ellipse %d %d %d %d", &x1, &y1, &x2, &y2) == 4 &&
-            ops[i].find("brush=000000/solid") != std::string::npos) {
+            ops[i].find("brush=A0A0A0/solid") != std::string::npos) {
             pads.push_back({(x1 + x2) / 2, (y1 + y2) / 2});
             lastPad = i;
         }
@@ -508,4 +509,74 @@ TEST(DrillJob, Rs274xCompositionWithoutFormatEndsTheCommand)
     EXPECT_EQ(f.printer.printedDocuments().size(), 2u) << "the first drill file's pages stay printed";
     EXPECT_EQ(f.messages().back(),
               "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。");
+}
+
+namespace {
+
+// The two holes of kTwoHoles, (10, 20) and (30, 40) mm, written as a current CAD export
+// writes them: 3.3 digits stated in the header. The built-in format (3.2) reads them ten
+// times too far apart.
+const char* const kHeaderHoles = "M48\n;FILE_FORMAT=3:3\nMETRIC,TZ\nT1F00S00C0.800\n%\n"
+                                 "T1\nX10000Y20000\nX30000Y40000\nM30\n";
+
+}  // namespace
+
+TEST(DrillJob, TheHeaderFormatIsWarnedAboutOrUsed)
+{
+    // The setting governs: one warning per file, before its pages, naming both formats.
+    JobFixture warned;
+    warned.add("a.drl", kHeaderHoles);
+    warned.add("b.drl", kHeaderHoles);
+    const DrillJobReport report = warned.run();
+    ASSERT_EQ(report.warnings.size(), 2u);
+    const std::vector<std::string> messages = warned.messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].rfind("a.drl: ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("桁数はヘッダ「;FILE_FORMAT=3:3」が3.3、設定が3.2"), std::string::npos);
+    EXPECT_EQ(warned.ui.messages[0].type, MsgType::Warning);
+    EXPECT_EQ(messages[1], kEnd);
+    EXPECT_EQ(messages[2].rfind("b.drl: ", 0), 0u);
+
+    // With the header's format: no warning, and the holes lie 20 mm apart, centred as the
+    // same holes in the built-in format are.
+    JobFixture header;
+    header.format.formatFromHeader = true;
+    header.add("a.drl", kHeaderHoles);
+    EXPECT_TRUE(header.run().warnings.empty());
+    EXPECT_EQ(header.messages(), std::vector<std::string>({kEnd}));
+    const double mm = 25.4 / 600;
+    const Point c = firstCrossCentre(header.printer.documents()[0], 24);
+    EXPECT_NEAR(c.x * mm, 95.0, 1.5 * mm);
+    EXPECT_NEAR(c.y * mm, 158.5, 1.5 * mm);
+}
+
+TEST(DrillJob, SlotsAreLinesAndToolsAbove36GetMoreTablePages)
+{
+    JobFixture f;
+    // T1 at (10, 20) mm, a slot of T2 from (10, 40) to (30, 40) mm, T100 at (30, 20) mm.
+    f.add("a.drl", "T1\nX1000Y2000\nT2\nX1000Y4000G85X3000Y4000\nT100\nX3000Y2000\n");
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.toolTablePagesPrinted, 2);
+    EXPECT_EQ(f.titles(), std::vector<std::string>({"a.drl", "a.drl", "a.drl"}));
+    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
+
+    const std::vector<std::string> drawing = f.printer.documents()[0].canvas.dumpLines();
+    // T1's cross (two lines), the slot (one line 20 mm long), T100 with the mark of T28 (a
+    // square with a six-ray star: three lines).
+    EXPECT_EQ(count(drawing, "LineTo"), 2 + 1 + 3);
+    EXPECT_EQ(count(drawing, "Rectangle"), 1);
+    bool slotSeen = false;
+    for (std::size_t i = 1; i < drawing.size(); ++i) {
+        int x1, y1, x2, y2;
+        if (std::sscanf(drawing[i - 1].c_str(), "MoveTo %d %d", &x1, &y1) == 2 &&
+            std::sscanf(drawing[i].c_str(), "LineTo %d %d", &x2, &y2) == 2 && y1 == y2 &&
+            std::abs((x2 - x1) - 472) <= 1)
+            slotSeen = true;
+    }
+    EXPECT_TRUE(slotSeen);
+
+    const std::vector<std::string> second = f.printer.documents()[2].canvas.dumpLines();
+    int t100 = 0;
+    for (const std::string& l : second) t100 += l.find("\"T100\"") != std::string::npos;
+    EXPECT_EQ(t100, 1);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace perlido;
@@ -32,10 +35,27 @@ struct Hit {
     double x, y;
 };
 
+struct Cut {
+    int tool;
+    double x1, y1, x2, y2;
+};
+
 struct HitLog : DrillHitSink {
     std::vector<Hit> hits;
+    std::vector<Cut> cuts;
     void hit(int tool, double x, double y) override { hits.push_back({tool, x, y}); }
+    void cut(int tool, double x1, double y1, double x2, double y2) override { cuts.push_back({tool, x1, y1, x2, y2}); }
 };
+
+void expectHits(const std::vector<Hit>& got, const std::vector<Hit>& want, const std::string& name)
+{
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].tool, want[i].tool) << name << " hit " << i;
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << name << " hit " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << name << " hit " << i;
+    }
+}
 
 // One hit pass over text; tables and command state may come from an earlier file.
 struct HitRun {
@@ -135,7 +155,8 @@ TEST(DrillHitPass, BlockRules)
         {"a tool word after the coordinates applies from the next block", abs,
          "T1\nX100Y200T02\nX300Y300\n", {{2, 3, 3}}},
         {"no tool selected yet", abs, "X100Y100\n", {}},
-        {"T37 and T00 draw nothing", abs, "T37\nX100Y100\nT00\nX100Y100\nT36\nX1Y1\n", {{36, 0.01, 0.01}}},
+        {"T00 draws nothing, tools above 36 draw", abs, "T37\nX100Y100\nT00\nX100Y100\nT36\nX1Y1\n",
+         {{37, 1, 1}, {36, 0.01, 0.01}}},
         {"T1, T01 and T001 are tool 1", abs, "T001\nX1Y1\nT02\nT01\nX2Y2\n", {{1, 0.01, 0.01}, {1, 0.02, 0.02}}},
         {"M codes, lower case and header words are ignored", abs,
          "M48\nMETRIC,TZ\nt2\nT1\nx100y100\nX100Y100\nM30\n", {{1, 1, 1}}},
@@ -164,27 +185,38 @@ TEST(DrillHitPass, SizeTextsAndCounts)
     HitRun r;
     r.run("M48\nT01C0.800\nT02C1.0F200S65\nT40C1.2\nT03\nT1C\n%\n"
           "T03C1.5X100Y100\nT01\nX100Y100\nX200Y200\nT03\nX300Y300\nT40\nX1Y1\nM30\n");
-    EXPECT_EQ(r.tables.toolSizeText[1], "0.800");  // "T1C" has no size: the text stays
-    EXPECT_EQ(r.tables.toolSizeText[2], "1.0");    // F and S after the size end it
-    EXPECT_EQ(r.tables.toolSizeText[3], "1.5");    // a size given with the first hit
-    EXPECT_EQ(r.tables.hitCount[1], 2);
-    EXPECT_EQ(r.tables.hitCount[2], 0);
-    EXPECT_EQ(r.tables.hitCount[3], 2);
-    for (int t = 4; t <= kDrillTools; ++t) EXPECT_EQ(r.tables.hitCount[std::size_t(t)], 0) << t;
+    EXPECT_EQ(r.tables.sizeText(1), "0.800");  // "T1C" has no size: the text stays
+    EXPECT_EQ(r.tables.sizeText(2), "1.0");    // F and S after the size end it
+    EXPECT_EQ(r.tables.sizeText(3), "1.5");    // a size given with the first hit
+    EXPECT_EQ(r.tables.sizeText(40), "1.2");   // tools above 36 keep theirs
+    EXPECT_EQ(r.tables.hitsOf(1), 2);
+    EXPECT_EQ(r.tables.hitsOf(2), 0);
+    EXPECT_EQ(r.tables.hitsOf(3), 2);
+    EXPECT_EQ(r.tables.hitsOf(40), 1);
+    for (int t = 4; t <= kDrillTools; ++t) EXPECT_EQ(r.tables.hitsOf(t), 0) << t;
+    EXPECT_EQ(r.tables.usedToolsAbove36(), std::vector<int>({40}));
     EXPECT_EQ(r.state.currentTool, 40);
 
-    // T40's size is dropped, and tool 1 named next gets none.
-    HitRun dropped;
-    dropped.run("T40C1.2\nT01\nX100Y100\n");
-    EXPECT_EQ(dropped.tables.toolSizeText[1], "");
-    EXPECT_EQ(dropped.tables.hitCount[1], 1);
+    // T40's size stays with T40; tool 1 named next gets none.
+    HitRun other;
+    other.run("T40C1.2\nT01\nX100Y100\n");
+    EXPECT_EQ(other.tables.sizeText(1), "");
+    EXPECT_EQ(other.tables.hitsOf(1), 1);
+
+    // The size is the text after C wherever C stands among the tool's words.
+    HitRun defs;
+    defs.run("T1F00S00C0.0394\nT2C0.8F200S65\nT3S100F20\nT104B5H3000Z-0.1C1.25\n");
+    EXPECT_EQ(defs.tables.sizeText(1), "0.0394");
+    EXPECT_EQ(defs.tables.sizeText(2), "0.8");
+    EXPECT_EQ(defs.tables.sizeText(3), "");
+    EXPECT_EQ(defs.tables.sizeText(104), "1.25");
 
     // The next file of the command keeps the size texts and the tool; the counts restart.
     r.run("X100Y100\nT2\nX1Y1\n");
     EXPECT_EQ(r.log.hits.back().tool, 2);
-    EXPECT_EQ(r.tables.hitCount[1], 0);
-    EXPECT_EQ(r.tables.hitCount[2], 1);
-    EXPECT_EQ(r.tables.toolSizeText[2], "1.0");
+    EXPECT_EQ(r.tables.hitsOf(1), 0);
+    EXPECT_EQ(r.tables.hitsOf(2), 1);
+    EXPECT_EQ(r.tables.sizeText(2), "1.0");
 
     // Tool and coordinate texts that are no number end the command.
     HitRun bad;
@@ -263,4 +295,184 @@ TEST(DrillExtentsPass, MeasuresTheDrawing)
     CancelPoll poll(ui);
     DrillExtents e;
     EXPECT_EQ(runDrillExtentsPass(in, abs, deriveDrillNumbers(abs), "", poll, e), DrillPassResult::Cancelled);
+}
+
+TEST(DrillReader, CommentsAreSkippedInBothPasses)
+{
+    // A CAD job path with X words and a decimal point in a comment, and a comment after a hole.
+    const std::string text = "M48\n;Job : D:\\P\\F200_X200\\X200.pcb (Y120 X0.5)\nMETRIC,TZ\n;TYPE=PLATED\n"
+                             "T1C0.8\n%\nT1\nX100Y200;X999 first hole\nX300Y400\n;X5000Y5000\nM30\n";
+    HitRun r;
+    r.run(text);
+    expectHits(r.log.hits, {{1, 1, 2}, {1, 3, 4}}, "hits");
+    const DrillExtents e = extentsOf(text, r.format);
+    EXPECT_NEAR(e.minX, 1, 1e-9);
+    EXPECT_NEAR(e.maxX, 3, 1e-9);
+    EXPECT_NEAR(e.minY, 2, 1e-9);
+    EXPECT_NEAR(e.maxY, 4, 1e-9);
+}
+
+TEST(DrillReader, RepeatCodesRepeatTheLastHole)
+{
+    const DrillInFormat abs = drillFormat(ZeroSuppress::LZ, "3", "2");
+    const DrillInFormat inc = drillFormat(ZeroSuppress::LZ, "3", "2", Unit::Mm, CoordType::Incremental);
+    struct Case {
+        const char* name;
+        DrillInFormat format;
+        const char* text;
+        std::vector<Hit> hits;
+        DrillExtents e;
+    } cases[] = {
+        {"five more holes along X", abs, "T1\nX100Y100\nR05X0.1\n",
+         {{1, 1, 1}, {1, 1.1, 1}, {1, 1.2, 1}, {1, 1.3, 1}, {1, 1.4, 1}, {1, 1.5, 1}}, {1, 1.5, 1, 1}},
+        {"a diagonal step without point, then a hole after it", abs, "T2\nX100Y100\nR2X50Y-50\nX500Y500\n",
+         {{2, 1, 1}, {2, 1.5, 0.5}, {2, 2, 0}, {2, 5, 5}}, {1, 5, 0, 5}},
+        {"incremental: the next hole goes on from the last copy", inc, "T1\nX100Y100\nR02X100\nX100\n",
+         {{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1}}, {1, 4, 1, 1}},
+        {"R alone and R00 repeat nothing", abs, "T1\nX100Y100\nR03\nR00X100\n", {{1, 1, 1}}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        HitRun r;
+        r.format = c.format;
+        r.run(c.text);
+        expectHits(r.log.hits, c.hits, c.name);
+        EXPECT_EQ(r.tables.hitsOf(c.hits.empty() ? 1 : c.hits[0].tool), std::int32_t(c.hits.size())) << c.name;
+        const DrillExtents e = extentsOf(c.text, c.format);
+        EXPECT_NEAR(e.minX, c.e.minX, 1e-9) << c.name;
+        EXPECT_NEAR(e.maxX, c.e.maxX, 1e-9) << c.name;
+        EXPECT_NEAR(e.minY, c.e.minY, 1e-9) << c.name;
+        EXPECT_NEAR(e.maxY, c.e.maxY, 1e-9) << c.name;
+    }
+    // A count that would turn a line into millions of holes is refused in both passes.
+    HitRun huge;
+    EXPECT_THROW(huge.run("T1\nX1Y1\nR99999X1\n"), PerlidoError);
+    EXPECT_THROW(extentsOf("X1Y1\nR10001X1\n", abs), PerlidoError);
+}
+
+TEST(DrillReader, ToolsAbove36TakeTheMarksAgainFromTheFirst)
+{
+    for (auto [tool, mark] : {std::pair{1, 1}, {36, 36}, {37, 1}, {72, 36}, {73, 1}, {100, 28}, {105, 33}, {0, 0}})
+        EXPECT_EQ(drillMarkOf(tool), mark) << tool;
+}
+
+TEST(DrillReader, RoutesAndSlotsAreCutsNotHits)
+{
+    HitRun r;
+    r.run("T1\nX100Y100\n"
+          "G00X200Y200\nM15\nG01X300Y200\nX300Y300\nM16\n"  // a route of two pieces; the move is no cut
+          "X400Y400\n"                                     // drilling again after M16
+          "G00X500Y500\nG01Y600\nG05\nX700Y700\n"         // G05 ends the second route
+          "T2\nX100Y100G85X200Y100\nX900Y900\n"            // a slot, then a hole
+          "G00X0Y0\nG01X100\nM17\nG81\nX800Y800\n");       // a route of tool 2, then a drilling cycle
+    expectHits(r.log.hits, {{1, 1, 1}, {1, 4, 4}, {1, 7, 7}, {2, 9, 9}, {2, 8, 8}}, "hits");
+    const std::vector<Cut> want = {
+        {1, 2, 2, 3, 2}, {1, 3, 2, 3, 3}, {1, 5, 5, 5, 6}, {2, 1, 1, 2, 1}, {2, 0, 0, 1, 0}};
+    ASSERT_EQ(r.log.cuts.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(r.log.cuts[i].tool, want[i].tool) << i;
+        EXPECT_NEAR(r.log.cuts[i].x1, want[i].x1, 1e-9) << i;
+        EXPECT_NEAR(r.log.cuts[i].y1, want[i].y1, 1e-9) << i;
+        EXPECT_NEAR(r.log.cuts[i].x2, want[i].x2, 1e-9) << i;
+        EXPECT_NEAR(r.log.cuts[i].y2, want[i].y2, 1e-9) << i;
+    }
+    EXPECT_EQ(r.tables.hitsOf(1), 3);
+    EXPECT_EQ(r.tables.routesOf(1), 2);
+    EXPECT_EQ(r.tables.slotsOf(1), 0);
+    EXPECT_EQ(r.tables.hitsOf(2), 2);
+    EXPECT_EQ(r.tables.slotsOf(2), 1);
+    EXPECT_EQ(r.tables.routesOf(2), 1);
+
+    // A contour routed only: no hole at all, but its tool is used.
+    HitRun contour;
+    contour.run("T3\nG00X0Y0\nM15\nG01X1000Y0\nX1000Y1000\nX0Y1000\nX0Y0\nM16\nG05\nM30\n");
+    EXPECT_TRUE(contour.log.hits.empty());
+    EXPECT_EQ(contour.log.cuts.size(), 4u);
+    EXPECT_EQ(contour.tables.hitsOf(3), 0);
+    EXPECT_EQ(contour.tables.routesOf(3), 1);
+    EXPECT_TRUE(contour.tables.used(3));
+}
+
+TEST(DrillReader, RoutedArcsFollowTheirCircle)
+{
+    // A quarter circle of radius 10 mm about the origin, counterclockwise by its radius A,
+    // then back clockwise by its centre I, J.
+    HitRun r;
+    r.run("T1\nG00X1000Y0\nG03X0Y1000A1000\nG02X1000Y0I0J-1000\nM16\n");
+    ASSERT_GE(r.log.cuts.size(), 4u);
+    const Cut& first = r.log.cuts.front();
+    const Cut& last = r.log.cuts.back();
+    EXPECT_NEAR(first.x1, 10, 1e-9);
+    EXPECT_NEAR(first.y1, 0, 1e-9);
+    EXPECT_NEAR(last.x2, 10, 1e-9);
+    EXPECT_NEAR(last.y2, 0, 1e-9);
+    bool reachedTop = false;
+    for (const Cut& c : r.log.cuts) {
+        EXPECT_NEAR(std::hypot(c.x2, c.y2), 10, 1e-9);
+        // The short way round: the first quadrant only.
+        EXPECT_GE(c.x2, -1e-9);
+        EXPECT_GE(c.y2, -1e-9);
+        reachedTop |= std::fabs(c.x2) < 1e-9 && std::fabs(c.y2 - 10) < 1e-9;
+    }
+    EXPECT_TRUE(reachedTop);
+    EXPECT_EQ(r.tables.routesOf(1), 1);
+}
+
+TEST(DrillHeader, WhatTheHeaderStates)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<Unit> unit;
+        std::optional<ZeroSuppress> suppress;
+        int integers, decimals;  // 0: not stated
+    } cases[] = {
+        {"FILE_FORMAT and INCH,LZ (leading zeros written: trailing ones suppressed)",
+         "M48\n;FILE_FORMAT=2:4\nINCH,LZ\nT1C0.0394\n%\nT1\nX01Y01\n", Unit::Inch, ZeroSuppress::TZ, 2, 4},
+        {"METRIC,TZ with a digit pattern", "M48\r\nMETRIC,TZ,000.000\r\n%\r\n", Unit::Mm, ZeroSuppress::LZ, 3, 3},
+        {"KiCad decimal: the unit only", "M48\n; FORMAT={-:-/ absolute / metric / decimal}\nFMAT,2\nMETRIC\n%\n",
+         Unit::Mm, std::nullopt, 0, 0},
+        {"KiCad with digits", "M48\n; FORMAT={3:3/ absolute / metric / suppress trailing zeros}\nMETRIC,LZ\n",
+         Unit::Mm, ZeroSuppress::TZ, 3, 3},
+        {"M72 and M71, the later one counts", "M48\nM72\n%\nM71\nT1\nX1Y1\n", Unit::Mm, std::nullopt, 0, 0},
+        {"the header ends at the first coordinate", "M48\nMETRIC\n%\nT1\nX100Y100\nINCH,LZ\n", Unit::Mm,
+         std::nullopt, 0, 0},
+        {"letters X and Y in header words are no coordinates", "M48\nLAYER,TOP\nAXIS,XY\nINCH,LZ\n%\nT1\nX1Y1\n",
+         Unit::Inch, ZeroSuppress::TZ, 0, 0},
+        {"digits the format window does not offer", "M48\n;FILE_FORMAT=2:6\nINCH,00.000000\n", Unit::Inch,
+         std::nullopt, 0, 0},
+        {"a comment saying METRIC is no statement", "M48\n;METRIC,TZ\nX1Y1\n", std::nullopt, std::nullopt, 0, 0},
+        {"no header", "T1\nX100Y100\n", std::nullopt, std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ByteReader in(c.text, std::strlen(c.text));
+        const DrillHeaderFormat h = readDrillHeader(in);
+        EXPECT_EQ(h.unit, c.unit) << c.name;
+        EXPECT_EQ(h.suppress, c.suppress) << c.name;
+        EXPECT_EQ(h.integerDigits.value_or(0), c.integers) << c.name;
+        EXPECT_EQ(h.decimalDigits.value_or(0), c.decimals) << c.name;
+    }
+}
+
+TEST(DrillHeader, FormatFromTheHeaderAndTheWarning)
+{
+    const char* text = "M48\n;FILE_FORMAT=2:4\nINCH,LZ\n%\n";
+    ByteReader in(text, std::strlen(text));
+    const DrillHeaderFormat h = readDrillHeader(in);
+    DrillInFormat settings = drillFormat(ZeroSuppress::LZ, "3", "2", Unit::Mm, CoordType::Incremental);
+
+    const DrillInFormat f = withHeaderFormat(settings, h);
+    EXPECT_EQ(f.unit, Unit::Inch);
+    EXPECT_EQ(f.suppress, ZeroSuppress::TZ);
+    EXPECT_EQ(f.integerDigits, "2");
+    EXPECT_EQ(f.decimalDigits, "4");
+    EXPECT_EQ(f.type, CoordType::Incremental);  // what the header does not state stays
+
+    // One warning naming both sides of every difference.
+    const std::string w = drillHeaderWarning("a.drl", settings, h);
+    for (const char* part : {"a.drl", "「INCH,LZ」がインチ、設定がミリ", "「INCH,LZ」がTZ、設定がLZ",
+                             "「;FILE_FORMAT=2:4」が2.4、設定が3.2", "--drill-format header"})
+        EXPECT_NE(w.find(part), std::string::npos) << part << "\n" << w;
+    EXPECT_EQ(drillHeaderWarning("a.drl", f, h), "");
+    // A header that says only what the settings say, or nothing: no warning.
+    EXPECT_EQ(drillHeaderWarning("a.drl", settings, DrillHeaderFormat{}), "");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace perlido;
 
@@ -118,4 +119,139 @@ TEST(ToolTable, TheLastRowOfEachBlockAndTheMarkSizeAtAnotherResolution)
                     std::to_string(px(95) + h) + " " + std::to_string(y18 - h) + " "));
     EXPECT_TRUE(has(pt("TextOut", px(104), textY) + " \"T36\""));
     EXPECT_TRUE(has(pt("TextOut", px(147), textY) + " \"2\""));
+}
+
+namespace {
+
+// A text at a place, whatever its font and brush.
+std::string textAt(int x, int y, const std::string& s)
+{
+    return "TextOut " + std::to_string(x) + " " + std::to_string(y) + " \"" + s + "\"";
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(ToolTable, SlotsAndRoutesFillTheTypeColumn)
+{
+    DrillToolTables tables;
+    tables.hitCount[2] = 3;
+    tables.slotCount[2] = 4;
+    tables.routeCount[5] = 1;  // routed only: a row with no holes
+    tables.slotCount[19] = 2;
+    tables.routeCount[19] = 1;
+    EXPECT_EQ(toolTypeTexts(tables, 2), std::vector<std::string>({"スロット 4"}));
+    EXPECT_EQ(toolTypeTexts(tables, 1), std::vector<std::string>());
+    EXPECT_EQ(toolTablePageCount(tables), 1);
+
+    RecordingCanvas c;
+    c.font.pointSize = 9;
+    printToolTable(c, "a.drl", tables, 0.1, 0.2);
+    const std::vector<std::string> lines = c.dumpLines();
+    // Row 2: type at x 52 mm, text top 22 + 12 mm; the count column shows the holes.
+    EXPECT_TRUE(hasLine(lines, textAt(520, 170, "スロット 4")));
+    EXPECT_TRUE(hasLine(lines, textAt(670, 170, "3")));
+    EXPECT_TRUE(hasLine(lines, textAt(240, 260, "T05")));
+    EXPECT_TRUE(hasLine(lines, textAt(520, 260, "ルート 1")));
+    EXPECT_TRUE(hasLine(lines, textAt(670, 260, "0")));
+    // Both kinds: two lines in the row of T19 (right block, row 1).
+    EXPECT_TRUE(hasLine(lines, textAt(1320, 133, "スロット 2")));
+    EXPECT_TRUE(hasLine(lines, textAt(1320, 146, "ルート 1")));
+    // The type texts are set small and the font is given back.
+    EXPECT_EQ(c.font.pointSize, 9);
+}
+
+namespace {
+
+// Keeps the point size of every text.
+struct TextSizes : Canvas {
+    std::map<std::string, int> points;
+    void doTextOut(int, int, const std::string& s) override { points[s] = font.pointSize; }
+    void doLineTo(Point, Point) override {}
+    void doEllipse(int, int, int, int) override {}
+    void doRectangle(int, int, int, int) override {}
+    void doPolygon(const Point*, int) override {}
+    void doArc(int, int, int, int, int, int, int, int) override {}
+    void doPie(int, int, int, int, int, int, int, int) override {}
+};
+
+}  // namespace
+
+TEST(ToolTable, TypeTextsEndBeforeTheCountColumn)
+{
+    DrillToolTables tables;
+    tables.slotCount[1] = 4;
+    tables.slotCount[2] = 1234;
+    tables.routeCount[3] = 2000000000;
+    tables.slotCount[4] = 12;
+    tables.routeCount[4] = 3;
+    TextSizes c;
+    c.font.pointSize = 9;
+    printToolTable(c, "a.drl", tables, 0.1, 0.1);
+    // The fixed-pitch font: "スロット 4" is 4 whole ems and 2 half ones.
+    auto widthMm = [](double halfEms, int points) { return halfEms / 2 * points * 25.4 / 72; };
+    EXPECT_EQ(c.points["スロット 4"], 7);
+    EXPECT_LE(widthMm(13, c.points["スロット 1234"]), 12.5);
+    EXPECT_EQ(c.points["ルート 2000000000"], 4);  // the smallest size, however long the count
+    EXPECT_EQ(c.points["スロット 12"], 6);
+    EXPECT_EQ(c.points["ルート 3"], 6);
+    EXPECT_EQ(c.points["0"], 9);
+}
+
+TEST(ToolTable, ToolsAbove36FollowOnFurtherPages)
+{
+    DrillToolTables tables;
+    tables.hitCount[1] = 48;
+    tables.hitCount[37] = 1;
+    tables.routeCount[41] = 2;
+    tables.hitCount[100] = 434;
+    tables.toolSizeText[100] = "0.0394";
+    for (int t = 200; t < 236; ++t) tables.hitCount[t] = 1;  // 39 tools above 36 in all
+    tables.toolSizeText[300] = "9.9";                       // defined, never used: no row
+    ASSERT_EQ(toolTablePageCount(tables), 3);
+
+    // The first page is the usual one: T01 only.
+    RecordingCanvas first;
+    printToolTable(first, "a.drl", tables, 0.1, 0.2, 0);
+    const std::vector<std::string> page0 = first.dumpLines();
+    EXPECT_TRUE(hasLine(page0, textAt(240, 140, "T01")));
+    for (const std::string& l : page0) EXPECT_EQ(l.find("T37"), std::string::npos) << l;
+
+    // The second: 37, 41, 100, 200 ... in rows 1, 2, 3, 4 ... of the same grid, each with
+    // the mark of ((n - 1) mod 36) + 1 and its name in as many digits as it has.
+    RecordingCanvas second;
+    printToolTable(second, "a.drl", tables, 0.1, 0.2, 1);
+    const std::vector<std::string> page1 = second.dumpLines();
+    EXPECT_TRUE(hasLine(page1, textAt(1, 1, "a.drl")));
+    EXPECT_TRUE(hasLine(page1, "Rectangle 100 100 800 670"));
+    EXPECT_TRUE(hasLine(page1, textAt(240, 140, "T37")));
+    EXPECT_TRUE(hasLine(page1, textAt(670, 140, "1")));
+    EXPECT_TRUE(hasLine(page1, textAt(240, 170, "T41")));
+    EXPECT_TRUE(hasLine(page1, textAt(520, 170, "ルート 2")));
+    EXPECT_TRUE(hasLine(page1, textAt(240, 200, "T100")));
+    EXPECT_TRUE(hasLine(page1, textAt(370, 200, "0.0394")));
+    EXPECT_TRUE(hasLine(page1, textAt(670, 200, "434")));
+    // T37 has the mark of T01 (a diagonal cross from (L, B)), T100 that of T28 (a square).
+    EXPECT_TRUE(hasLine(page1, pt("MoveTo", 130, 165)));
+    EXPECT_TRUE(hasLine(page1, "Rectangle 130 225 170 185"));
+    // Row 18 of the left block is T214, row 1 of the right block T215; T233 and after go to page 3.
+    EXPECT_TRUE(hasLine(page1, textAt(240, (22 + 6 * 18) * 5, "T214")));
+    EXPECT_TRUE(hasLine(page1, textAt(1040, 140, "T215")));
+    bool noted = false;
+    for (const std::string& l : page1) {
+        EXPECT_EQ(l.find("\"T235\""), std::string::npos);
+        noted |= l.rfind("TextOut 100 700 \"T37 以降のマーク", 0) == 0;
+    }
+    EXPECT_TRUE(noted);
+
+    RecordingCanvas third;
+    printToolTable(third, "a.drl", tables, 0.1, 0.2, 2);
+    EXPECT_TRUE(hasLine(third.dumpLines(), textAt(240, 140, "T233")));
+    EXPECT_TRUE(hasLine(third.dumpLines(), textAt(240, 200, "T235")));
 }

@@ -10,6 +10,8 @@ fail=0
 cd "$src/examples/drill"
 
 pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+# shellcheck source=lib/expect.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/expect.sh"
 
 # Four files in four styles, each read with its own format: one PDF with two pages each.
 for entry in "board.drl|" "board-inch.drl|--drill-unit inch --drill-zeros tz --drill-digits 2.4" \
@@ -35,9 +37,25 @@ timeout 60 "$exe" drill "board.drl=../board-top.gbr" --apt ../board.apt -o "$wor
   { echo "composition: failed"; cat "$work/c.log"; fail=1; }
 [ "$(pages "$work/c.pdf")" = 2 ] || { echo "composition: expected 2 pages"; fail=1; }
 
+# The export of a current CAD tool: its header says 3.3 digits. With --drill-format header
+# every hole prints: the table page lists each tool with its holes, the routed slot in the
+# type column, and T101 on a page of its own. Without it, the built-in 3.2 digits are used
+# and one warning names both formats.
+if timeout 60 "$exe" drill --drill-format header board-modern.drl -o "$work/modern.pdf" 2>"$work/modern.log"; then
+  [ "$(pages "$work/modern.pdf")" = 3 ] || { echo "modern: expected 3 pages"; fail=1; }
+  ! grep -q "警告" "$work/modern.log" || { echo "modern: unexpected warning"; cat "$work/modern.log"; fail=1; }
+  table=$(pdftotext -layout -f 2 -l 3 "$work/modern.pdf" - | tr -s ' ')
+  for row in "T01 0.400 4" "T02 0.800 34" "T03 1.000 6" "T04 1.200 2" "T05 2.000 ルート 1 0" "T101 3.200 4"; do
+    grep -qF -- "$row" <<<"$table" || { echo "modern: table row '$row' missing"; echo "$table"; fail=1; }
+  done
+else
+  echo "modern: failed"; cat "$work/modern.log"; fail=1
+fi
+expect modern-settings 0 "board-modern.drl: ファイルのヘッダがドリル入力フォーマットの設定と違います（桁数はヘッダ「;FILE_FORMAT=3:3」が3.3、設定が3.2）" \
+  drill board-modern.drl
+[ "$(grep -c "警告" "$work/modern-settings.err")" = 1 ] || { echo "modern-settings: one warning expected"; fail=1; }
+
 bad="$src/tests/fixtures/bad-drill"
-# shellcheck source=lib/expect.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib/expect.sh"
 expect empty 0 "ドリル印刷が終了しました！" drill "$bad/empty.drl"
 expect junk 0 "ドリル印刷が終了しました！" drill "$bad/junk.drl"
 expect one-point 0 "ドリル印刷が終了しました！" drill --auto-scale "$bad/one-point.drl"
@@ -48,6 +66,7 @@ expect missing 1 "ファイルが見つかりません" drill board.drl "$work/n
 expect bad-digits 2 "--drill-digits" drill --drill-digits 3.6 board.drl
 expect no-files 2 "ドリルファイルを指定して下さい" drill
 "$exe" drill --help | grep -q -- "--drill-digits" || { echo "help"; fail=1; }
+"$exe" drill --help | grep -q -- "--drill-format header" || { echo "help: --drill-format"; fail=1; }
 
 [ $fail = 0 ] && echo "drill_examples: ok"
 exit $fail

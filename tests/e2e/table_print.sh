@@ -16,6 +16,19 @@ timeout 60 "$exe" table "$src/examples/shapes.apt" -o "$work/shapes.pdf" 2>"$wor
 pdftotext "$work/shapes.pdf" "$work/shapes.txt"
 grep -q "Aperture Table File: .*shapes.apt" "$work/shapes.txt" || { echo "shapes.apt: file line"; fail=1; }
 grep -q "アパーチャテーブルの印刷" "$work/shapes.txt" || { echo "shapes.apt: banner"; fail=1; }
+# The size column lines up: the size after "丸" starts where the size after "正方形" does.
+size_x() {  # the left edge of the word after the first word "$2" on a line of the PDF
+  pdftotext -bbox "$1" - | awk -v shape="$2" '
+    /<word / { match($0, /xMin="[0-9.]+"/); x = substr($0, RSTART + 6, RLENGTH - 7)
+               match($0, /yMin="[0-9.]+"/); y = substr($0, RSTART + 6, RLENGTH - 7)
+               w = $0; sub(/.*">/, "", w); sub(/<\/word>.*/, "", w)
+               if (take && y == line) { print x; exit }
+               take = (w == shape); line = y }'
+}
+round_x=$(size_x "$work/shapes.pdf" "丸")
+square_x=$(size_x "$work/shapes.pdf" "正方形")
+[ -n "$round_x" ] && [ "$round_x" = "$square_x" ] ||
+  { echo "shapes.apt: size column at $round_x after 丸, at $square_x after 正方形"; fail=1; }
 
 gap="$src/tests/fixtures/gap/job.gap"
 timeout 60 "$exe" table "$gap" --png "$work/png" --dpi 100 2>"$work/gap.log" ||

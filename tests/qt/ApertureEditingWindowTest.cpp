@@ -1,5 +1,6 @@
 // The aperture table window's cell editing: grid clicks open the shape picker and the size
 // input, typed keys pass the size box's filter, and the grid keeps no selection.
+#include "TestSupport.h"
 #include "WindowTestTools.h"
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TMacro.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace perlido;
 using perlido::test::TestUi;
@@ -120,4 +123,87 @@ TEST(ApertureEditingWindow, MacroLabelOpensThePreviewDrawnAtTheCentre)
     ui.modalsShown.clear();
     window.CellSel(1, 7);
     EXPECT_TRUE(ui.modalsShown.empty());
+}
+
+// The size input shows the form of the size for the row's shape beside its box.
+TEST(ApertureEditingWindow, SizeInputShowsTheFormOfTheShapesSize)
+{
+    ApertureTable table;
+    table.setShape(1, "長方形");
+    table.setShape(2, "サーマル×");
+    table.setShape(3, "Macro 1");
+    TestUi ui;
+    TAptbl window(table, ui, drawMacroPreview);
+    std::vector<std::string> hints;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        hints.push_back(size.FormHint->text().toStdString());
+        EXPECT_LE(size.FormHint->geometry().right(), size.width()) << "the form fits the window";
+        EXPECT_GE(size.FormHint->x(), size.Edit1->geometry().right()) << "beside the box";
+    };
+    for (int row : {1, 2, 3}) window.CellSel(3, row);
+    EXPECT_EQ(hints, (std::vector<std::string>{"幅-高さ　例 1.2-0.8", "外径-内径[-隙間]　例 2-1.2-0.3", ""}));
+}
+
+// Cell edits mark the table as unsaved; loading, importing or quitting asks first.
+TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropped)
+{
+    test::TempDir dir;
+    ApertureTable table;
+    table.setFileField("/t/board.apt");
+    table.setShape(1, "丸");
+    table.setSize(1, "0.5");
+    TestUi ui;
+    TAptbl window(table, ui, drawMacroPreview);
+    window.show();
+    auto editRow1 = [&](const char* size) {
+        ui.modalScript = [size](QDialog& dialog) {
+            auto& input = dynamic_cast<TSizeIn&>(dialog);
+            input.Edit1->setText(QString::fromUtf8(size));
+            input.Button1->click();
+        };
+        window.CellSel(3, 1);
+        ui.modalScript = nullptr;
+    };
+
+    editRow1("0.5");  // the same size again: nothing changed
+    EXPECT_FALSE(window.edited());
+    EXPECT_FALSE(window.EditedMark->isVisible());
+    editRow1("0.6");
+    EXPECT_TRUE(window.edited());
+    EXPECT_TRUE(window.EditedMark->isVisible());
+    EXPECT_EQ(window.Edit1->text().toStdString(), "/t/board.apt") << "the field's text stays";
+
+    // キャンセル: no dialog, the edits stay.
+    ui.answers = {MsgResult::Cancel};
+    window.Button14Click();
+    EXPECT_EQ(ui.messages.back(), "変更を保存しますか？");
+    EXPECT_EQ(ui.messageTypes.back(), MsgType::Confirmation);
+    EXPECT_TRUE(ui.requests.empty());
+    EXPECT_EQ(table.size(1), "0.6");
+
+    // はい with the save cancelled: nothing is loaded either.
+    ui.answers = {MsgResult::Yes};
+    window.Button16Click();
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests.back().title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの保存");
+    EXPECT_TRUE(window.edited());
+
+    // はい: saved, then the GAP dialog opens.
+    ui.answers = {MsgResult::Yes};
+    ui.saveAnswers.push_back(dir.file("edited.apt"));
+    window.Button16Click();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("edited.apt")));
+    EXPECT_FALSE(window.edited());
+    EXPECT_FALSE(window.EditedMark->isVisible());
+    EXPECT_EQ(ui.requests.back().title, "GAPﾌｧｲﾙの選択");
+
+    // いいえ: the edits are dropped and the table dialog opens.
+    editRow1("0.7");
+    ui.answers = {MsgResult::No};
+    const std::size_t asked = ui.messages.size();
+    window.Button14Click();
+    EXPECT_EQ(ui.messages.size(), asked + 1);
+    EXPECT_EQ(ui.requests.back().title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの選択");
+    EXPECT_FALSE(window.edited());
 }

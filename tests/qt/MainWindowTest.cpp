@@ -6,6 +6,7 @@
 
 #include "aperture/ApertureFiles.h"
 #include "aperture/ui/TAptbl.h"
+#include "aperture/ui/TSizeIn.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
@@ -19,12 +20,15 @@
 #include "platform/ScriptedUi.h"
 #include "platform/TextFile.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -269,6 +273,22 @@ TEST_F(MainWindowTest, NumberBoxesDiscardKeysOutsideTheirCharacters)
     EXPECT_EQ(model.gerber.scaleText, "1.002.5");
     EXPECT_EQ(model.gerber.offsetXText, "1.5");
     EXPECT_EQ(model.drill.scaleText, "1.003");
+
+    // Keys that produce no character edit the box as anywhere else: Home, Delete, the
+    // arrows, and Ctrl+A to select all before typing over it.
+    QLineEdit* box = window->Edit1;
+    box->setText(QStringLiteral("1.50"));
+    test::key(box, Qt::Key_Home);
+    test::key(box, Qt::Key_Delete, QStringLiteral("\x7f"));
+    EXPECT_EQ(box->text().toStdString(), ".50");
+    test::key(box, Qt::Key_Right);
+    test::key(box, Qt::Key_Delete, QStringLiteral("\x7f"));
+    EXPECT_EQ(box->text().toStdString(), ".0");
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(box, &selectAll);
+    test::type(box, QStringLiteral("2"));
+    EXPECT_EQ(box->text().toStdString(), "2");
+    EXPECT_EQ(model.gerber.scaleText, "2");
 }
 
 TEST_F(MainWindowTest, ColourModeShowsSwatchesAndTheColourDialogSetsTheRow)
@@ -305,12 +325,16 @@ TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
     model.gerberIn.unit = Unit::Inch;
     model.gerberIn.decimalDigits = "5";
     model.drillIn.x0y0 = X0Y0Hit::Yes;
+    window->NinFormat->CheckBoxHeader->click();
+    model.settingsExtras.set("Recent1", "/a/b.prm");  // a key of a later version
     model.gerber.scaleText = "2";  // not kept
     window->close();
     const std::vector<std::string> lines = readTextLines(folder.file("Perlido.INI"));
-    ASSERT_EQ(lines.size(), 41u);
+    ASSERT_EQ(lines.size(), 45u);
     EXPECT_EQ(lines[5], "Print Mode = Color");
     EXPECT_EQ(lines[8], "$00C08040");
+    EXPECT_EQ(lines[41], "[Perlido Extras]");
+    EXPECT_EQ(lines[42], "DrillFormatFromHeader=1");
 
     window.reset();
     MainModel second;
@@ -329,6 +353,10 @@ TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
     EXPECT_TRUE(restarted.GinFormat->RadioGroupUnit->button(1)->isChecked());
     EXPECT_EQ(restarted.GinFormat->ComboBoxDecimal->currentText().toStdString(), "5");
     EXPECT_EQ(second.drillIn.x0y0, X0Y0Hit::Yes);
+    EXPECT_TRUE(second.drillIn.formatFromHeader);
+    EXPECT_TRUE(restarted.NinFormat->CheckBoxHeader->isChecked());
+    ASSERT_NE(second.settingsExtras.find("Recent1"), nullptr);
+    EXPECT_EQ(*second.settingsExtras.find("Recent1"), "/a/b.prm");
     EXPECT_EQ(second.gerber.scaleText, "1.00");
 }
 
@@ -454,7 +482,7 @@ TEST_F(MainWindowTest, DrillPrintButtonPrintsEachDrillFileOverItsGerberFile)
     // The first drawing page carries the composed copper: its pads are painted at once.
     int solidEllipses = 0;
     for (const std::string& op : pages[0]->canvas.dumpLines())
-        solidEllipses += op.rfind("Ellipse", 0) == 0 && op.find("brush=000000/solid") != std::string::npos;
+        solidEllipses += op.rfind("Ellipse", 0) == 0 && op.find("brush=A0A0A0/solid") != std::string::npos;
     EXPECT_EQ(solidEllipses, 40);  // the round pads, vias and mounting holes of the top layer
 }
 
@@ -494,8 +522,16 @@ TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)
         for (int i = 0; i < f.ComboBoxDecimal->count(); ++i) decimals.push_back(f.ComboBoxDecimal->itemText(i).toStdString());
         EXPECT_EQ(f.ComboBoxDecimal->currentText().toStdString(), "2");
         EXPECT_EQ(f.RadioGroupX0Y0->button(0)->text().toStdString(), "ﾋｯﾄ認識なし");
+        // The header check box fits its place beside the groups and sets the format's flag.
+        EXPECT_EQ(f.CheckBoxHeader->text().toStdString(), "ヘッダの書式を使う");
+        EXPECT_LE(f.CheckBoxHeader->sizeHint().width(), f.CheckBoxHeader->width());
+        for (QWidget* other : {static_cast<QWidget*>(f.RadioGroupX0Y0), f.ComboBoxInteger->parentWidget()})
+            EXPECT_FALSE(f.CheckBoxHeader->geometry().intersects(other->geometry()));
+        EXPECT_FALSE(f.CheckBoxHeader->isChecked());
+        f.CheckBoxHeader->click();
     };
     window->Button15Click();
+    EXPECT_TRUE(model.drillIn.formatFromHeader);
     EXPECT_EQ(caption, "ドリル入力フォーマット");
     EXPECT_FALSE(ebcdicEnabled);
     EXPECT_EQ(decimals, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
@@ -680,6 +716,181 @@ TEST_F(MainWindowTest, ParameterFileJobPrintsTheSamePagesAsTheCommandLine)
         EXPECT_EQ(fromWindow[i]->title, fromCommand[i]->title);
         EXPECT_EQ(fromWindow[i]->canvas.dumpLines(), fromCommand[i]->canvas.dumpLines()) << "page " << i + 1;
     }
+}
+
+}  // namespace
+}  // namespace perlido
+
+namespace perlido {
+namespace {
+
+// An RS-274X file's FS and MO govern the job that reads it; afterwards the window, the
+// model and the settings file hold the format the user chose, on both tabs.
+TEST_F(MainWindowTest, AnRs274xJobLeavesTheUsersInputFormat)
+{
+    startQuietly();
+    model.gerberIn.format = GerberFormat::RS274X;
+    window->GinFormat->load();
+    const GerberInFormat chosen = model.gerberIn;
+    ASSERT_EQ(chosen.integerDigits, "3");
+    ASSERT_EQ(chosen.unit, Unit::Mm);
+    const std::string inch = test::example("rs274x/inch-bottom.gbr");  // FS 2.4, inch
+
+    ui.filesAnswers.push_back({inch});
+    window->Button5Click();
+    window->Button7Click();
+    ASSERT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    EXPECT_TRUE(model.gerberIn == chosen);
+    EXPECT_EQ(window->GinFormat->ComboBoxInteger->currentText().toStdString(), "3");
+    EXPECT_TRUE(window->GinFormat->RadioGroupUnit->button(0)->isChecked());
+
+    ui.filesAnswers.push_back({test::example("drill/board.drl")});
+    window->Button14Click();
+    window->ListBox1->setCurrentRow(0);
+    ui.openAnswers.push_back(inch);
+    window->ListBox1DblClick();
+    window->Button16Click();
+    ASSERT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
+    EXPECT_TRUE(model.gerberIn == chosen);
+
+    window->close();
+    const std::vector<std::string> lines = readTextLines(folder.file("Perlido.INI"));
+    ASSERT_GE(lines.size(), 41u);
+    EXPECT_EQ(lines[34], "Unit = mm");
+    EXPECT_EQ(lines[38], "3");
+    EXPECT_EQ(lines[39], "3");
+}
+
+// Long names are cut in the middle on the screen, so that names differing near their end
+// still look different; the cells keep their texts and show the full path as a tool tip.
+TEST_F(MainWindowTest, LongNamesAreCutInTheMiddleAndTheFullPathIsATip)
+{
+    startQuietly();
+    const std::string front = gerberFile("customer-project-mainboard-2024-revB-F_Cu.gbr");
+    const std::string back = gerberFile("customer-project-mainboard-2024-revB-B_Cu.gbr");
+    ui.filesAnswers.push_back({front, back});
+    window->Button5Click();
+    window->show();
+    EXPECT_EQ(cell(1, 1), "customer-project-mainboard-2024-revB-B_Cu.gbr");
+    EXPECT_EQ(window->StringGrid1->item(1, 1)->toolTip().toStdString(), back);
+    EXPECT_EQ(window->StringGrid1->item(2, 1)->toolTip().toStdString(), front);
+    EXPECT_TRUE(window->StringGrid1->item(3, 1)->toolTip().isEmpty());
+
+    const QImage grid = window->StringGrid1->grab().toImage();
+    const QRect first = window->StringGrid1->visualItemRect(window->StringGrid1->item(1, 1));
+    const QRect second = window->StringGrid1->visualItemRect(window->StringGrid1->item(2, 1));
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_NE(grid.copy(first), grid.copy(second))
+        << "the two names are drawn alike";
+
+    ui.filesAnswers.push_back({"/very/long/folder/of/a/customer/project/drill/customer-board-revB-PTH.drl"});
+    window->Button14Click();
+    EXPECT_EQ(window->ListBox1->item(0)->toolTip(), window->ListBox1->item(0)->text());
+    EXPECT_EQ(window->ListBox1->textElideMode(), Qt::ElideMiddle);
+}
+
+// Ctrl+O and Ctrl+P act on the tab shown, F1 opens the help, Ctrl+Q quits as "終　了".
+TEST_F(MainWindowTest, KeyboardShortcuts)
+{
+    startQuietly();
+    EXPECT_EQ(window->OpenAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(window->PrintAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(window->HelpAction->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(window->QuitAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    for (QAction* action : {window->OpenAction, window->PrintAction, window->HelpAction, window->QuitAction})
+        EXPECT_TRUE(window->actions().contains(action));
+
+    window->OpenAction->trigger();
+    EXPECT_EQ(ui.requests.back().title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
+    window->PageControl1->setCurrentIndex(1);
+    window->OpenAction->trigger();
+    EXPECT_EQ(ui.requests.back().title, "ﾄﾞﾘﾙﾌｧｲﾙの選択");
+
+    // Printing the drill tab with one drill file: its two pages.
+    ui.filesAnswers.push_back({test::example("drill/board.drl")});
+    window->Button14Click();
+    window->PrintAction->trigger();
+    EXPECT_EQ(printer.printedDocuments().size(), 2u);
+    EXPECT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
+
+    window->HelpAction->trigger();
+    ASSERT_NE(window->Help, nullptr);
+    EXPECT_TRUE(window->Help->isVisible());
+
+    window->show();
+    window->QuitAction->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Perlido.INI")));
+}
+
+// The menu beside "ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ" offers the parameter files last used, kept in the settings
+// file with the last folders; a file gone since leaves the list with a message.
+TEST_F(MainWindowTest, RecentParameterFilesAndLastFoldersSurviveARestart)
+{
+    startQuietly();
+    TempDir other;
+    gerberFile("a.gbr");
+    ui.filesAnswers.push_back({folder.file("a.gbr")});
+    window->Button5Click();
+    const std::string kept = folder.file("kept.prm"), gone = other.file("gone.prm");
+    ui.saveAnswers.push_back(gone);
+    window->Button17Click();
+    ui.saveAnswers.push_back(kept);
+    window->Button17Click();
+    EXPECT_EQ(ui.requests.back().kind, FileKind::Parameter);
+    EXPECT_EQ(model.recentParameterFiles, (std::vector<std::string>{kept, gone}));
+    model.lastFolders[FileKind::Parameter] = folder.path();
+
+    window->fillRecentMenu();
+    ASSERT_EQ(window->RecentMenu->actions().size(), 2);
+    EXPECT_EQ(window->RecentMenu->actions()[0]->toolTip().toStdString(), kept);
+    window->close();
+
+    window.reset();
+    std::filesystem::remove(gone);
+    MainModel second;
+    second.startFolder = folder.path();
+    TestUi secondUi;
+    TMainForm restarted(second, printer, &secondUi);
+    EXPECT_EQ(second.recentParameterFiles, (std::vector<std::string>{kept, gone}));
+    ASSERT_NE(secondUi.lastFolders(), nullptr);
+    EXPECT_EQ(secondUi.lastFolders()->at(FileKind::Parameter), folder.path());
+
+    restarted.loadRecentParameterFile(1);
+    EXPECT_EQ(secondUi.messages.back(), gone + " が見つかりません。最近使ったファイルの一覧から外しました。");
+    EXPECT_EQ(second.recentParameterFiles, (std::vector<std::string>{kept}));
+    restarted.loadRecentParameterFile(0);
+    EXPECT_EQ(restarted.StringGrid1->item(1, 1)->text().toStdString(), "a.gbr");
+    EXPECT_EQ(second.gerber.paths[1], folder.file("a.gbr"));
+
+    // An empty list says so in a disabled entry.
+    second.recentParameterFiles.clear();
+    restarted.fillRecentMenu();
+    ASSERT_EQ(restarted.RecentMenu->actions().size(), 1);
+    EXPECT_FALSE(restarted.RecentMenu->actions()[0]->isEnabled());
+}
+
+// Quitting with unsaved table edits asks first; キャンセル keeps the program open.
+TEST_F(MainWindowTest, QuittingAsksAboutUnsavedTableEdits)
+{
+    startQuietly();
+    window->show();
+    ui.modalScript = [](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->setText(QStringLiteral("1"));
+        size.Button1->click();
+    };
+    model.apertures.setShape(1, "丸");
+    window->Aptbl->CellSel(3, 1);
+    ASSERT_TRUE(window->Aptbl->edited());
+
+    ui.answers = {MsgResult::Cancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(ui.messages.back(), "変更を保存しますか？");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Perlido.INI")));
+    ui.answers = {MsgResult::No};
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Perlido.INI")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -47,6 +48,20 @@ void whenModalOpens(std::function<void(T&)> action)
         }
     });
     timer->start();
+}
+
+// Types a path into a file dialog's name box and accepts it as its open button does; a
+// dialog that does not take the choice is cancelled rather than left waiting.
+void choosePath(QFileDialog& dialog, const std::string& path)
+{
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();
+    QTimer::singleShot(500, &dialog, [&dialog] {
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the dialog did not take " << dialog.selectedFiles().join(' ').toStdString();
+            dialog.reject();
+        }
+    });
 }
 
 TEST(TPrtAbort, CancelWritesNgAndClosesTheWindow)
@@ -117,6 +132,56 @@ TEST(QtUi, EventsAreHandledAtMostEveryTwentyMilliseconds)
     QThread::msleep(QtUi::kEventIntervalMs + 5);
     ui.processEvents();
     EXPECT_EQ(posted, 3);
+}
+
+// The shared open dialog: an empty file name empties the name box whatever the last user
+// left there, and each kind of file opens in the folder where one was last chosen.
+TEST(QtUi, FileDialogsEmptyTheNameWhenAskedAndOfferTheLastFolderOfTheirKind)
+{
+    TempDir gerbers, drills;
+    const std::string top = gerbers.write("top.gbr", "M02*");
+    const std::string a = drills.write("a.drl", "M30");
+    LastFolders folders;
+    QtUi ui(nullptr);
+    ui.setLastFolders(&folders);
+
+    FileDialogRequest drill;
+    drill.title = "ﾄﾞﾘﾙﾌｧｲﾙの選択";
+    drill.filter = "All Files(*.*)|*.*";
+    drill.kind = FileKind::Drill;
+    whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        choosePath(dialog, a);
+    });
+    EXPECT_EQ(ui.openFilesDialog(drill), (std::vector<std::string>{a}));
+    EXPECT_EQ(folders[FileKind::Drill], drills.path());
+
+    // The composition's Gerber dialog: no drill names in its name box, and the folder of
+    // the last Gerber file rather than the drill folder the dialog was left in.
+    folders[FileKind::Gerber] = gerbers.path();
+    FileDialogRequest gerber;
+    gerber.title = "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択";
+    gerber.filter = "All Files(*.*)|*.*";
+    gerber.fileName = "";
+    gerber.kind = FileKind::Gerber;
+    std::string nameBox = "not seen", folder;
+    whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text().toStdString();
+        folder = dialog.directory().absolutePath().toStdString();
+        dialog.reject();
+    });
+    EXPECT_EQ(ui.openFileDialog(gerber), std::nullopt);
+    EXPECT_EQ(nameBox, "");
+    EXPECT_EQ(folder, gerbers.path());
+
+    // A folder gone since is not offered: the dialog stays where it was.
+    folders[FileKind::Gerber] = gerbers.file("gone");
+    whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        folder = dialog.directory().absolutePath().toStdString();
+        choosePath(dialog, top);
+    });
+    EXPECT_EQ(ui.openFileDialog(gerber), std::optional<std::string>(top));
+    EXPECT_EQ(folder, gerbers.path());
+    EXPECT_EQ(folders[FileKind::Gerber], gerbers.path());
 }
 
 // The print button with the desktop printer: the print dialog's "print to file" choice

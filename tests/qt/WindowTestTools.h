@@ -27,6 +27,11 @@ public:
         messages.push_back(text);
         messageTypes.push_back(type);
         if (buttons == MsgButtons::Ok) return MsgResult::Ok;
+        if (!answers.empty()) {
+            const MsgResult answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
         return answerYes ? MsgResult::Yes : MsgResult::No;
     }
     std::vector<std::string> openFilesDialog(const FileDialogRequest& request) override
@@ -80,6 +85,7 @@ public:
 
     // Script.
     bool answerYes = true;
+    std::deque<MsgResult> answers;  // taken first by questions, in order
     bool acceptPrintDialog = true;
     bool realPrintDialog = false;
     std::deque<std::vector<std::string>> filesAnswers;

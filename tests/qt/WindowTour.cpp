@@ -1,8 +1,9 @@
 // perlido_window_tour: opens the desktop program's windows one after another on a real
-// display and takes a screenshot of each with xwd, for looking them over (not a test).
+// display and takes a screenshot of each, for looking them over (not a test).
 // Usage: perlido_window_tour OUTPUT_FOLDER EXAMPLES_FOLDER
 #include "aperture/ApertureFiles.h"
 #include "aperture/ui/TAptbl.h"
+#include "aperture/ui/TSizeIn.h"
 #include "app/MainModel.h"
 #include "app/ui/THelp.h"
 #include "app/ui/TMainForm.h"
@@ -12,6 +13,12 @@
 #include "platform/qt/QtUi.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
 #include <QDir>
 #include <QPrinter>
 #include <QPushButton>
@@ -33,9 +40,9 @@ void shoot(const Shots& shots, QWidget* w, const std::string& name)
 {
     QApplication::processEvents();
     const std::string file = shots.folder + "/" + name + ".png";
-    const std::string command =
-        "xwd -silent -id " + std::to_string(w->winId()) + " | convert xwd:- '" + file + "'";
-    if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
+    // The window as the display shows it (children and pop-ups included).
+    const QPixmap shot = w->screen()->grabWindow(w->winId());
+    if (shot.isNull() || !shot.save(QString::fromStdString(file))) std::cerr << "failed: " << file << "\n";
     std::cerr << name << ": " << w->windowTitle().toStdString() << " " << w->width() << "x" << w->height()
               << " -> " << file << "\n";
 }
@@ -92,6 +99,10 @@ int main(int argc, char** argv)
         model.gerber.cell(2, perlido::GerberTab::ColPolarity) = perlido::GerberTab::kPositive;
         model.gerber.cell(2, perlido::GerberTab::ColSign1) = perlido::GerberTab::kPlus;
         model.gerber.cell(2, perlido::GerberTab::ColMember1) = " 1";
+        // Two long names that differ only near their end.
+        model.gerber.cell(3, perlido::GerberTab::ColFileName) = "customer-project-mainboard-2024-revB-F_Cu.gbr";
+        model.gerber.cell(4, perlido::GerberTab::ColFileName) = "customer-project-mainboard-2024-revB-B_Cu.gbr";
+        model.recentParameterFiles = {examples + "/board.prm", "/home/user/projects/customer-project/mainboard-2024/revB/print.prm"};
         window.refresh();
         wait(200);
         shoot(shots, &window, "main-gerber");
@@ -99,6 +110,11 @@ int main(int argc, char** argv)
         wait(200);
         shoot(shots, &window, "main-gerber-colour");
         window.RadioGroupMode->button(0)->click();
+        QTimer::singleShot(300, [&] {
+            shoot(shots, window.RecentMenu, "recent-menu");
+            window.RecentMenu->close();
+        });
+        window.RecentMenu->exec(window.RecentButton->mapToGlobal(QPoint(0, window.RecentButton->height())));
 
         perlido::selectDrillFiles(model.drill, {examples + "/board.drl", examples + "/board-npth.drl"});
         perlido::setComposition(model.drill, 0, examples + "/board-top.gbr");
@@ -118,7 +134,7 @@ int main(int argc, char** argv)
         shootModal(shots, "picker-shape", [&] { window.Aptbl->pickShape(); });
         shootModal(shots, "size-input", [&] {
             perlido::SizeInput input;
-            input.open("D12", "1.2-0.8");
+            input.open("D12", "1.2-0.8", "長方形");
             window.Aptbl->editSize(input);
         });
         {
@@ -133,6 +149,21 @@ int main(int argc, char** argv)
         }
         shootModal(shots, "macro-preview", [&] { window.Aptbl->showMacroPreview(990); });
         shootModal(shots, "version", [&] { window.Button11->click(); });
+
+        // An edited table: the unsaved mark beside the file field.
+        QTimer::singleShot(300, [&] {
+            QTimer::singleShot(300, [] {
+                if (auto* size = qobject_cast<perlido::TSizeIn*>(QApplication::activeModalWidget())) {
+                    size->Edit1->setText(QStringLiteral("0.9"));
+                    size->Button1->click();
+                }
+            });
+            window.Aptbl->CellSel(3, 1);
+            wait(200);
+            shoot(shots, window.Aptbl, "aperture-table-edited");
+            window.Aptbl->close();
+        });
+        window.Button9Click();
 
         auto& ui = static_cast<perlido::QtUi&>(window.ui());
         ui.showPrinting("board-top.gbrを印刷中です");
@@ -162,6 +193,13 @@ int main(int argc, char** argv)
         wait(400);
         shoot(shots, window.Help, "help");
         window.Help->close();
+        // Quitting with the table edited asks first.
+        QTimer::singleShot(500, [&shots] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                shoot(shots, box, "save-question");
+                if (auto* message = qobject_cast<QMessageBox*>(box)) message->button(QMessageBox::No)->click();
+            }
+        });
         window.close();
     });
     return app.exec();

@@ -98,6 +98,14 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, MacroPreviewPainter painter,
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setGeometry(124, 16, 249, 22);
     Edit1->setReadOnly(true);
+    // The field's text feeds the printout, so the unsaved mark is a label of its own.
+    EditedMark = new QLabel(QStringLiteral("*"), GroupBox1);
+    EditedMark->setGeometry(377, 16, 12, 22);
+    EditedMark->setToolTip(QStringLiteral("変更が保存されていません"));
+    QFont bold = EditedMark->font();
+    bold.setBold(true);
+    EditedMark->setFont(bold);
+    EditedMark->hide();
 
     StringGrid1 = new QTableView(GroupBox1);
     StringGrid1->setGeometry(12, 50, kGridWidth, kGridHeight);
@@ -155,7 +163,11 @@ void TAptbl::CellSel(int column, int row)
 {
     if (m_inCellSel) return;
     m_inCellSel = true;
+    const bool valid = ApertureTable::validRow(row);
+    const std::string shape = valid ? m_table.shape(row) : std::string();
+    const std::string size = valid ? m_table.size(row) : std::string();
     cellSel(m_table, *this, column, row);
+    if (valid && (m_table.shape(row) != shape || m_table.size(row) != size)) setEdited(true);
     m_result.clear();
     StringGrid1->selectionModel()->clear();
     m_inCellSel = false;
@@ -204,10 +216,42 @@ void TAptbl::refresh()
     m_model->refresh();
 }
 
+void TAptbl::setEdited(bool edited)
+{
+    m_edited = edited;
+    EditedMark->setVisible(edited);
+}
+
+bool TAptbl::confirmDropEdits()
+{
+    if (!m_edited) return true;
+    switch (m_ui.messageDlg("変更を保存しますか？", MsgType::Confirmation, MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes: return save();
+    case MsgResult::No: setEdited(false); return true;
+    default: return false;
+    }
+}
+
+bool TAptbl::save()
+{
+    bool saved = false;
+    try {
+        saved = saveTableWithDialogs(m_table, m_ui) != TableSaveResult::Cancelled;
+    } catch (const PerlidoError& e) {
+        refresh();
+        m_ui.setBusy(false);
+        showFailure(m_ui, e);
+    }
+    if (saved) setEdited(false);
+    refresh();
+    return saved;
+}
+
 void TAptbl::Button14Click()
 {
+    if (!confirmDropEdits()) return;
     try {
-        loadTableWithDialogs(m_table, m_ui);
+        if (loadTableWithDialogs(m_table, m_ui) != TableLoadResult::Cancelled) setEdited(false);
     } catch (const PerlidoError& e) {
         refresh();
         m_ui.setBusy(false);
@@ -216,17 +260,7 @@ void TAptbl::Button14Click()
     refresh();
 }
 
-void TAptbl::Button20Click()
-{
-    try {
-        saveTableWithDialogs(m_table, m_ui);
-    } catch (const PerlidoError& e) {
-        refresh();
-        m_ui.setBusy(false);
-        showFailure(m_ui, e);
-    }
-    refresh();
-}
+void TAptbl::Button20Click() { save(); }
 
 void TAptbl::Button15Click()
 {
@@ -242,8 +276,9 @@ void TAptbl::Button15Click()
 
 void TAptbl::Button16Click()
 {
+    if (!confirmDropEdits()) return;
     try {
-        importGapWithDialogs(m_table, m_ui);
+        if (importGapWithDialogs(m_table, m_ui)) setEdited(false);
     } catch (const PerlidoError& e) {
         refresh();
         m_ui.setBusy(false);

@@ -54,6 +54,7 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;          // "アパーチャテーブル："
     QLineEdit* Edit1 = nullptr;        // the table file field
+    QLabel* EditedMark = nullptr;      // "*" beside the field while cell edits are unsaved
     QTableView* StringGrid1 = nullptr;
     QPushButton* Button14 = nullptr;   // "ロード"
     QPushButton* Button20 = nullptr;   // "セーブ"
@@ -67,6 +68,13 @@ public:
     void Button20Click();
     void Button15Click();  // print the table list
     void Button16Click();  // import a GAP file
+
+    // Whether cells were edited since the table was last loaded, imported or saved.
+    bool edited() const { return m_edited; }
+    // Before the edits would be dropped: asks "変更を保存しますか？". Yes saves through the
+    // save dialog, No drops them; false (go no further) for キャンセル or when the save
+    // did not happen. True at once when nothing is edited.
+    bool confirmDropEdits();
 
     // The printer the table list goes to (the main window's).
     void setPrinter(Printer& printer) { m_printer = &printer; }
@@ -89,6 +97,9 @@ protected:
 
 private:
     void refresh();
+    void setEdited(bool edited);
+    // Saves through the dialogs; true when the table was written.
+    bool save();
 
     ApertureTable& m_table;
     DesktopUi& m_ui;
@@ -97,6 +108,7 @@ private:
     Printer* m_printer = nullptr;
     std::string m_result;       // the pickers' hidden result field (Edit3)
     bool m_inCellSel = false;
+    bool m_edited = false;
 };
 
 }  // namespace perlido

@@ -18,7 +18,8 @@ TSizeIn::TSizeIn(QWidget* parent)
 {
     setWindowTitle(qs(kSizeInputCaption));
     setModal(true);
-    setFixedSize(260, 112);
+    // Wide enough for the size form beside the box.
+    setFixedSize(440, 112);
     Label1 = new QLabel(QStringLiteral("ＤｺｰﾄﾞＮｏ．"), this);
     Label1->setGeometry(16, 14, 80, 20);
     Label2 = new QLabel(this);
@@ -26,18 +27,20 @@ TSizeIn::TSizeIn(QWidget* parent)
     Label3 = new QLabel(QStringLiteral("サイズ"), this);
     Label3->setGeometry(16, 44, 80, 20);
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(100, 42, 144, 22);
+    Edit1->setGeometry(100, 42, 120, 22);
+    FormHint = new QLabel(this);
+    FormHint->setGeometry(228, 42, 204, 22);
+    FormHint->setForegroundRole(QPalette::PlaceholderText);
     // Keys are filtered as they are typed; the validator keeps pasted text to the same
     // characters.
-    auto* filter = new KeyFilter(
-        [](char32_t c) { return (c < 0x20 && c != U'\b') || SizeInput::acceptsKey(c); }, this);
+    auto* filter = new KeyFilter(SizeInput::acceptsKey, this);
     filter->attach(Edit1);
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit1));
 
     Button1 = new QPushButton(QStringLiteral("Ｏ  Ｋ"), this);
-    Button1->setGeometry(40, 76, 80, 25);
+    Button1->setGeometry(130, 76, 80, 25);
     Button2 = new QPushButton(QStringLiteral("キャンセル"), this);
-    Button2->setGeometry(140, 76, 80, 25);
+    Button2->setGeometry(230, 76, 80, 25);
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
 
@@ -56,6 +59,7 @@ TSizeIn::TSizeIn(QWidget* parent)
 SizeInput::Closed TSizeIn::run(SizeInput& input, DesktopUi& ui)
 {
     Label2->setText(qs(input.label()));
+    FormHint->setText(qs(sizeFormHint(input.shape())));
     Edit1->setText(qs(input.box()));
     // Escape and the close box leave this in place.
     m_closed = SizeInput::Closed::Escape;

@@ -25,6 +25,7 @@ public:
     QLabel* Label2 = nullptr;      // the row's D code label
     QLabel* Label3 = nullptr;      // "サイズ"
     QLineEdit* Edit1 = nullptr;    // the size box
+    QLabel* FormHint = nullptr;    // the form of the size for the row's shape, beside the box
     QPushButton* Button1 = nullptr;  // "Ｏ  Ｋ"
     QPushButton* Button2 = nullptr;  // "キャンセル"
 

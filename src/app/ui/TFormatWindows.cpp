@@ -3,6 +3,7 @@
 
 #include "platform/qt/widgets/Widgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -127,6 +128,13 @@ TNinFormat::TNinFormat(DrillInFormat& format, QWidget* parent)
     RadioGroupSuppress->setGeometry(kLeft, 144, kGroupW, kGroupH);
     RadioGroupType->setGeometry(kRight, 8, kGroupW, kGroupH);
     RadioGroupX0Y0->setGeometry(kRight, 76, kGroupW, kGroupH);
+    // The unit, zeros and digits that a file's header states replace the ones chosen here.
+    CheckBoxHeader = new QCheckBox(QStringLiteral("ヘッダの書式を使う"), this);
+    CheckBoxHeader->setToolTip(QStringLiteral(
+        "ファイルのヘッダ（METRIC/INCH、LZ/TZ、FILE_FORMAT など）が書いている単位・ゼロサプレス・"
+        "桁数で読みます。書いていないものはこの画面の設定で読みます。"));
+    CheckBoxHeader->setGeometry(kRight + 4, 160, kGroupW, 30);
+    QObject::connect(CheckBoxHeader, &QCheckBox::toggled, this, [&f](bool on) { f.formatFromHeader = on; });
     digitsGroup(this, 214, 5, ComboBoxInteger, ComboBoxDecimal, f.integerDigits, f.decimalDigits);
     const int width = kRight + kGroupW + kLeft;
     ButtonClose = closeButton(this, 276, width);
@@ -142,6 +150,9 @@ void TNinFormat::load()
     RadioGroupSuppress->display(f.suppress == ZeroSuppress::LZ ? 0 : 1);
     RadioGroupType->display(f.type == CoordType::Absolute ? 0 : 1);
     RadioGroupX0Y0->display(f.x0y0 == X0Y0Hit::No ? 0 : 1);
+    CheckBoxHeader->blockSignals(true);
+    CheckBoxHeader->setChecked(f.formatFromHeader);
+    CheckBoxHeader->blockSignals(false);
     showText(ComboBoxInteger, f.integerDigits);
     showText(ComboBoxDecimal, f.decimalDigits);
 }

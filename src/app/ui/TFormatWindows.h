@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -49,6 +50,7 @@ public:
     RadioGroup* RadioGroupSuppress = nullptr; // "ゼロサプレス"
     RadioGroup* RadioGroupType = nullptr;     // "座標系"
     RadioGroup* RadioGroupX0Y0 = nullptr;     // "X0Y0データ"
+    QCheckBox* CheckBoxHeader = nullptr;      // "ヘッダの書式を使う"
     QComboBox* ComboBoxInteger = nullptr;
     QComboBox* ComboBoxDecimal = nullptr;
     QPushButton* ButtonClose = nullptr;

@@ -19,6 +19,7 @@
 #include "render/MacroPreview.h"
 #include "platform/qt/QtUi.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -28,11 +29,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -151,6 +154,7 @@ TMainForm::TMainForm(MainModel& model, Printer& printer, DesktopUi* ui, QWidget*
     buildGerberTab(gerberPage);
     buildDrillTab(drillPage);
     PageControl1->setCurrentIndex(0);
+    buildShortcuts();
 
     // The windows the main window opens, in the order the program makes them.
     VerDisp = new TVerDisp(this);
@@ -193,6 +197,33 @@ void TMainForm::buildTopBar()
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
 }
 
+void TMainForm::buildShortcuts()
+{
+    auto add = [this](const QKeySequence& keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+        return action;
+    };
+    const auto onGerberTab = [this] { return PageControl1->currentIndex() == 0; };
+    OpenAction = add(QKeySequence(Qt::CTRL | Qt::Key_O), [this, onGerberTab] {
+        if (onGerberTab()) Button5Click();
+        else Button14Click();
+    });
+    PrintAction = add(QKeySequence(Qt::CTRL | Qt::Key_P), [this, onGerberTab] {
+        if (onGerberTab()) Button7Click();
+        else Button16Click();
+    });
+    PreviewAction = add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this, onGerberTab] {
+        if (onGerberTab()) previewGerberJob();
+        else previewDrillJob();
+    });
+    HelpAction = add(QKeySequence(Qt::Key_F1), [this] { Button3Click(); });
+    QuitAction = add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Button4->click(); });
+}
+
 void TMainForm::buildGerberTab(QWidget* page)
 {
     GerberTab& tab = m_model.gerber;
@@ -215,7 +246,9 @@ void TMainForm::buildGerberTab(QWidget* page)
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setFocusPolicy(Qt::NoFocus);
     StringGrid1->setWordWrap(false);
-    StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1));
+    // Long file names are cut in the middle, so that names differing near their end stay
+    // apart; the cells' texts are not changed, and the full path is the cell's tool tip.
+    StringGrid1->setItemDelegate(new GridCellDelegate(StringGrid1, Qt::ElideMiddle));
     for (int r = 0; r <= GerberTab::kFileRows; ++r)
         for (int c = 0; c < GerberTab::kColumns; ++c) {
             auto* item = new QTableWidgetItem;
@@ -240,7 +273,15 @@ void TMainForm::buildGerberTab(QWidget* page)
     Button5 = makeButton("ﾌｧｲﾙ選択", page, bx, 8, 76);
     Button8 = makeButton("ﾌｫｰﾏｯﾄ設定", page, bx, 42, 76);
     Button9 = makeButton("ｱﾊﾟｰﾁｬ", page, bx, 76, 76);
-    Button10 = makeButton("ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ", page, bx, 130, 76);
+    Button10 = makeButton("ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ", page, bx, 130, 62);
+    RecentButton = new QToolButton(page);
+    RecentButton->setGeometry(bx + 62, 130, 14, 25);
+    RecentButton->setArrowType(Qt::DownArrow);
+    RecentButton->setToolTip(QStringLiteral("最近使ったパラメータファイル"));
+    RecentButton->setPopupMode(QToolButton::InstantPopup);
+    RecentMenu = new QMenu(RecentButton);
+    RecentButton->setMenu(RecentMenu);
+    connect(RecentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
     Button17 = makeButton("ﾊﾟﾗﾒｰﾀｾｰﾌﾞ", page, bx, 164, 76);
     Button6 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 218, 76);
     Button7 = makeButton("印  刷", page, bx, 290, 76, 40);
@@ -313,6 +354,9 @@ void TMainForm::buildDrillTab(QWidget* page)
         if (ListBox1->currentRow() != row && row < ListBox1->count()) ListBox1->setCurrentRow(row);
     });
     ListBox1->viewport()->installEventFilter(this);
+    // Full paths: cut in the middle, whole in the tool tip.
+    ListBox1->setTextElideMode(Qt::ElideMiddle);
+    ListBox2->setTextElideMode(Qt::ElideMiddle);
 
     Button19 = makeButton("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", page, 336, 284, 100);
     Button20 = makeButton("ﾌｫｰﾏｯﾄ", page, 444, 284, 76);
@@ -398,6 +442,10 @@ void TMainForm::refreshGrid()
     const GerberTab& tab = m_model.gerber;
     for (int r = 0; r <= GerberTab::kFileRows; ++r)
         for (int c = 0; c < GerberTab::kColumns; ++c) StringGrid1->item(r, c)->setText(qs(tab.cell(r, c)));
+    for (int r = 1; r <= GerberTab::kFileRows; ++r) {
+        const bool named = !tab.cell(r, GerberTab::ColFileName).empty();
+        StringGrid1->item(r, GerberTab::ColFileName)->setToolTip(named ? qs(tab.paths[std::size_t(r)]) : QString());
+    }
 }
 
 void TMainForm::refreshDrillLists()
@@ -406,8 +454,14 @@ void TMainForm::refreshDrillLists()
     const int current = ListBox1->currentRow();
     ListBox1->clear();
     ListBox2->clear();
-    for (const std::string& f : drill.drillFiles) ListBox1->addItem(qs(f));
-    for (const std::string& f : drill.compositionList) ListBox2->addItem(qs(f));
+    for (const std::string& f : drill.drillFiles) {
+        ListBox1->addItem(qs(f));
+        ListBox1->item(ListBox1->count() - 1)->setToolTip(qs(f));
+    }
+    for (const std::string& f : drill.compositionList) {
+        ListBox2->addItem(qs(f));
+        ListBox2->item(ListBox2->count() - 1)->setToolTip(qs(f));
+    }
     if (current >= 0 && current < ListBox1->count()) ListBox1->setCurrentRow(current);
     Button19->setEnabled(drill.compositionButtonsEnabled);
     Button20->setEnabled(drill.compositionButtonsEnabled);
@@ -428,6 +482,7 @@ void TMainForm::readSettingsFile()
     AppSettings settings = settingsOf(m_model);
     readSettings(settingsPath(m_model.startFolder), settings, *m_ui);
     applySettings(settings, m_model);
+    m_ui->setLastFolders(&m_model.lastFolders);
     // Choosing a radio button from the file acts as a click: "ｶﾗｰ" shows the swatches.
     refresh();
     GinFormat->load();
@@ -447,7 +502,7 @@ void TMainForm::writeSettingsFile()
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A running job uses the window's model and printer: the window stays until it ends.
-    if (m_jobRunning) {
+    if (m_jobRunning || !Aptbl->confirmDropEdits()) {
         event->ignore();
         return;
     }
@@ -463,6 +518,7 @@ void TMainForm::Button5Click()
     FileDialogRequest request;
     request.title = kGerberSelectTitle;
     request.filter = kGerberFilter;
+    request.kind = FileKind::Gerber;
     const std::vector<std::string> files = m_ui->openFilesDialog(request);
     if (files.empty()) return;
     const int dropped = selectGerberFiles(m_model.gerber, files);
@@ -516,6 +572,7 @@ void TMainForm::setJobRunning(bool running)
     PageControl1->widget(0)->setEnabled(!running);
     PageControl1->widget(1)->setEnabled(!running);
     Button4->setEnabled(!running);
+    for (QAction* action : {OpenAction, PrintAction, PreviewAction, QuitAction}) action->setEnabled(!running);
 }
 
 void TMainForm::Button7Click()
@@ -523,10 +580,13 @@ void TMainForm::Button7Click()
     if (m_jobRunning) return;
     setJobRunning(true);
     {
-        // The job reads a copy of the grid and options as they were when it started.
+        // The job reads a copy of the grid and options as they were when it started. The
+        // format of an RS-274X file governs the job that reads it, on a copy of the input
+        // format: afterwards the window and the settings file hold the user's format again.
         GerberTab tab = m_model.gerber;
-        Rs274xParameters params(m_model.apertures, m_model.gerberIn);
-        GerberJob job(tab, m_model.gerberIn, m_model.apertures, *m_ui, m_printer, params);
+        GerberInFormat format = m_model.gerberIn;
+        Rs274xParameters params(m_model.apertures, format);
+        GerberJob job(tab, format, m_model.apertures, *m_ui, m_printer, params);
         const GerberJobReport report = job.run();
         finishOutput(report.outcome != GerberJobReport::Outcome::DialogCancelled);
     }
@@ -549,21 +609,64 @@ void TMainForm::finishOutput(bool printed)
 
 void TMainForm::Button10Click()
 {
+    std::string chosen;
     try {
-        loadParametersWithDialog(m_model.gerber, *m_ui);
+        loadParametersWithDialog(m_model.gerber, *m_ui, &chosen);
     } catch (const PerlidoError& e) {
         m_ui->messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
     }
+    if (!chosen.empty()) rememberRecentFile(m_model.recentParameterFiles, chosen);
     refreshGrid();
 }
 
 void TMainForm::Button17Click()
 {
+    std::string chosen;
     try {
-        saveParametersWithDialog(m_model.gerber, *m_ui);
+        saveParametersWithDialog(m_model.gerber, *m_ui, &chosen);
     } catch (const PerlidoError& e) {
         m_ui->messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
     }
+    if (!chosen.empty()) rememberRecentFile(m_model.recentParameterFiles, chosen);
+}
+
+void TMainForm::fillRecentMenu()
+{
+    RecentMenu->clear();
+    const std::vector<std::string>& recent = m_model.recentParameterFiles;
+    if (recent.empty()) {
+        RecentMenu->addAction(QStringLiteral("（履歴はありません）"))->setEnabled(false);
+        return;
+    }
+    const QFontMetrics metrics(RecentMenu->font());
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const QString path = qs(recent[i]);
+        const QString text = QStringLiteral("&%1  %2").arg(i + 1 == 10 ? 0 : int(i + 1)).arg(
+            metrics.elidedText(path, Qt::ElideMiddle, 480).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = RecentMenu->addAction(text);
+        action->setToolTip(path);
+        connect(action, &QAction::triggered, this, [this, i] { loadRecentParameterFile(int(i)); });
+    }
+}
+
+void TMainForm::loadRecentParameterFile(int index)
+{
+    std::vector<std::string>& recent = m_model.recentParameterFiles;
+    if (m_jobRunning || index < 0 || std::size_t(index) >= recent.size()) return;
+    const std::string path = recent[std::size_t(index)];
+    if (!fileExists(path)) {
+        recent.erase(recent.begin() + index);
+        m_ui->messageDlg(path + " が見つかりません。最近使ったファイルの一覧から外しました。", MsgType::Warning,
+                         MsgButtons::Ok);
+        return;
+    }
+    try {
+        loadParameterFile(path, m_model.gerber, *m_ui);
+        rememberRecentFile(recent, path);
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
+    }
+    refreshGrid();
 }
 
 void TMainForm::Button8Click()
@@ -609,6 +712,7 @@ void TMainForm::Button14Click()
     FileDialogRequest request;
     request.title = kDrillSelectTitle;
     request.filter = kDrillFilter;
+    request.kind = FileKind::Drill;
     selectDrillFiles(drill, m_ui->openFilesDialog(request));
     refreshDrillLists();
 }
@@ -622,6 +726,7 @@ void TMainForm::ListBox1DblClick()
     request.title = kGerberSelectTitle;
     request.filter = kCompositionFilter;
     request.fileName = "";
+    request.kind = FileKind::Gerber;
     const std::optional<std::string> path = m_ui->openFileDialog(request);
     if (!path) return;
     setComposition(m_model.drill, index, *path);
@@ -634,9 +739,11 @@ void TMainForm::Button16Click()
     setJobRunning(true);
     {
         // The drill job reads a copy of the drill tab; the composed Gerber files use the
-        // program's Gerber input format and aperture table.
+        // program's aperture table and a copy of its Gerber input format, which the first
+        // RS-274X file's format then governs for the rest of the job only.
         DrillTab tab = m_model.drill;
-        GerberDrillComposer composer(*m_ui, m_model.gerberIn, m_model.apertures, m_model.gerber.regionFill);
+        GerberInFormat format = m_model.gerberIn;
+        GerberDrillComposer composer(*m_ui, format, m_model.apertures, m_model.gerber.regionFill);
         const DrillJobReport report = DrillJob(tab, m_model.drillIn, *m_ui, m_printer, &composer).run();
         finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
     }

@@ -12,13 +12,16 @@
 #include <array>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QToolButton;
 
 namespace perlido {
 
@@ -65,6 +68,8 @@ public:
     QPushButton* Button8 = nullptr;   // "ﾌｫｰﾏｯﾄ設定"
     QPushButton* Button9 = nullptr;   // "ｱﾊﾟｰﾁｬ"
     QPushButton* Button10 = nullptr;  // "ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ"
+    QToolButton* RecentButton = nullptr;  // beside it: the menu of recent parameter files
+    QMenu* RecentMenu = nullptr;
     QPushButton* Button17 = nullptr;  // "ﾊﾟﾗﾒｰﾀｾｰﾌﾞ"
     QPushButton* Button6 = nullptr;   // "ﾌﾟﾘﾝﾀ設定"
     QPushButton* Button7 = nullptr;   // "印  刷"
@@ -110,6 +115,14 @@ public:
     void previewGerberJob();
     void previewDrillJob();
 
+    // Keyboard shortcuts of the window: Ctrl+O chooses files on the current tab, Ctrl+P
+    // prints it, Ctrl+Shift+P previews it, F1 opens the help, Ctrl+Q quits as "終　了" does.
+    QAction* OpenAction = nullptr;
+    QAction* PrintAction = nullptr;
+    QAction* PreviewAction = nullptr;  // Ctrl+Shift+P: "プレビュー" of the tab shown
+    QAction* HelpAction = nullptr;
+    QAction* QuitAction = nullptr;
+
     // Handlers.
     void Button5Click();   // Gerber file selection
     void GridCellClick(int row, int column);
@@ -126,6 +139,11 @@ public:
     void ListBox1DblClick();
     void Button16Click();
     void finishOutput(bool printed);
+    // Loads entry index of the recent parameter files; a file gone since is dropped from
+    // the list with a message.
+    void loadRecentParameterFile(int index);
+    // The recent parameter files as the menu offers them.
+    void fillRecentMenu();
 
     // Shows the model again in every control.
     void refresh();
@@ -138,6 +156,7 @@ private:
     void buildTopBar();
     void buildGerberTab(QWidget* page);
     void buildDrillTab(QWidget* page);
+    void buildShortcuts();
     void readSettingsFile();
     void writeSettingsFile();
     void refreshGrid();

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -142,12 +143,14 @@ MsgResult QtUi::messageDlg(const std::string& text, MsgType type, MsgButtons but
     }
     box.setWindowTitle(QString::fromUtf8(messageCaption(type)));
     box.setText(qs(text));
-    if (buttons == MsgButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) {
+        const bool cancel = buttons == MsgButtons::YesNoCancel;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | (cancel ? QMessageBox::Cancel : QMessageBox::NoButton));
         box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        if (cancel) box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box.setEscapeButton(cancel ? QMessageBox::Cancel : QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -158,7 +161,9 @@ MsgResult QtUi::messageDlg(const std::string& text, MsgType type, MsgButtons but
     const int answer = box.exec();
     if (busy) QApplication::restoreOverrideCursor();
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
-    return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+    if (answer == QMessageBox::Yes) return MsgResult::Yes;
+    if (answer == QMessageBox::Cancel) return MsgResult::Cancel;
+    return MsgResult::No;
 }
 
 QPrintDialog& QtUi::printDialogFor(DesktopPrinter& printer)
@@ -236,7 +241,29 @@ void QtUi::prepare(QFileDialog& dialog, const FileDialogRequest& request)
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());
     if (request.defaultExtension) dialog.setDefaultSuffix(qs(*request.defaultExtension));
-    if (request.fileName) dialog.selectFile(qs(*request.fileName));
+    if (const std::optional<std::string> folder = folderFor(request.kind)) dialog.setDirectory(qs(*folder));
+    if (request.fileName) {
+        // Qt's selectFile passes over an empty name; the name box is emptied by hand.
+        if (request.fileName->empty()) {
+            if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->clear();
+        } else {
+            dialog.selectFile(qs(*request.fileName));
+        }
+    }
+}
+
+std::optional<std::string> DesktopUi::folderFor(FileKind kind) const
+{
+    if (!m_lastFolders || kind == FileKind::Other) return std::nullopt;
+    const auto it = m_lastFolders->find(kind);
+    if (it == m_lastFolders->end() || it->second.empty() || !QFileInfo(qs(it->second)).isDir()) return std::nullopt;
+    return it->second;
+}
+
+void DesktopUi::noteChosen(FileKind kind, const std::string& path)
+{
+    if (!m_lastFolders || kind == FileKind::Other) return;
+    (*m_lastFolders)[kind] = QFileInfo(qs(path)).absolutePath().toStdString();
 }
 
 QFileDialog& QtUi::openDialog()
@@ -281,6 +308,7 @@ std::vector<std::string> QtUi::openFilesDialog(const FileDialogRequest& request)
     std::vector<std::string> files;
     if (dialog.exec() != QDialog::Accepted) return files;
     for (const QString& f : dialog.selectedFiles()) files.push_back(QFileInfo(f).absoluteFilePath().toStdString());
+    if (!files.empty()) noteChosen(request.kind, files.front());
     return files;
 }
 
@@ -290,7 +318,9 @@ std::optional<std::string> QtUi::openFileDialog(const FileDialogRequest& request
     prepare(dialog, request);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return QFileInfo(dialog.selectedFiles().front()).absoluteFilePath().toStdString();
+    const std::string path = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath().toStdString();
+    noteChosen(request.kind, path);
+    return path;
 }
 
 std::optional<std::string> QtUi::saveFileDialog(const FileDialogRequest& request)
@@ -301,9 +331,11 @@ std::optional<std::string> QtUi::saveFileDialog(const FileDialogRequest& request
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         const QFileInfo chosen(dialog.selectedFiles().front());
         const std::string path = chosen.absoluteFilePath().toStdString();
-        if (!chosen.exists()) return path;
         const std::string question = chosen.fileName().toStdString() + " は既に存在します。\n上書きしますか?";
-        if (messageDlg(question, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes) return path;
+        if (!chosen.exists() || messageDlg(question, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes) {
+            noteChosen(request.kind, path);
+            return path;
+        }
         dialog.selectFile(chosen.fileName());
     }
 }

@@ -63,6 +63,19 @@ public:
     virtual int execModal(QDialog& dialog) = 0;
     // Offers a file to the desktop's viewer for its type.
     virtual void openWithDesktop(const std::string& path) = 0;
+    // Where the file dialogs find and note the last folder of each kind of file (owned by
+    // the caller; nullptr: no folder is offered or noted).
+    void setLastFolders(LastFolders* folders) { m_lastFolders = folders; }
+    LastFolders* lastFolders() const { return m_lastFolders; }
+
+protected:
+    // The folder offered first for a kind of file: its last folder when that still exists.
+    std::optional<std::string> folderFor(FileKind kind) const;
+    // Notes the folder of a chosen file as the last one of its kind.
+    void noteChosen(FileKind kind, const std::string& path);
+
+private:
+    LastFolders* m_lastFolders = nullptr;
 };
 
 class QtUi : public DesktopUi {

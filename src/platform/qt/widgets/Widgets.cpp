@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -106,13 +107,13 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        QString text = key->text();
-        if (key->key() == Qt::Key_Backspace) text = QStringLiteral("\b");
-        if (!text.isEmpty()) {
-            const QList<uint> codes = text.toUcs4();
-            for (uint c : codes)
-                if (!m_accepts(char32_t(c))) return true;  // discarded
-        }
+        // Backspace counts as a character. Other keys whose text is a control code
+        // (Delete, Enter, Escape, Tab, Ctrl+A, Ctrl+C ...) produce no character: they
+        // pass, as do the arrows, Home and End, which have no text at all.
+        if (key->key() == Qt::Key_Backspace) return !m_accepts(U'\b') || QObject::eventFilter(watched, event);
+        const QList<uint> codes = key->text().toUcs4();
+        for (uint c : codes)
+            if (c >= 0x20 && c != 0x7f && !m_accepts(char32_t(c))) return true;  // discarded
     }
     return QObject::eventFilter(watched, event);
 }
@@ -161,8 +162,10 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool selected = option.state & QStyle::State_Selected;
     if (selected) painter->fillRect(option.rect, option.palette.highlight());
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    const QRect text = option.rect.adjusted(2, 0, 0, 0);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    const QRect box = option.rect.adjusted(2, 0, 0, 0);
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (m_elide != Qt::ElideNone) text = QFontMetrics(option.font).elidedText(text, m_elide, box.width() - 1);
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter->restore();
 }
 

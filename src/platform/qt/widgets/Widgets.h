@@ -46,7 +46,8 @@ private:
 };
 
 // Discards every key that produces a character the predicate refuses (backspace counts as
-// a character), silently; keys without a character (arrows, Delete) pass.
+// a character), silently; keys that produce no character (arrows, Home, End, Delete,
+// Enter, Escape, Ctrl+ shortcuts) pass, so editing and selection work.
 class KeyFilter : public QObject {
     Q_OBJECT
 public:
@@ -83,12 +84,17 @@ private:
 };
 
 // Draws grid cells as the program's string grids do: the text 2 pixels in from the
-// left, vertically centred, cut at the cell's edge rather than shortened with an ellipsis.
+// left, vertically centred, cut at the cell's edge (Qt::ElideNone) or shortened with "…"
+// where elide says (only the drawing: the cell's text is not changed).
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit GridCellDelegate(QObject* parent, Qt::TextElideMode elide = Qt::ElideNone)
+        : QStyledItemDelegate(parent), m_elide(elide) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    Qt::TextElideMode m_elide;
 };
 
 inline QString qs(const std::string& text) { return QString::fromUtf8(text.c_str()); }
