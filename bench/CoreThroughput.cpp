@@ -45,7 +45,7 @@ public:
     void setOrientation(Orientation o) override { geometry.orientation = o; }
     void setTitle(const std::string&) override {}
     void beginDoc() override { open = true; }
-    void endDoc() override { open = false; }
+    bool endDoc() override { open = false; return true; }
     void abort() override { open = false; }
     bool printing() const override { return open; }
     Canvas& canvas() override { return canvasImpl; }

@@ -2,7 +2,10 @@
 #include "app/CommandOptions.h"
 
 #include "platform/Convert.h"
+#include "platform/OutputFile.h"
 #include "platform/PageGeometry.h"
+
+#include <sys/stat.h>
 
 namespace perlido {
 
@@ -57,9 +60,12 @@ std::string outputUsageText()
   --printer NAME     CUPS のプリンタ（キュー）に印刷
   --paper A4|A3|Letter   用紙（既定 A4）
   --dpi N            解像度（既定 600）
+  --quiet, -q        進行状況を表示しない
 
-メッセージは標準エラー出力に出ます。失敗したときの終了コードは 1、
-コマンドラインの誤りは 2 です。
+メッセージと進行状況は標準エラー出力に出ます（端末では 1 行の進行表示）。
+出力ファイルは全ページを書き終えてから置き換わり、失敗や中断では元のファイルが残ります。
+終了コード: 0 全ページを印刷、3 中止されたページがある、1 失敗、
+2 コマンドラインの誤り、130 Ctrl+C で中断（出力なし）。
 )";
 }
 
@@ -127,6 +133,8 @@ bool outputOption(OptionReader& r, OutputSpec& output)
     } else if (name == "--printer") {
         output.kind = OutputSpec::Kind::Printer;
         r.value(output.target);
+    } else if (name == "--quiet" || name == "-q") {
+        output.quiet = true;
     } else if (name == "--paper") {
         if (!r.value(v)) return true;
         const PaperSize* paper = findPaper(v);
@@ -141,6 +149,32 @@ bool outputOption(OptionReader& r, OutputSpec& output)
         return false;
     }
     return true;
+}
+
+std::optional<std::string> outputOverInput(const OutputSpec& output, const std::vector<std::string>& inputs)
+{
+    if (output.kind == OutputSpec::Kind::Printer) return std::nullopt;
+    struct stat target;
+    const bool targetExists = ::stat(output.target.c_str(), &target) == 0;
+    for (const std::string& input : inputs) {
+        struct stat in;
+        if (input.empty() || ::stat(input.c_str(), &in) != 0) continue;
+        if (output.kind == OutputSpec::Kind::Pdf) {
+            if (sameFile(output.target, input)) return input;
+            continue;
+        }
+        // PNG: the page files of the folder are replaced or removed.
+        const std::size_t slash = input.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : input.substr(0, slash == 0 ? 1 : slash);
+        const std::string name = input.substr(slash == std::string::npos ? 0 : slash + 1);
+        struct stat inFolder;
+        if (!targetExists || ::stat(folder.c_str(), &inFolder) != 0) continue;
+        const bool pageName = name.size() >= 12 && name.compare(0, 5, "page-") == 0 &&
+                              name.compare(name.size() - 4, 4, ".png") == 0 &&
+                              name.find_first_not_of("0123456789", 5) == name.size() - 4;
+        if (pageName && inFolder.st_dev == target.st_dev && inFolder.st_ino == target.st_ino) return input;
+    }
+    return std::nullopt;
 }
 
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& o, GerberInFormat f)

@@ -46,6 +46,7 @@ struct OutputSpec {
     std::string target = "perlido.pdf";  // PDF file, PNG folder or printer queue
     std::string paper = "A4";
     int dpi = 600;
+    bool quiet = false;  // no progress on the terminal
 };
 
 class OptionReader {
@@ -122,6 +123,10 @@ std::string outputUsageText();
 bool pageOption(OptionReader& reader, PageOptions& page);
 bool gerberInputOption(OptionReader& reader, GerberInputOptions& input);
 bool outputOption(OptionReader& reader, OutputSpec& output);
+
+// The input among inputs that the output would overwrite: the PDF file itself, or for PNG
+// pages a page file (page-NNN.png) in the output folder. Nothing for a print queue.
+std::optional<std::string> outputOverInput(const OutputSpec& output, const std::vector<std::string>& inputs);
 
 // The input format for a command: the settings' format with the command's own choices.
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& options, GerberInFormat format);

@@ -8,6 +8,8 @@
 #include "drill/DrillTab.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
+#include "platform/InputSpool.h"
 #include "platform/PageGeometry.h"
 #include "platform/Paths.h"
 
@@ -123,9 +125,32 @@ DrillInFormat drillCommandInputFormat(const DrillCommandOptions& o, const AppSet
     return f;
 }
 
+int drillExitCode(const DrillJobReport& report)
+{
+    switch (report.outcome) {
+    case DrillJobReport::Outcome::Failed: return ExitFailed;
+    case DrillJobReport::Outcome::Interrupted: return ExitInterrupted;
+    case DrillJobReport::Outcome::Cancelled: return ExitPagesAbandoned;
+    case DrillJobReport::Outcome::Finished: return report.drawingPagesAbandoned > 0 ? ExitPagesAbandoned : ExitOk;
+    case DrillJobReport::Outcome::DialogCancelled: return ExitOk;
+    }
+    return ExitFailed;
+}
+
 int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder, Printer& printer, Ui& ui,
                     DrillJobReport* reportOut)
 {
+    // An output that would overwrite an input is refused before anything is read.
+    std::vector<std::string> inputs{o.gerber.apt, o.gerber.gap};
+    if (!o.gerber.apt.empty()) inputs.push_back(macroLibraryName(o.gerber.apt));
+    for (const DrillCommandOptions::File& file : o.files) {
+        inputs.push_back(file.drill);
+        inputs.push_back(file.gerber);
+    }
+    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
+        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
+        return ExitUsage;
+    }
     const AppSettings settings = commandSettings(startFolder, ui);
     const DrillInFormat drillFormat = drillCommandInputFormat(o, settings);
     GerberInFormat gerberFormat = applyGerberInputOptions(o.gerber, settings.gerberIn);
@@ -135,8 +160,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
             if (!o.gerber.apt.empty()) loadTableFile(table, ui, o.gerber.apt);
             if (!o.gerber.gap.empty()) importGapReporting(table, ui, o.gerber.gap);
         } catch (const PerlidoError& e) {
-            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
-                          MsgType::Error, MsgButtons::Ok);
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
             return ExitFailed;
         }
     }
@@ -145,6 +169,18 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     for (const DrillCommandOptions::File& file : o.files) {
         tab.drillFiles.push_back(fullPath(file.drill));
         tab.compositionList.push_back(file.gerber.empty() ? std::string() : fullPath(file.gerber));
+    }
+    // A pipe is read once, into a temporary file, as the job reads each file twice.
+    InputSpool spool;
+    try {
+        for (std::size_t i = 0; i < tab.drillFiles.size(); ++i) {
+            spool.add(tab.drillFiles[i], [&] { return ui.stopRequested(); });
+            if (!tab.compositionList[i].empty()) spool.add(tab.compositionList[i], [&] { return ui.stopRequested(); });
+        }
+    } catch (const PerlidoError& e) {
+        if (ui.stopRequested()) return ExitInterrupted;
+        ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
+        return ExitFailed;
     }
     tab.scaleGiven = o.scaleGiven;
     tab.scaleText = o.scale;
@@ -156,11 +192,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     GerberDrillComposer composer(ui, gerberFormat, table, o.gerber.hatch ? RegionFill::Hatch : RegionFill::Solid);
     const DrillJobReport report = DrillJob(tab, drillFormat, ui, printer, &composer).run();
     if (reportOut) *reportOut = report;
-    switch (report.outcome) {
-    case DrillJobReport::Outcome::Failed:
-    case DrillJobReport::Outcome::Ended: return ExitFailed;
-    default: return ExitOk;
-    }
+    return drillExitCode(report);
 }
 
 }  // namespace perlido

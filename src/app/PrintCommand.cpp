@@ -11,6 +11,8 @@
 #include "job/GerberTab.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
+#include "platform/InputSpool.h"
 #include "platform/PageGeometry.h"
 #include "platform/Strings.h"
 
@@ -152,9 +154,30 @@ AppSettings commandSettings(const std::string& startFolder, Ui& ui)
     return settings;
 }
 
+int gerberExitCode(const GerberJobReport& report)
+{
+    switch (report.outcome) {
+    case GerberJobReport::Outcome::Failed: return ExitFailed;
+    case GerberJobReport::Outcome::Interrupted: return ExitInterrupted;
+    case GerberJobReport::Outcome::Cancelled: return ExitPagesAbandoned;
+    case GerberJobReport::Outcome::Finished: return report.pagesAbandoned > 0 ? ExitPagesAbandoned : ExitOk;
+    case GerberJobReport::Outcome::DialogCancelled: return ExitOk;
+    }
+    return ExitFailed;
+}
+
 int runGerberCommand(const GerberCommandOptions& o, const std::string& startFolder, Printer& printer, Ui& ui,
                      GerberJobReport* reportOut)
 {
+    // An output that would overwrite an input is refused before anything is read.
+    std::vector<std::string> inputs;
+    for (const std::string& f : o.files) inputs.push_back(f);
+    for (const std::string* f : {&o.apt, &o.gap, &o.prm}) inputs.push_back(*f);
+    if (!o.apt.empty()) inputs.push_back(macroLibraryName(o.apt));
+    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
+        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
+        return ExitUsage;
+    }
     const AppSettings settings = commandSettings(startFolder, ui);
     GerberInFormat format = applyGerberInputOptions(o, settings.gerberIn);
     ApertureTable table;
@@ -163,8 +186,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
             if (!o.apt.empty()) loadTableFile(table, ui, o.apt);
             if (!o.gap.empty()) importGapReporting(table, ui, o.gap);
         } catch (const PerlidoError& e) {
-            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
-                          MsgType::Error, MsgButtons::Ok);
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
             return ExitFailed;
         }
     }
@@ -179,8 +201,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
         try {
             if (loadParameterFile(o.prm, tab, ui) != ParameterLoadResult::Loaded) return ExitFailed;
         } catch (const PerlidoError& e) {
-            ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"),
-                          MsgType::Error, MsgButtons::Ok);
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
             return ExitFailed;
         }
     }
@@ -188,6 +209,23 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
         const std::string path = fullPath(o.files[i]);
         tab.paths[i + 1] = path;
         tab.cell(int(i) + 1, GerberTab::ColFileName) = fileNamePart(path);
+    }
+    if (!o.prm.empty()) {
+        const std::vector<std::string> gridFiles(tab.paths.begin(), tab.paths.end());
+        if (const std::optional<std::string> same = outputOverInput(o.output, gridFiles)) {
+            ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
+            return ExitUsage;
+        }
+    }
+    // A pipe is read once, into a temporary file, as the job reads each file twice.
+    InputSpool spool;
+    try {
+        for (const std::string& path : tab.paths)
+            if (!path.empty()) spool.add(path, [&] { return ui.stopRequested(); });
+    } catch (const PerlidoError& e) {
+        if (ui.stopRequested()) return ExitInterrupted;
+        ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
+        return ExitFailed;
     }
     tab.scaleGiven = o.scaleGiven;
     tab.scaleText = o.scale;
@@ -201,8 +239,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     GerberJob job(tab, format, table, ui, printer, params);
     const GerberJobReport report = job.run();
     if (reportOut) *reportOut = report;
-    if (report.outcome == GerberJobReport::Outcome::Failed || report.stoppedByFormatCheck) return ExitFailed;
-    return ExitOk;
+    return gerberExitCode(report);
 }
 
 }  // namespace perlido

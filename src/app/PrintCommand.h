@@ -33,8 +33,12 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 
-// Exit codes of perlido-print.
-enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+// Exit codes of perlido-print: every page printed, a failure, a wrong command line, pages
+// abandoned (a cancel, an aperture question answered No), stopped by Ctrl+C.
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitPagesAbandoned = 3, ExitInterrupted = 130 };
+
+// The exit code of a Gerber job's report.
+int gerberExitCode(const GerberJobReport& report);
 
 // What a command starts from: Perlido.INI of startFolder when it exists (its input format
 // and row colours), else the built-in values.

@@ -5,6 +5,7 @@
 #include "aperture/GapImport.h"
 #include "aperture/TablePrintout.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 
 #include <strings.h>
 
@@ -24,6 +25,11 @@ int runTableCommand(const GerberCommandOptions& o, Printer& printer, Ui& ui, int
     if (o.files.empty()) return ExitUsage;
     ApertureTable table;
     const std::string& file = o.files[0];
+    const std::vector<std::string> inputs{file, isGapFileName(file) ? std::string() : macroLibraryName(file)};
+    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
+        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
+        return ExitUsage;
+    }
     try {
         if (isGapFileName(file))
             importGapReporting(table, ui, file);
@@ -31,8 +37,7 @@ int runTableCommand(const GerberCommandOptions& o, Printer& printer, Ui& ui, int
             loadTableFile(table, ui, file);
         if (printApertureTable(table, ui, printer, pagesOut) != TablePrintResult::Printed) return ExitFailed;
     } catch (const PerlidoError& e) {
-        ui.messageDlg(e.what() + (e.context().empty() ? std::string() : " (" + e.context() + ")"), MsgType::Error,
-                      MsgButtons::Ok);
+        ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
         return ExitFailed;
     }
     return ExitOk;

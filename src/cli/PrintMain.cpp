@@ -6,6 +6,7 @@
 #include "app/TableCommand.h"
 #include "app/TerminalUi.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/qt/OutputPrinters.h"
 
 #include <functional>
@@ -40,28 +41,45 @@ std::string currentFolder()
 // What a job run reports to the frame below.
 struct JobOutcome {
     int pagesPrinted = 0;
-    std::string errorContext;
 };
 
-// Makes the printer of the command, runs the job on it and completes the output.
-int printWith(int argc, char** argv, const OutputSpec& output,
+// The terminal's Ui: a progress line on a terminal, plain lines otherwise, none when quiet.
+// The files are shown in messages as the user named them.
+TerminalUi makeUi(const GerberInputOptions& input, const OutputSpec& output, const std::vector<std::string>& files)
+{
+    const TerminalUi::Progress progress = output.quiet              ? TerminalUi::Progress::None
+                                          : ::isatty(STDERR_FILENO) ? TerminalUi::Progress::Line
+                                                                    : TerminalUi::Progress::PlainLines;
+    TerminalUi ui(std::cerr, input.answerYes, progress);
+    for (const std::string& file : files)
+        if (!file.empty()) ui.nameFile(fullPath(file), file);
+    return ui;
+}
+
+// Makes the printer of the command, runs the job on it and completes the output. Ctrl+C
+// drops the output and ends the command with 130.
+int printWith(int argc, char** argv, const OutputSpec& output, TerminalUi& ui,
               const std::function<int(OutputPrinter&, JobOutcome&)>& job)
 {
+    TerminalUi::catchInterrupt();
     try {
         QtPrintSession session(argc, argv);
         std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(output));
         JobOutcome outcome;
         const int code = job(*printer, outcome);
-        if (!outcome.errorContext.empty()) std::cerr << "  ファイル: " << outcome.errorContext << std::endl;
+        if (ui.stopRequested()) {
+            printer->discard();
+            ui.hidePrinting();
+            std::cerr << "中断しました。出力は書き込まれていません。" << std::endl;
+            return ExitInterrupted;
+        }
         printer->finish();
         for (const std::string& out : printer->outputs()) std::cerr << "出力: " << out << std::endl;
         if (outcome.pagesPrinted == 0 && code == ExitOk)
             std::cerr << "印刷されたページはありません。" << std::endl;
         return code;
     } catch (const PerlidoError& e) {
-        std::cerr << "エラー: " << e.what();
-        if (!e.context().empty()) std::cerr << " (" << e.context() << ")";
-        std::cerr << std::endl;
+        std::cerr << "エラー: " << describeError(e, ui.shownPath(e.context())) << std::endl;
         return ExitFailed;
     }
 }
@@ -82,12 +100,16 @@ int drillMain(int argc, char** argv, const std::vector<std::string>& args)
     }
     if (command.action == DrillCommandLine::Action::Invalid) return usageError(command.error);
     const DrillCommandOptions& options = command.drill;
-    TerminalUi ui(std::cerr, options.gerber.answerYes);
-    return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
+    std::vector<std::string> files;
+    for (const DrillCommandOptions::File& file : options.files) {
+        files.push_back(file.drill);
+        files.push_back(file.gerber);
+    }
+    TerminalUi ui = makeUi(options.gerber, options.output, files);
+    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, JobOutcome& outcome) {
         DrillJobReport report;
         const int code = runDrillCommand(options, currentFolder(), printer, ui, &report);
         outcome.pagesPrinted = report.drawingPagesPrinted + report.toolTablePagesPrinted;
-        outcome.errorContext = report.errorContext;
         return code;
     });
 }
@@ -106,16 +128,17 @@ int main(int argc, char** argv)
     if (command.action == CommandLine::Action::Invalid) return usageError(command.error);
 
     const GerberCommandOptions& options = command.gerber;
-    TerminalUi ui(std::cerr, options.answerYes);
+    std::vector<std::string> files = options.files;
+    files.push_back(options.prm);
+    TerminalUi ui = makeUi(options, options.output, files);
     if (command.action == CommandLine::Action::Table)
-        return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
+        return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, JobOutcome& outcome) {
             return runTableCommand(options, printer, ui, &outcome.pagesPrinted);
         });
-    return printWith(argc, argv, options.output, [&](OutputPrinter& printer, JobOutcome& outcome) {
+    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, JobOutcome& outcome) {
         GerberJobReport report;
         const int code = runGerberCommand(options, currentFolder(), printer, ui, &report);
         outcome.pagesPrinted = report.pagesPrinted;
-        outcome.errorContext = report.errorContext;
         return code;
     });
 }

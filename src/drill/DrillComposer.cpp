@@ -8,9 +8,13 @@
 #include "gerber/Interpreter.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/Extents.h"
+#include "platform/Errors.h"
+#include "platform/InputSpool.h"
 #include "render/Renderer.h"
 #include "platform/Paths.h"
 #include "platform/Ui.h"
+
+#include <sys/stat.h>
 
 namespace perlido {
 
@@ -65,16 +69,11 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
     input.compositionExtents = m_state->ctx.rules.ownExtentsPass;
     const ExtentsResult extents = runExtentsPass(input, m_format, number, false, poll);
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
-        m_ui.hidePrinting();
         out.outcome = ComposeMeasure::Outcome::EndCommand;
         return out;
     }
-    if (extents.outcome == ExtentsResult::Outcome::NotRs274x) {
-        m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
-        m_ui.hidePrinting();
-        out.outcome = ComposeMeasure::Outcome::EndCommand;
-        return out;
-    }
+    // The job's failure path shows the message and ends the command.
+    if (extents.outcome == ExtentsResult::Outcome::NotRs274x) throw PerlidoError(kNotRs274xMessage, gerberPath);
     if (extents.parameterSeen) {
         m_table.setFileField("");
         m_table.clearAll();
@@ -98,8 +97,16 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     Rs274xParameters params(m_table, m_format, !ctx.rules.leaveTableFileField, ctx.rules.keepMacroCommentLines);
     Renderer renderer(ctx, canvas);
     GerberInterpreter interpreter(ctx, renderer, poll, params);
-    if (interpreter.run(in) != PassResult::Completed) return false;
-    renderer.flush();
+    struct stat st;
+    poll.beginPhase(JobProgress::Phase::Reading,
+                    ::stat(readablePath(gerberPath).c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0);
+    if (readingFile(gerberPath, in, [&] { return interpreter.run(in); }) != PassResult::Completed) return false;
+    try {
+        if (!renderer.flush(&poll)) return false;
+    } catch (const PerlidoError& e) {
+        if (!e.context().empty()) throw;
+        throw PerlidoError(e.what(), gerberPath);
+    }
     canvas.brush.color = kBlack;
     canvas.brush.style = BrushStyle::Clear;
     canvas.pen.color = kBlack;

@@ -9,11 +9,11 @@
 //    rules: when the format is RS-274X every "%" starts a parameter that runs to the next
 //    "*" (line breaks and "%" dropped), only parameters beginning with FS or MO are applied
 //    and count as seen, and coordinate texts of exactly "0" take part in the extents. When
-//    the format is RS-274X and no FS or MO was seen, it shows the error box
+//    the format is RS-274X and no FS or MO was seen, it throws PerlidoError with
 //    "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。"
-//    itself and returns EndCommand; a cancel seen during the pass also returns EndCommand
-//    (no message). When a parameter was seen it empties the aperture table as the Gerber job
-//    does. Otherwise it returns the file's extents in millimetres, unscaled.
+//    (the job's failure path shows it and ends the command); a cancel seen during the pass
+//    returns EndCommand (no message of its own). When a parameter was seen it empties the
+//    aperture table as the Gerber job does. Otherwise it returns the file's extents in millimetres, unscaled.
 //  - draw() is called with the drawing page open and the title printed, the canvas holding a
 //    solid black brush, a black pen of width 1 in copy mode. It opens the file, runs the
 //    Gerber drawing pass with the given mapping (Scale, MmPerPixelX/Y, OffsetX/Y, FlipBase;

@@ -9,8 +9,11 @@
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "job/Placement.h"
+#include "job/JobEnding.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/InputSpool.h"
+#include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/Printer.h"
 #include "platform/Ui.h"
@@ -19,6 +22,8 @@
 #include <cmath>
 #include <new>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace perlido {
 
@@ -157,12 +162,19 @@ private:
     int m_markSize;
 };
 
+std::uint64_t fileSize(const std::string& path)
+{
+    struct stat st;
+    return ::stat(readablePath(path).c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+}
+
 // One run of the command; lives inside DrillJob::run.
 class CommandRun {
 public:
     CommandRun(const DrillTab& tab, const DrillInFormat& format, Ui& ui, Printer& printer,
-               DrillComposer* composer, DrillJobReport& report)
-        : m_tab(tab), m_format(format), m_ui(ui), m_printer(printer), m_composer(composer), m_report(report) {}
+               DrillComposer* composer, DrillJobReport& report, JobProgress& progress, CancelPoll& watch)
+        : m_tab(tab), m_format(format), m_ui(ui), m_printer(printer), m_composer(composer), m_report(report),
+          m_progress(progress), m_watch(watch) {}
 
     void run();
 
@@ -178,6 +190,8 @@ private:
     Printer& m_printer;
     DrillComposer* m_composer;
     DrillJobReport& m_report;
+    JobProgress& m_progress;
+    CancelPoll& m_watch;
 
     DrillPageMetrics m_page;  // portrait, unswapped
     DrillToolTables m_tables;
@@ -206,9 +220,12 @@ void CommandRun::run()
     c.font.pointSize = kFontPoints;
 
     m_tables.clearSizeTexts();
+    m_progress.pages = int(m_tab.drillFiles.size()) * 2;
     for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
         if (runFile(i) == Next::EndCommand) {
-            m_report.outcome = DrillJobReport::Outcome::Ended;
+            if (m_report.outcome == DrillJobReport::Outcome::Finished)
+                m_report.outcome = m_ui.stopRequested() ? DrillJobReport::Outcome::Interrupted
+                                                        : DrillJobReport::Outcome::Cancelled;
             break;
         }
     }
@@ -244,12 +261,11 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         // file being read.
         m_report.errorContext = gerber;
         m_ui.showPrinting(fileNamePart(gerber) + kPrinting);
-        CancelPoll measurePoll(m_ui);
+        m_progress.file = fileNamePart(gerber);
+        CancelPoll measurePoll(m_ui, &m_progress);
+        measurePoll.beginPhase(JobProgress::Phase::Measuring, fileSize(gerber));
         const ComposeMeasure measured = m_composer->measure(gerber, measurePoll);
-        if (measured.outcome == ComposeMeasure::Outcome::EndCommand) {
-            m_ui.hidePrinting();
-            return Next::EndCommand;
-        }
+        if (measured.outcome == ComposeMeasure::Outcome::EndCommand) return Next::EndCommand;
         if (measured.outcome == ComposeMeasure::Outcome::Ready) {
             composed = true;
             map = place(measured.extents, page);
@@ -261,7 +277,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             c.brush.color = kBlack;
             c.font.color = kWhite;
             if (m_tab.printTitle) c.textOut(1, 1, drillTitle(path, map.scale));
-            CancelPoll drawPoll(m_ui);
+            ++m_progress.page;
+            CancelPoll drawPoll(m_ui, &m_progress);
             // The Gerber file in a tint under the black marks: a mark on copper shows as
             // well as one on bare paper.
             TintedCanvas tinted(c, kComposedInk);
@@ -276,6 +293,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
 
     m_report.errorContext = path;
     m_ui.showPrinting(fileNamePart(path) + kPrinting);
+    m_progress.file = fileNamePart(path);
     // What the file's header says about its format: the format to read it with when the
     // header is to be used, a warning when it disagrees with the setting that is used.
     DrillInFormat format = m_format;
@@ -295,12 +313,12 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     const DrillNumberFormat number = deriveDrillNumbers(format);
     if (!composed) {
         ByteReader in(path);
-        CancelPoll poll(m_ui);
+        CancelPoll poll(m_ui, &m_progress);
+        poll.beginPhase(JobProgress::Phase::Measuring, fileSize(path));
         DrillExtents extents;
-        if (runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents) == DrillPassResult::Cancelled) {
-            m_ui.hidePrinting();
-            return Next::EndCommand;
-        }
+        const DrillPassResult measured = readingFile(
+            path, in, [&] { return runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents); });
+        if (measured == DrillPassResult::Cancelled) return Next::EndCommand;
         map = place(extents, page);
     }
     const int markSize = drillMarkSize(map.scale, page.mmPerPixelX);
@@ -310,6 +328,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_printer.setTitle(fileNamePart(path));
         if (!composed) {
             m_printer.beginDoc();
+            ++m_progress.page;
             if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, drillTitle(path, map.scale));
         }
         if (abandoned) {
@@ -317,33 +336,49 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             m_state.gCode.clear();
         } else {
             MarkSink sink(m_printer.canvas(), map, markSize);
-            CancelPoll poll(m_ui);
+            CancelPoll poll(m_ui, &m_progress);
+            poll.beginPhase(JobProgress::Phase::Reading, fileSize(path));
             DrillHitPass pass(format, number, m_tables, m_state);
-            if (pass.run(in, poll, sink) == DrillPassResult::Cancelled) {
+            if (readingFile(path, in, [&] { return pass.run(in, poll, sink); }) == DrillPassResult::Cancelled) {
                 m_printer.abort();
                 abandoned = true;
             }
         }
     }
-    if (abandoned) {
+    if (abandoned || !m_printer.endDoc()) {
         ++m_report.drawingPagesAbandoned;
+        m_report.abandonedPages.push_back(path);
+        // Ctrl+C ends the whole command; the button only gives up the page.
+        if (m_ui.stopRequested()) {
+            m_report.outcome = DrillJobReport::Outcome::Interrupted;
+            return Next::EndCommand;
+        }
     } else {
-        m_printer.endDoc();
         ++m_report.drawingPagesPrinted;
+        m_report.printedPages.push_back(path);
     }
 
     // The tool table cannot be cancelled. Each of its pages is a print document of its own,
     // as every page of a job is; they follow one another in the same print job.
+    m_printer.setWatch(nullptr);
     const int tablePages = toolTablePageCount(m_tables);
     for (int p = 0; p < tablePages; ++p) {
+        ++m_progress.page;
         m_printer.beginDoc();
         printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;
+        m_report.printedPages.push_back(path + " のツール表");
     }
+    m_printer.setWatch(&m_watch);
 
+    // One output for all files is complete before the last file's end message.
+    const bool last = index + 1 == m_tab.drillFiles.size();
+    if (last) m_printer.finish();
     m_ui.hidePrinting();
-    m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);
+    std::string message = kEndMessage;
+    if (abandoned) message += "\n" + pagesLine({path + " のツール表"}, {path});
+    m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
     ++m_report.filesDone;
     return Next::Continue;
 }
@@ -363,22 +398,48 @@ DrillJobReport DrillJob::run()
         report.outcome = DrillJobReport::Outcome::DialogCancelled;
         return report;
     }
-    auto fail = [&](const std::string& message, const std::string& context) {
+    JobProgress progress;
+    CancelPoll watch(m_ui, &progress);
+    m_printer.setWatch(&watch);
+    auto fail = [&](const PerlidoError& e) {
+        if (m_ui.stopRequested()) {
+            if (m_printer.printing()) m_printer.abort();
+            m_printer.discard();
+            report.outcome = DrillJobReport::Outcome::Interrupted;
+            return;
+        }
         // Pages already finished stay printed; the page being drawn is given up.
-        if (m_printer.printing()) m_printer.abort();
-        m_ui.hidePrinting();
         report.outcome = DrillJobReport::Outcome::Failed;
-        report.error = message;
-        if (!context.empty()) report.errorContext = context;
-        m_ui.messageDlg(message, MsgType::Error, MsgButtons::Ok);
+        if (!e.context().empty()) report.errorContext = e.context();
+        report.error = endJobWithFailure(e, m_printer, m_ui);
     };
     try {
-        CommandRun(m_tab, m_format, m_ui, m_printer, m_composer, report).run();
+        // An output that would replace one of the files to print is refused before any is read.
+        for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i)
+            for (const std::string* path : {&m_tab.drillFiles[i], &m_tab.composition(i)})
+                if (sameFile(m_printer.outputFile(), *path)) throw PerlidoError(outputOverInputMessage(*path));
+        CommandRun(m_tab, m_format, m_ui, m_printer, m_composer, report, progress, watch).run();
+        if (report.outcome == DrillJobReport::Outcome::Interrupted) {
+            m_printer.discard();
+        } else {
+            // The last file completed the output before its end message.
+            if (report.filesDone < int(m_tab.drillFiles.size())) m_printer.finish();
+            m_ui.hidePrinting();
+            if (report.outcome == DrillJobReport::Outcome::Cancelled) {
+                const std::string message =
+                    report.printedPages.empty()
+                        ? cancelledBeforeAnyPageMessage()
+                        : "印刷を中止しました。\n" + pagesLine(report.printedPages, report.abandonedPages);
+                m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
+            }
+        }
     } catch (const PerlidoError& e) {
-        fail(e.what(), e.context());
+        fail(e);
     } catch (const std::bad_alloc&) {
-        fail("メモリが不足しています", {});
+        fail(PerlidoError("メモリが不足しています"));
     }
+    m_printer.setWatch(nullptr);
+    m_ui.hidePrinting();
     return report;
 }
 

@@ -20,9 +20,11 @@ class Ui;
 
 struct DrillJobReport {
     enum class Outcome {
-        Finished,         // every drill file was walked (drawing pages may have been cancelled)
+        Finished,         // every drill file was walked and the output is complete (drawing
+                          // pages may have been abandoned)
         DialogCancelled,  // the print dialog was cancelled: nothing printed, no message
-        Ended,            // a cancel in an extents pass, or the composition, ended the command
+        Cancelled,        // a cancel in an extents pass ended the command
+        Interrupted,      // the command was stopped (Ctrl+C): nothing was output, no message
         Failed,           // a failure ended the command; its message was shown
     };
     Outcome outcome = Outcome::Finished;
@@ -30,8 +32,10 @@ struct DrillJobReport {
     int drawingPagesPrinted = 0;
     int drawingPagesAbandoned = 0;
     int toolTablePagesPrinted = 0;
+    std::vector<std::string> printedPages;    // the pages printed, named by their files
+    std::vector<std::string> abandonedPages;  // the drawing pages abandoned
     std::vector<std::string> warnings;  // one per file whose header disagrees with the format
-    std::string error;               // the message of a failure
+    std::string error;               // the message of a failure, as shown
     std::string errorContext;        // the file it concerns, when known
 };
 

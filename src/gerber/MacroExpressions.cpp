@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void notANumber(const std::string& text)
 {
-    throw PerlidoError("'" + text + "' は正しい浮動小数点値ではありません");
+    throw PerlidoError("'" + quoteInput(text) + "' は正しい浮動小数点値ではありません");
 }
 
 bool isNumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
@@ -46,7 +46,7 @@ double evaluateLeftToRight(const std::string& text, ExpressionKind kind)
         case '+': result += value; break;
         case '-': result -= value; break;
         case '/':
-            if (value == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + text);
+            if (value == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + quoteInput(text));
             result /= value;
             break;
         }
@@ -90,7 +90,7 @@ private:
             ++m_pos;
             const double r = factor();
             if (c == '/') {
-                if (r == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + m_text);
+                if (r == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + quoteInput(m_text));
                 v /= r;
             } else {
                 v *= r;

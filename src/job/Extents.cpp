@@ -3,6 +3,7 @@
 
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
+#include "platform/InputSpool.h"
 #include "gerber/Coordinates.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -20,7 +21,7 @@ int firstReadSlot(const std::array<std::string, 17>& paths)
         const std::string& p = paths[std::size_t(slot)];
         if (p.empty()) continue;
         struct stat st;
-        if (::stat(p.c_str(), &st) != 0) throwFileError(p, errno);
+        if (::stat(readablePath(p).c_str(), &st) != 0) throwFileError(p, errno);
         const long long size = st.st_size;
         if (best == 0 || size < bestSize) {
             best = slot;
@@ -92,18 +93,20 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
     m_inBlock = false;
     m_x = Axis();
     m_y = Axis();
-    for (;;) {
-        const int c = next();
-        if (c == ByteReader::kEnd) break;
-        if (c == '%') {
-            if (!firstRead) m_inBlock = !m_inBlock;  // the other files only step over blocks
-            else if (m_format.format == GerberFormat::RS274X) m_composition ? compositionParameter() : parameterBlock();
-            continue;
+    readingFile(path, in, [&] {
+        for (;;) {
+            const int c = next();
+            if (c == ByteReader::kEnd) break;
+            if (c == '%') {
+                if (!firstRead) m_inBlock = !m_inBlock;  // the other files only step over blocks
+                else if (m_format.format == GerberFormat::RS274X) m_composition ? compositionParameter() : parameterBlock();
+                continue;
+            }
+            if (m_inBlock) continue;
+            if (c == 'G') gCode();
+            else if (c == 'X' || c == 'Y') value(char(c));
         }
-        if (m_inBlock) continue;
-        if (c == 'G') gCode();
-        else if (c == 'X' || c == 'Y') value(char(c));
-    }
+    });
     m_in = nullptr;
     return !m_cancelled;
 }

@@ -9,13 +9,18 @@
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
+#include "job/JobEnding.h"
 #include "platform/ColourNames.h"
 #include "render/Renderer.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/InputSpool.h"
+#include "platform/OutputFile.h"
 
 #include <algorithm>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace perlido {
 
@@ -41,10 +46,11 @@ namespace {
 class JobRun {
 public:
     JobRun(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui, Printer& printer,
-           ParameterHandler& params)
-        : m_tab(tab), m_ui(ui), m_printer(printer), m_params(params), m_ctx(format, table, ui) {}
+           ParameterHandler& params, JobProgress& progress)
+        : m_tab(tab), m_ui(ui), m_printer(printer), m_params(params), m_ctx(format, table, ui),
+          m_progress(progress) {}
 
-    // Returns false when the job ended early (cancel or RS-274X check during the extents).
+    // Prints the pages; the report says how the job ended. The output is left to the caller.
     void run(GerberJobReport& report);
 
 private:
@@ -60,6 +66,7 @@ private:
     Printer& m_printer;
     ParameterHandler& m_params;
     GerberContext m_ctx;
+    JobProgress& m_progress;
 
     int m_printableWidth = 0;
     int m_printableHeight = 0;
@@ -87,18 +94,23 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     ExtentsInput input;
     input.paths = m_tab.paths;
     input.firstRowPositive = m_tab.cell(row, GerberTab::ColPolarity) == GerberTab::kPositive;
-    CancelPoll poll(m_ui);
+    CancelPoll poll(m_ui, &m_progress);
+    std::uint64_t bytes = 0;
+    for (const std::string& p : m_tab.paths) {
+        struct stat st;
+        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) bytes += std::uint64_t(st.st_size);
+    }
+    poll.beginPhase(JobProgress::Phase::Measuring, bytes);
     const ExtentsResult extents = runExtentsPass(input, format, m_ctx.number, m_imageNegative, poll);
     m_imageNegative = extents.imageNegative;
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
-        m_ui.hidePrinting();
+        report.outcome = m_ui.stopRequested() ? GerberJobReport::Outcome::Interrupted
+                                              : GerberJobReport::Outcome::Cancelled;
         return Prepare::EndJob;
     }
     if (extents.outcome == ExtentsResult::Outcome::NotRs274x) {
-        m_ui.hidePrinting();
-        m_ui.messageDlg(kNotRs274xMessage, MsgType::Error, MsgButtons::Ok);
         report.stoppedByFormatCheck = true;
-        return Prepare::EndJob;
+        throw PerlidoError(kNotRs274xMessage);
     }
     if (extents.parameterSeen) {
         // The RS-274X files rebuild the table from their own aperture definitions.
@@ -162,12 +174,20 @@ PassResult JobRun::drawFile(const std::string& path, Canvas& canvas)
     ByteReader in(path);
     canvas.pen.mode = PenMode::Copy;
     canvas.brush.style = BrushStyle::Solid;
-    CancelPoll poll(m_ui);
+    CancelPoll poll(m_ui, &m_progress);
+    struct stat st;
+    poll.beginPhase(JobProgress::Phase::Reading,
+                    ::stat(readablePath(path).c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0);
     Renderer renderer(m_ctx, canvas);
     GerberInterpreter interpreter(m_ctx, renderer, poll, m_params);
-    const PassResult result = interpreter.run(in);
-    if (result == PassResult::Completed) renderer.flush();
-    return result;
+    const PassResult result = readingFile(path, in, [&] { return interpreter.run(in); });
+    if (result != PassResult::Completed) return result;
+    try {
+        return renderer.flush(&poll) ? PassResult::Completed : PassResult::Cancelled;
+    } catch (const PerlidoError& e) {
+        if (!e.context().empty()) throw;
+        throw PerlidoError(e.what(), path);
+    }
 }
 
 // The composite members of a row, drawn onto its page; false when the page was given up.
@@ -197,8 +217,8 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
         m_ctx.colours.rowBrushColour = colour;
 
         m_ui.showPrinting(fileNamePart(path) + kComposing);
+        m_progress.file = fileNamePart(path);
         const PassResult result = drawFile(path, canvas);
-        m_ui.hidePrinting();
         if (result != PassResult::Completed) return false;
     }
     return true;
@@ -214,10 +234,16 @@ void JobRun::run(GerberJobReport& report)
         canvas.pen.mode = PenMode::Copy;
     }
 
+    m_progress.pages = 0;
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        if (m_tab.cell(row, GerberTab::ColSingleOutput) != GerberTab::kNo && !m_tab.paths[std::size_t(row)].empty())
+            ++m_progress.pages;
+
     for (int row = 1; row <= GerberTab::kFileRows; ++row) {
         if (m_tab.cell(row, GerberTab::ColSingleOutput) == GerberTab::kNo) continue;
         const std::string& path = m_tab.paths[std::size_t(row)];
         if (path.empty()) continue;
+        m_progress.file = fileNamePart(path);
 
         const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
         const Colour rowColour = m_tab.colourMode ? printableColour(m_tab.rowColours[std::size_t(row)]) : kBlack;
@@ -233,6 +259,7 @@ void JobRun::run(GerberJobReport& report)
 
         m_ui.showPrinting(fileNamePart(path) + kPrinting);
         if (!m_extentsDone && prepare(row, report) == Prepare::EndJob) return;
+        ++m_progress.page;
         m_ctx.mapping.mirrored = m_tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
 
         // Opening the file first: a file that has gone ends the job before a page begins.
@@ -253,16 +280,28 @@ void JobRun::run(GerberJobReport& report)
         if (m_tab.printTitle) {
             canvas.textOut(1, 1, path + "    Scale:  " + floatToStr(double(m_ctx.mapping.scale)));
         }
+        const std::uint64_t shapesBefore = canvas.shapesDrawn();
 
         const PassResult result = drawFile(path, canvas);
-        m_ui.hidePrinting();
-        if (result != PassResult::Completed || !drawMembers(row, canvas)) {
-            m_printer.abort();
+        const bool drawn = result == PassResult::Completed && drawMembers(row, canvas);
+        const bool empty = drawn && canvas.shapesDrawn() == shapesBefore;
+        if (drawn) m_progress.file = fileNamePart(path);
+        if (!drawn) m_printer.abort();
+        if (!drawn || !m_printer.endDoc()) {
             ++report.pagesAbandoned;
+            report.abandonedFiles.push_back(path);
+            if (m_ui.stopRequested()) {
+                report.outcome = GerberJobReport::Outcome::Interrupted;
+                return;
+            }
             continue;
         }
-        m_printer.endDoc();
         ++report.pagesPrinted;
+        report.printedFiles.push_back(path);
+        if (empty) {
+            report.emptyPages.push_back(path);
+            m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
+        }
     }
 }
 
@@ -276,33 +315,61 @@ GerberJobReport GerberJob::run()
         return report;
     }
     m_ui.setBusy(true);
-    try {
-        JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params);
-        job.run(report);
-    } catch (const PerlidoError& e) {
-        if (m_printer.printing()) m_printer.abort();
-        m_ui.hidePrinting();
-        m_ui.setBusy(false);
+    // The printer's long steps (pages written, the output completed) report through the
+    // job's progress too.
+    JobProgress progress;
+    CancelPoll watch(m_ui, &progress);
+    m_printer.setWatch(&watch);
+    auto fail = [&](const PerlidoError& e) {
+        if (m_ui.stopRequested()) {
+            if (m_printer.printing()) m_printer.abort();
+            m_printer.discard();
+            report.outcome = GerberJobReport::Outcome::Interrupted;
+            return;
+        }
         report.outcome = GerberJobReport::Outcome::Failed;
-        report.error = e.what();
         report.errorContext = e.context();
-        m_ui.messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
-        return report;
+        report.error = endJobWithFailure(e, m_printer, m_ui);
+    };
+    try {
+        // An output that would replace one of the files to print is refused before any is read.
+        for (const std::string& path : m_tab.paths)
+            if (sameFile(m_printer.outputFile(), path)) throw PerlidoError(outputOverInputMessage(path));
+        JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params, progress);
+        job.run(report);
+        if (report.outcome == GerberJobReport::Outcome::Interrupted || m_ui.stopRequested()) {
+            m_printer.discard();
+            report.outcome = GerberJobReport::Outcome::Interrupted;
+        } else {
+            // The end message comes once the output is complete.
+            m_printer.finish();
+        }
+    } catch (const PerlidoError& e) {
+        fail(e);
     } catch (const std::bad_alloc&) {
-        if (m_printer.printing()) m_printer.abort();
-        m_ui.hidePrinting();
-        m_ui.setBusy(false);
-        report.outcome = GerberJobReport::Outcome::Failed;
-        report.error = "メモリが不足しています";
-        m_ui.messageDlg(report.error, MsgType::Error, MsgButtons::Ok);
-        return report;
+        fail(PerlidoError("メモリが不足しています"));
     }
+    m_printer.setWatch(nullptr);
+    m_ui.hidePrinting();
     Canvas& canvas = m_printer.canvas();
     canvas.brush.color = kBlack;
     canvas.brush.style = BrushStyle::Clear;
     canvas.pen.color = kBlack;
     canvas.font.color = kBlack;
-    m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);
+    switch (report.outcome) {
+    case GerberJobReport::Outcome::Finished:
+        if (report.pagesAbandoned > 0)
+            m_ui.messageDlg(std::string(kEndMessage) + "\n" + pagesLine(report.printedFiles, report.abandonedFiles),
+                            MsgType::Information, MsgButtons::Ok);
+        else
+            m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);
+        break;
+    case GerberJobReport::Outcome::Cancelled:
+        m_ui.messageDlg(cancelledBeforeAnyPageMessage(), MsgType::Information, MsgButtons::Ok);
+        break;
+    default:
+        break;
+    }
     m_ui.setBusy(false);
     return report;
 }

@@ -21,15 +21,21 @@ class ParameterHandler;
 
 struct GerberJobReport {
     enum class Outcome {
-        Finished,         // the end message was shown (pages may have been cancelled)
+        Finished,         // the output is complete and the end message was shown (pages may
+                          // have been abandoned: pagesAbandoned says how many)
+        Cancelled,        // a cancel during the extents pass ended the job before any page
+        Interrupted,      // the command was stopped (Ctrl+C): nothing was output, no message
         DialogCancelled,  // the print dialog was cancelled: nothing printed, no message
-        Failed,           // a failure ended the job; its message was shown
+        Failed,           // a failure ended the job; its message was shown, no end message
     };
     Outcome outcome = Outcome::Finished;
     int pagesPrinted = 0;
     int pagesAbandoned = 0;
+    std::vector<std::string> printedFiles;    // the files of the pages printed, in order
+    std::vector<std::string> abandonedFiles;  // the files of the pages abandoned
+    std::vector<std::string> emptyPages;      // files whose page got nothing drawn
     bool stoppedByFormatCheck = false;  // the job's files did not look like RS-274X
-    std::string error;          // the message of a failure
+    std::string error;          // the message of a failure, as shown
     std::string errorContext;   // the file it concerns, when known
     // The board-to-page mapping of every document begun, in the printer's order (the
     // preview reads board millimetres back from its pages).

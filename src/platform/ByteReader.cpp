@@ -2,7 +2,9 @@
 #include "platform/ByteReader.h"
 
 #include "platform/Errors.h"
+#include "platform/InputSpool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,9 +12,9 @@
 
 namespace perlido {
 
-ByteReader::ByteReader(const std::string& path)
+ByteReader::ByteReader(const std::string& path) : m_path(readablePath(path))
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) throwFileError(path, errno);
 }
 
@@ -31,6 +33,7 @@ bool ByteReader::fill()
 {
     if (m_eof) return false;
     const std::size_t left = m_end - m_pos;
+    m_base += m_pos;
     std::memmove(m_buffer, m_buffer + m_pos, left);
     m_pos = 0;
     m_end = left;
@@ -54,6 +57,31 @@ bool ByteReader::fill()
     }
     m_end += got;
     return true;
+}
+
+long long ByteReader::lineOfLastByte() const
+{
+    const std::uint64_t before = offset() > 0 ? offset() - 1 : 0;  // bytes ahead of the last one
+    long long line = 1;
+    if (m_memory) {
+        for (std::uint64_t i = 0; i < before && i < m_memorySize; ++i)
+            if (m_memory[i] == '\n') ++line;
+        return line;
+    }
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char block[65536];
+    std::uint64_t seen = 0;
+    while (seen < before) {
+        const ssize_t n = ::read(fd, block, std::size_t(std::min<std::uint64_t>(sizeof block, before - seen)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i)
+            if (block[i] == '\n') ++line;
+        seen += std::uint64_t(n);
+    }
+    ::close(fd);
+    return line;
 }
 
 int ByteReader::slowPeek(std::size_t k)

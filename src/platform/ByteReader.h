@@ -3,7 +3,10 @@
 // get() passes the cancel poll first.
 #pragma once
 
+#include "platform/Errors.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace perlido {
@@ -36,11 +39,19 @@ public:
         return c;
     }
 
+    // Bytes taken so far.
+    std::uint64_t offset() const { return m_base + m_pos; }
+    // The line (from 1) of the byte taken last; a file is read again from its start to
+    // count, so this costs nothing while the file is read.
+    long long lineOfLastByte() const;
+
 private:
     int slowPeek(std::size_t k);
     bool fill();
 
+    std::string m_path;
     int m_fd = -1;
+    std::uint64_t m_base = 0;  // bytes dropped from the front of the buffer
     const unsigned char* m_memory = nullptr;
     std::size_t m_memorySize = 0;
     std::size_t m_memoryPos = 0;
@@ -49,5 +60,18 @@ private:
     std::size_t m_end = 0;
     bool m_eof = false;
 };
+
+// Runs read(), which reads in from path. A failure about the content (one without a file of
+// its own, such as a number that does not convert) is thrown again naming path and the line.
+template <typename Read>
+auto readingFile(const std::string& path, const ByteReader& in, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const PerlidoError& e) {
+        if (!e.context().empty()) throw;
+        throw PerlidoError(e.what(), path, in.lineOfLastByte());
+    }
+}
 
 }  // namespace perlido

@@ -1,7 +1,8 @@
-// CancelPoll: the per-character check for the printing window's cancel button. The check
-// itself is a counter; window events are handed to the Ui every few thousand characters
-// (the Ui limits real event processing to about every 20 ms), and the status label is read
-// right after, which is the only moment a cancel can have happened.
+// CancelPoll: the per-unit check for the printing window's cancel button, and the job's
+// progress. The check itself is a counter; every few thousand units (characters read,
+// records painted, bytes written) the progress is handed to the Ui, window events are
+// handled (the Ui limits real event processing to about every 20 ms) and the status label
+// is read right after, which is the only moment a cancel can have happened.
 #pragma once
 
 #include "platform/Ui.h"
@@ -12,27 +13,64 @@ class CancelPoll {
 public:
     static constexpr int kCharactersPerEventPass = 4096;
 
-    explicit CancelPoll(Ui& ui) : m_ui(ui) {}
+    // progress, when given, is the job's progress: each event pass shows it with the units
+    // counted since the last beginPhase().
+    explicit CancelPoll(Ui& ui, JobProgress* progress = nullptr) : m_ui(ui), m_progress(progress) {}
 
-    // True once the cancel button has been pressed.
+    // Starts counting the units of a phase of total units; an event pass comes every
+    // unitsPerPass units.
+    void beginPhase(JobProgress::Phase phase, std::uint64_t total, int unitsPerPass = kCharactersPerEventPass)
+    {
+        m_done = 0;
+        m_unitsPerPass = unitsPerPass > 0 ? unitsPerPass : 1;
+        m_countdown = 0;
+        if (m_progress) {
+            m_progress->phase = phase;
+            m_progress->total = total;
+            m_progress->done = 0;
+        }
+    }
+
+    // Counts one unit; true once the cancel button has been pressed.
     bool cancelled()
     {
-        if (--m_countdown <= 0) {
-            m_countdown = kCharactersPerEventPass;
-            m_ui.processEvents();
-            m_cancelled = m_ui.printingStatus() == kCancelledStatus;
-        }
+        ++m_done;
+        if (--m_countdown <= 0) eventPass();
+        return m_cancelled;
+    }
+    // Counts units units at once (a block written).
+    bool advance(std::uint64_t units)
+    {
+        m_done += units;
+        m_countdown -= int(units > std::uint64_t(m_unitsPerPass) ? m_unitsPerPass : units);
+        if (m_countdown <= 0) eventPass();
         return m_cancelled;
     }
     // Polls now, whatever the counter says.
     bool pollNow()
     {
-        m_countdown = 0;
-        return cancelled();
+        eventPass();
+        return m_cancelled;
     }
 
+    Ui& ui() const { return m_ui; }
+
 private:
+    void eventPass()
+    {
+        m_countdown = m_unitsPerPass;
+        if (m_progress) {
+            m_progress->done = m_done;
+            m_ui.showProgress(*m_progress);
+        }
+        m_ui.processEvents();
+        m_cancelled = m_ui.printingStatus() == kCancelledStatus || m_ui.stopRequested();
+    }
+
     Ui& m_ui;
+    JobProgress* m_progress;
+    std::uint64_t m_done = 0;
+    int m_unitsPerPass = kCharactersPerEventPass;
     int m_countdown = 0;
     bool m_cancelled = false;
 };

@@ -59,6 +59,8 @@ public:
     Font font;
 
     Point penPos() const { return m_penPos; }
+    // Lines, boxes, polygons, arcs and pies drawn so far (not moves, not text).
+    std::uint64_t shapesDrawn() const { return m_shapesDrawn; }
 
     // Sets the current position; draws nothing.
     void moveTo(int x, int y);
@@ -96,6 +98,7 @@ protected:
 
 private:
     Point m_penPos;
+    std::uint64_t m_shapesDrawn = 0;
 };
 
 }  // namespace perlido

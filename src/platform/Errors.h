@@ -10,14 +10,26 @@ namespace perlido {
 
 class PerlidoError : public std::runtime_error {
 public:
-    explicit PerlidoError(const std::string& message, std::string context = {})
-        : std::runtime_error(message), m_context(std::move(context)) {}
-    // The file or setting the message is about, for terminal output; may be empty.
+    explicit PerlidoError(const std::string& message, std::string context = {}, long long line = 0)
+        : std::runtime_error(message), m_context(std::move(context)), m_line(line) {}
+    // The file or setting the message is about; may be empty.
     const std::string& context() const { return m_context; }
+    // The line of the file the message is about (from 1); 0 when it is not about a line.
+    long long line() const { return m_line; }
 
 private:
     std::string m_context;
+    long long m_line = 0;
 };
+
+// The message with the file it concerns, as the user reads it: "FILE, line N: message" for
+// the content of a file, "message: FILE" for a file as a whole, the message alone without a
+// file. shownPath is the file as the user named it (the context when empty).
+std::string describeError(const PerlidoError& error, const std::string& shownPath = {});
+
+// A text taken from the input for a message: cut after 40 characters with "…", so that a
+// runaway number cannot become a runaway message.
+std::string quoteInput(const std::string& text);
 
 // The run-time's file messages.
 inline constexpr const char* kFileNotFound = "ファイルが見つかりません";

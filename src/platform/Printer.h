@@ -1,5 +1,6 @@
 // Printer: the print documents of a job. One document is one printed page; it reaches
-// paper or file only at endDoc(), and abort() discards it.
+// paper or file only at endDoc(), and abort() discards it. The output as a whole (a PDF
+// file, PNG pages, a print queue's job) is complete only after finish().
 #pragma once
 
 #include "platform/Canvas.h"
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace perlido {
+
+class CancelPoll;
 
 enum class Orientation { Portrait, Landscape };
 
@@ -32,9 +35,26 @@ public:
     virtual void setTitle(const std::string& title) = 0;
 
     virtual void beginDoc() = 0;
-    virtual void endDoc() = 0;
+    // True when the document reached its page; false when a cancel seen while it was being
+    // put on its page abandoned it (as abort() does).
+    virtual bool endDoc() = 0;
     virtual void abort() = 0;
     virtual bool printing() const = 0;
+
+    // The job's poll while a job runs (nullptr after it): long steps of the printer (a page
+    // painted or written) show their progress through it, keep the windows answering and,
+    // in endDoc(), take a cancel. Set it to nullptr for a page that cannot be cancelled.
+    virtual void setWatch(CancelPoll*) {}
+
+    // Completes the output: renames the written file into place, sends the print job.
+    // Throws PerlidoError when that fails; the earlier output then stays as it was.
+    // Calling it again does nothing; printing after it starts a new output.
+    virtual void finish() {}
+    // Drops everything printed since the output began: nothing is written or sent, and an
+    // earlier output stays as it was.
+    virtual void discard() {}
+    // The file the output replaces (a PDF file); empty for other outputs.
+    virtual std::string outputFile() const { return {}; }
 
     // The drawing surface of the open document.
     virtual Canvas& canvas() = 0;

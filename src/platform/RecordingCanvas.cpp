@@ -1,6 +1,8 @@
 // RecordingCanvas: operation log, text dump and replay.
 #include "platform/RecordingCanvas.h"
 
+#include "platform/CancelPoll.h"
+
 #include <cstdio>
 
 namespace perlido {
@@ -144,6 +146,25 @@ void RecordingCanvas::drainInto(Canvas& target)
         m_ops.pop_front();
     }
     clear();
+}
+
+bool RecordingCanvas::drainInto(Canvas& target, CancelPoll* watch, bool mayCancel)
+{
+    if (!watch) {
+        drainInto(target);
+        return true;
+    }
+    watch->beginPhase(JobProgress::Phase::Writing, m_ops.size(), 256);
+    while (!m_ops.empty()) {
+        if (watch->cancelled() && mayCancel) {
+            clear();
+            return false;
+        }
+        paint(m_ops.front(), target);
+        m_ops.pop_front();
+    }
+    clear();
+    return true;
 }
 
 void RecordingCanvas::paint(const CanvasOp& op, Canvas& target) const

@@ -12,6 +12,8 @@
 
 namespace perlido {
 
+class CancelPoll;
+
 enum class CanvasOpKind : std::uint8_t { MoveTo, LineTo, Ellipse, Rectangle, Polygon, Arc, Pie, TextOut };
 
 struct CanvasOp {
@@ -42,6 +44,9 @@ public:
     // The same, giving back the memory of each operation once it is painted; the canvas is
     // empty afterwards. Printers use it, so a large page is not held twice.
     void drainInto(Canvas& target);
+    // The same under a job's watch (one unit per operation). With mayCancel, a cancel seen
+    // stops the painting and drops the rest: false is returned, the canvas is empty.
+    bool drainInto(Canvas& target, CancelPoll* watch, bool mayCancel);
 
 protected:
     void doMoveTo(Point to) override;

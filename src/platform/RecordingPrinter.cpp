@@ -1,6 +1,9 @@
 // RecordingPrinter: document bookkeeping.
 #include "platform/RecordingPrinter.h"
 
+#include "platform/CancelPoll.h"
+#include "platform/Errors.h"
+
 namespace perlido {
 
 void RecordingPrinter::beginDoc()
@@ -15,14 +18,30 @@ void RecordingPrinter::beginDoc()
     m_open->canvas.font = m_idleCanvas.font;
 }
 
-void RecordingPrinter::endDoc()
+bool RecordingPrinter::endDoc()
 {
-    if (!m_open) return;
+    if (!m_open) return false;
+    if (m_watch) {
+        m_watch->beginPhase(JobProgress::Phase::Writing, m_open->canvas.size(), 1);
+        for (std::size_t i = 0; i < m_open->canvas.size(); ++i) {
+            if (m_watch->cancelled()) {
+                abort();
+                return false;
+            }
+        }
+    }
     m_open->state = RecordedDocument::State::Ended;
     m_idleCanvas.pen = m_open->canvas.pen;
     m_idleCanvas.brush = m_open->canvas.brush;
     m_idleCanvas.font = m_open->canvas.font;
     m_open = nullptr;
+    return true;
+}
+
+void RecordingPrinter::finish()
+{
+    if (!finishFailure.empty()) throw PerlidoError(finishFailure, "recorded.pdf");
+    ++finishes;
 }
 
 void RecordingPrinter::abort()

@@ -1,5 +1,7 @@
 // RecordingPrinter: a printer for tests. Every document keeps its title, orientation,
-// canvas operations and how it ended.
+// canvas operations and how it ended. Ending a document under a job's watch counts as a
+// writing step of one unit per canvas operation, so that a test can cancel while a page is
+// written; finish() can be made to fail as a full disk does.
 #pragma once
 
 #include "platform/PageGeometry.h"
@@ -32,10 +34,23 @@ public:
     void setTitle(const std::string& title) override { m_title = title; }
 
     void beginDoc() override;
-    void endDoc() override;
+    bool endDoc() override;
     void abort() override;
     bool printing() const override { return m_open != nullptr; }
     Canvas& canvas() override;
+    void setWatch(CancelPoll* watch) override { m_watch = watch; }
+    void finish() override;
+    void discard() override { ++discards; }
+
+    std::string outputFile() const override { return outputFileName; }
+
+    // Script: the message finish() throws, when not empty; the file the output replaces.
+    std::string finishFailure;
+    std::string outputFileName;
+    // Observations.
+    int finishes = 0;   // finish() calls that completed the output
+    int discards = 0;
+    bool watched() const { return m_watch != nullptr; }
 
     const std::deque<RecordedDocument>& documents() const { return m_documents; }
     // Documents that reached paper, in order.
@@ -46,6 +61,7 @@ private:
     std::string m_title;
     std::deque<RecordedDocument> m_documents;
     RecordedDocument* m_open = nullptr;
+    CancelPoll* m_watch = nullptr;
     RecordingCanvas m_idleCanvas;  // the canvas outside a document
 };
 

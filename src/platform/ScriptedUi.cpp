@@ -42,6 +42,20 @@ void ScriptedUi::showPrinting(const std::string& status)
     processEvents();
 }
 
+void ScriptedUi::showProgress(const JobProgress& p)
+{
+    progress.push_back(p);
+    if (cancelInPhase && *cancelInPhase == p.phase) {
+        cancelInPhase.reset();
+        if (stopInstead) {
+            m_stopped = true;
+        } else {
+            m_status = kCancelledStatus;
+            m_printingVisible = false;
+        }
+    }
+}
+
 void ScriptedUi::processEvents()
 {
     ++eventPasses;

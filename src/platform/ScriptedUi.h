@@ -27,6 +27,8 @@ public:
     void hidePrinting() override { m_printingVisible = false; }
     std::string printingStatus() const override { return m_status; }
     void processEvents() override;
+    void showProgress(const JobProgress& progress) override;
+    bool stopRequested() const override { return m_stopped; }
     void setBusy(bool busy) override
     {
         m_busy = busy;
@@ -40,6 +42,9 @@ public:
     bool acceptPrintDialog = true;
     std::string cancelWhenStatus;     // press cancel at the first event pass showing this status
     int cancelAfterEventPasses = 0;   // ... after this many further event passes
+    // Press cancel (or Ctrl+C, with stopInstead) at the first progress shown in this phase,
+    std::optional<JobProgress::Phase> cancelInPhase;
+    bool stopInstead = false;
     // Answers of the open and save dialogs, taken in order; nullopt, or an empty queue,
     // is a cancel.
     std::deque<std::optional<std::string>> openDialogAnswers;
@@ -56,12 +61,14 @@ public:
     bool printingVisible() const { return m_printingVisible; }
     bool busy() const { return m_busy; }
     int eventPasses = 0;
+    std::vector<JobProgress> progress;  // every progress shown
 
 private:
     std::string m_status;
     bool m_printingVisible = false;
     bool m_busy = false;
     int m_passesSinceMatch = -1;
+    bool m_stopped = false;
 };
 
 }  // namespace perlido

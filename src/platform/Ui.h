@@ -3,6 +3,7 @@
 // real windows, perlido-print answers on the terminal, tests script the answers.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,29 @@ struct FileDialogRequest {
 // The status text that the printing window's cancel button writes.
 inline constexpr const char* kCancelledStatus = "NG";
 
+// Where a print job stands, for the printing window and the command line's progress line.
+struct JobProgress {
+    enum class Phase {
+        Measuring,  // the extents pass before the first page
+        Reading,    // a file's drawing pass (units: bytes read)
+        Painting,   // the page's drawing list painted (units: records)
+        Writing,    // the page or the output written (units: bytes or canvas operations)
+    };
+    std::string file;  // the file being worked on, without its folder
+    int page = 0;      // page k of pages; 0 before the first page
+    int pages = 0;
+    Phase phase = Phase::Measuring;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;  // 0 when not known
+
+    // The share of the phase done, 0 ... 1.
+    double fraction() const
+    {
+        if (total == 0) return 0;
+        return done >= total ? 1.0 : double(done) / double(total);
+    }
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -52,6 +76,12 @@ public:
     // Handles pending window events; a job calls it often while it reads, and the
     // implementation decides how often events really are processed.
     virtual void processEvents() = 0;
+    // Shows where the job stands; called at most once per event pass of a job.
+    virtual void showProgress(const JobProgress&) {}
+    // True once the whole command is to end without output (Ctrl+C on the command line).
+    virtual bool stopRequested() const { return false; }
+    // A file as the user named it, for messages (the command line keeps the words given).
+    virtual std::string shownPath(const std::string& path) const { return path; }
 
     virtual void setBusy(bool busy) = 0;
 

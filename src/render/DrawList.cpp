@@ -1,6 +1,7 @@
 // DrawList: recording and replay of a file's primitives.
 #include "render/DrawList.h"
 
+#include "platform/CancelPoll.h"
 #include <cstdio>
 
 namespace perlido {
@@ -200,17 +201,25 @@ void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
     }
 }
 
-void DrawList::replay(Canvas& canvas, RegionFill fill)
+bool DrawList::replay(Canvas& canvas, RegionFill fill, CancelPoll* poll)
 {
+    if (poll) poll->beginPhase(JobProgress::Phase::Painting, m_regions.size() + m_shapes.size(), 256);
     // Each record is freed once painted, so the page's drawing is not held twice.
     for (std::deque<TDrawRec>* list : {&m_regions, &m_shapes}) {
         while (!list->empty()) {
+            if (poll && poll->cancelled()) {
+                std::deque<TDrawRec>().swap(m_regions);
+                std::deque<TDrawRec>().swap(m_shapes);
+                m_polyPoints.clear();
+                return false;
+            }
             paint(canvas, list->front(), fill);
             list->pop_front();
         }
         std::deque<TDrawRec>().swap(*list);
     }
     m_polyPoints.clear();
+    return true;
 }
 
 }  // namespace perlido

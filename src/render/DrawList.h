@@ -13,6 +13,8 @@
 
 namespace perlido {
 
+class CancelPoll;
+
 // What a record paints. The numbers are the operation codes of the drawing list.
 enum class DrawOp : std::int32_t {
     None = 0,
@@ -70,8 +72,10 @@ public:
     // Records one primitive; region points and paints go to the region list.
     void add(const TDrawRec& rec);
 
-    // Paints RegionList, then ShapeList, onto canvas, then frees both lists.
-    void replay(Canvas& canvas, RegionFill fill);
+    // Paints RegionList, then ShapeList, onto canvas, then frees both lists. Under a job's
+    // poll the records count as the painting phase; a cancel seen stops the painting and
+    // frees the rest (false).
+    bool replay(Canvas& canvas, RegionFill fill, CancelPoll* poll = nullptr);
 
     // A new file starts with empty lists and an empty point buffer.
     void reset();

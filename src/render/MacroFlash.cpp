@@ -37,7 +37,7 @@ int count(const std::string& text)
 {
     const int n = strToInt(text);
     if (n > MacroFlash::kMaxCount)
-        throw PerlidoError("アパーチャマクロの頂点数またはリング数が多すぎます: " + text);
+        throw PerlidoError("アパーチャマクロの頂点数またはリング数が多すぎます: " + quoteInput(text));
     return n;
 }
 

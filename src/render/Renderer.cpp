@@ -106,6 +106,6 @@ void Renderer::endFile()
     m_contourPoints = 0;
 }
 
-void Renderer::flush() { m_list.replay(m_canvas, m_ctx.regionFill); }
+bool Renderer::flush(CancelPoll* poll) { return m_list.replay(m_canvas, m_ctx.regionFill, poll); }
 
 }  // namespace perlido

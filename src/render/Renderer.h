@@ -13,6 +13,8 @@
 
 namespace perlido {
 
+class CancelPoll;
+
 class Renderer : public BlockSink {
 public:
     Renderer(GerberContext& ctx, Canvas& canvas) : m_ctx(ctx), m_canvas(canvas) {}
@@ -35,7 +37,8 @@ public:
     void endFile() override;
 
     // Paints the file's drawing list onto the canvas and frees it.
-    void flush();
+    // Paints the drawing list; under a job's poll a cancel stops it (false).
+    bool flush(CancelPoll* poll = nullptr);
     DrawList& drawList() { return m_list; }
     const DrawList& drawList() const { return m_list; }
 

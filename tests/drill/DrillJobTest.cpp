@@ -253,7 +253,7 @@ TEST(DrillJob, CancelDuringTheHitPassKeepsTheToolTableAndGoesOn)
     EXPECT_EQ(docs[0].state, RecordedDocument::State::Aborted);
     EXPECT_EQ(docs[1].state, RecordedDocument::State::Ended);
     EXPECT_EQ(docs[2].state, RecordedDocument::State::Ended);
-    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, kEnd}));
+    EXPECT_EQ(f.messages(), std::vector<std::string>({std::string(kEnd) + "\n印刷したページ: 1（a.drl のツール表）　中止したページ: 1（a.drl）", kEnd}));
     // The table shows the hits counted before the cancel.
     int counted = -1;
     for (const std::string& l : docs[1].canvas.dumpLines()) {
@@ -271,10 +271,14 @@ TEST(DrillJob, CancelDuringTheExtentsPassEndsTheCommand)
     f.add("b.drl", kTwoHoles);
     f.ui.cancelWhenStatus = "b.drlを印刷中です";
     f.ui.cancelAfterEventPasses = 1;
-    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Ended);
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Cancelled);
     EXPECT_EQ(f.printer.printedDocuments().size(), 2u);  // the first file's pages stay printed
     EXPECT_EQ(f.printer.documents().size(), 2u);
-    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
+    EXPECT_EQ(f.printer.finishes, 1) << "the pages printed are completed";
+    // The cancel is told, not a "finished" for the second file.
+    ASSERT_EQ(f.messages().size(), 2u);
+    EXPECT_EQ(f.messages()[0], kEnd);
+    EXPECT_EQ(f.messages()[1].rfind("印刷を中止しました。", 0), 0u) << f.messages()[1];
     EXPECT_FALSE(f.ui.printingVisible());
 }
 
@@ -287,7 +291,8 @@ TEST(DrillJob, FailuresEndTheCommandWithTheirMessage)
     DrillJobReport report = f.run();
     EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Failed);
     EXPECT_EQ(f.printer.printedDocuments().size(), 2u);
-    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, "ファイルが見つかりません"}));
+    EXPECT_EQ(f.messages(),
+              std::vector<std::string>({kEnd, "ファイルが見つかりません: " + f.tab.drillFiles[1]}));
 
     // A malformed number in the middle of the hits (the extents pass reads no T words): the
     // drawing page is given up.
@@ -295,7 +300,8 @@ TEST(DrillJob, FailuresEndTheCommandWithTheirMessage)
     const std::string bad = g.add("bad.drl", "T1\nX100Y100\nT99999999999\n");
     report = g.run();
     EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Failed);
-    EXPECT_EQ(report.error, "'99999999999' は整数ではありません");
+    // Named with its file and line.
+    EXPECT_EQ(report.error, bad + ", line 3: '99999999999' は整数ではありません");
     EXPECT_EQ(report.errorContext, bad);
     EXPECT_FALSE(g.printer.printing());
     ASSERT_EQ(g.printer.documents().size(), 1u);
@@ -304,7 +310,7 @@ TEST(DrillJob, FailuresEndTheCommandWithTheirMessage)
     // A malformed coordinate is met in the extents pass, before any page.
     JobFixture x;
     x.add("bad.drl", "T1\nX100Y100\nX-Y100\n");
-    EXPECT_EQ(x.run().error, "'-' は整数ではありません");
+    EXPECT_EQ(x.run().error, x.tab.drillFiles[0] + ", line 3: '-' は整数ではありません");
     EXPECT_TRUE(x.printer.documents().empty());
 
     JobFixture h;
@@ -438,21 +444,22 @@ TEST(DrillJob, AbandonedCompositionPrintsOnlyTheToolTable)
     EXPECT_EQ(docs[1].state, RecordedDocument::State::Ended);
     // No hit of the drill file was read: the table has its grid and headings only.
     EXPECT_EQ(count(docs[1].canvas.dumpLines(), "TextOut"), 1 + 10);
-    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd, kEnd}));
+    EXPECT_EQ(f.messages(), std::vector<std::string>({std::string(kEnd) + "\n印刷したページ: 1（a.drl のツール表）　中止したページ: 1（a.drl）", kEnd}));
 }
 
 TEST(DrillJob, CompositionCanEndTheCommandAfterEarlierFilesPrinted)
 {
     JobFixture f;
     FakeComposer composer;
-    composer.outcome = ComposeMeasure::Outcome::EndCommand;  // e.g. the RS-274X check failed
+    composer.outcome = ComposeMeasure::Outcome::EndCommand;  // a cancel while it measured
     f.composer = &composer;
     f.add("a.drl", kTwoHoles);
     f.add("b.drl", kTwoHoles, "/g/plain.gbr");
     f.add("c.drl", kTwoHoles);
-    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Ended);
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Cancelled);
     EXPECT_EQ(f.printer.documents().size(), 2u);
-    EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
+    ASSERT_EQ(f.messages().size(), 2u);
+    EXPECT_EQ(f.messages()[0], kEnd);
     EXPECT_FALSE(f.ui.printingVisible());
 }
 
@@ -505,10 +512,28 @@ TEST(DrillJob, Rs274xCompositionWithoutFormatEndsTheCommand)
     f.add("a.drl", kTwoHoles);
     f.add("b.drl", kTwoHoles, f.dir.write("plain.gbr", "D10*X1000Y1000D03*"));
     f.add("c.drl", kTwoHoles);
-    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Ended);
+    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::Failed);
     EXPECT_EQ(f.printer.printedDocuments().size(), 2u) << "the first drill file's pages stay printed";
-    EXPECT_EQ(f.messages().back(),
-              "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。");
+    EXPECT_EQ(f.printer.finishes, 1);
+    // The error box only, naming the file; no end message for the second file.
+    EXPECT_EQ(f.messages(), std::vector<std::string>(
+                                {kEnd, "拡張ガーバー（RS274X）と思われないので処理を中止します。"
+                                       "フォーマットを確認して下さい。: " + f.dir.path() + "/plain.gbr"}));
+}
+
+TEST(DrillJob, CancelWhileTheDrawingPageIsWrittenKeepsTheToolTable)
+{
+    JobFixture f;
+    f.add("a.drl", kTwoHoles);
+    f.ui.cancelInPhase = JobProgress::Phase::Writing;
+    const DrillJobReport report = f.run();
+    EXPECT_EQ(report.outcome, DrillJobReport::Outcome::Finished);
+    const auto& docs = f.printer.documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].state, RecordedDocument::State::Aborted);
+    // The tool table page cannot be cancelled, though the cancel stands.
+    EXPECT_EQ(docs[1].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(f.printer.finishes, 1);
 }
 
 namespace {

@@ -21,7 +21,7 @@ expect missing-apt 1 "ファイルが見つかりません" gerber --apt "$fx/no
 expect not-274x 1 "拡張ガーバー（RS274X）と思われないので処理を中止します。" gerber --format rs274x "$fx/plain.gbr"
 expect no-fs 1 "FS パラメータがありません" gerber --format rs274x "$fx/no-fs.gbr"
 expect no-params 1 "拡張ガーバー（RS274X）と思われないので" gerber --format rs274x "$fx/junk.gbr"
-expect question-no 0 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → いいえ" gerber --no "$fx/plain.gbr"
+expect question-no 3 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → いいえ" gerber --no "$fx/plain.gbr"
 expect question-yes 0 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → はい" gerber "$fx/plain.gbr"
 expect bad-scale 2 "--scale" gerber --scale abc "$fx/plain.gbr"
 expect too-many 2 "15 個まで" gerber $(for i in $(seq 16); do echo "$fx/plain.gbr"; done)

@@ -138,7 +138,9 @@ TEST(GerberJob, CancelAbandonsOnlyThePageBeingDrawn)
     ASSERT_EQ(f.printer.documents().size(), 2u);
     EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted);
     EXPECT_EQ(f.printer.documents()[1].state, RecordedDocument::State::Ended);
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+    // The end message says which pages were produced and which were abandoned.
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({std::string(kEnd) + "\n印刷したページ: 1（b.gbr）　中止したページ: 1（a.gbr）"}));
 }
 
 TEST(GerberJob, CancelDuringTheExtentsPassEndsTheJob)
@@ -146,10 +148,11 @@ TEST(GerberJob, CancelDuringTheExtentsPassEndsTheJob)
     JobFixture f;
     f.addFile(1, "a.gbr", kBoard);
     f.ui.cancelWhenStatus = "a.gbrを印刷中です";
-    f.run();
+    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::Cancelled);
     EXPECT_TRUE(f.printer.documents().empty());
     EXPECT_FALSE(f.ui.printingVisible());
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+    // Not "finished": the job says it was cancelled before any page.
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"印刷を中止しました。ページは印刷されていません。"}));
 }
 
 TEST(GerberJob, Rs274xJobWithoutParametersInItsSmallestFileStops)
@@ -158,12 +161,14 @@ TEST(GerberJob, Rs274xJobWithoutParametersInItsSmallestFileStops)
     f.format.format = GerberFormat::RS274X;
     f.addFile(1, "big.gbr", std::string("%FSLAX33Y33*%\n%MOMM*%\n") + kBoard + "\nG04 padding padding*\n");
     f.addFile(2, "small.gbr", kBoard);
-    f.run();
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_TRUE(report.stoppedByFormatCheck);
     EXPECT_TRUE(f.printer.documents().empty());
+    // The error box only: a job stopped by the check has not finished.
     EXPECT_EQ(f.messageTexts(),
               std::vector<std::string>({"拡張ガーバー（RS274X）と思われないので処理を中止します。"
-                                        "フォーマットを確認して下さい。",
-                                        kEnd}));
+                                        "フォーマットを確認して下さい。"}));
     EXPECT_EQ(f.ui.messages[0].type, MsgType::Error);
 }
 
@@ -187,7 +192,7 @@ TEST(GerberJob, FailuresEndTheJobWithTheirMessage)
     f.tab.paths[2] = f.dir.file("gone.gbr");  // listed, then removed before printing
     const GerberJobReport report = f.run();
     EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"ファイルが見つかりません"}));
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({"ファイルが見つかりません: " + f.tab.paths[2]}));
     EXPECT_EQ(report.errorContext, f.tab.paths[2]);
     EXPECT_TRUE(f.printer.printedDocuments().empty());
 
@@ -196,6 +201,14 @@ TEST(GerberJob, FailuresEndTheJobWithTheirMessage)
     g.tab.scaleText = "1,5";
     EXPECT_EQ(g.run().outcome, GerberJobReport::Outcome::Failed);
     EXPECT_EQ(g.messageTexts(), std::vector<std::string>({"'1,5' は正しい浮動小数点値ではありません"}));
+
+    // An output that is one of the files to print (the same file under another name).
+    JobFixture h;
+    h.addFile(1, "a.gbr", kBoard);
+    h.printer.outputFileName = h.dir.path() + "/./a.gbr";
+    EXPECT_EQ(h.run().outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_EQ(h.messageTexts(), std::vector<std::string>({"出力先が入力ファイルと同じです: " + h.tab.paths[1]}));
+    EXPECT_TRUE(h.printer.documents().empty());
 }
 
 TEST(GerberJob, NoToAnApertureQuestionAbandonsThePageOnly)
@@ -208,7 +221,7 @@ TEST(GerberJob, NoToAnApertureQuestionAbandonsThePageOnly)
     EXPECT_EQ(report.pagesPrinted, 1);
     ASSERT_EQ(f.printer.documents().size(), 2u);
     EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted);
-    EXPECT_EQ(f.messageTexts().back(), kEnd);
+    EXPECT_EQ(f.messageTexts().back(), std::string(kEnd) + "\n印刷したページ: 1（b.gbr）　中止したページ: 1（a.gbr）");
 }
 
 TEST(GerberJob, RowNotToBePrintedStillCountsForTheExtents)
@@ -224,4 +237,133 @@ TEST(GerberJob, RowNotToBePrintedStillCountsForTheExtents)
     // The scale was fitted to the 200 x 100 mm board of row 1: 194 / 200.
     const std::string title = f.printer.printedDocuments()[0]->canvas.dumpLines()[0];
     EXPECT_NE(title.find("Scale:  0.97"), std::string::npos) << title;
+}
+
+TEST(GerberJob, CancelActsInEveryPhaseOfAPage)
+{
+    // A cancel abandons the page in whichever phase it comes; the next row still prints.
+    // Before any page (the extents pass) it ends the job.
+    using Phase = JobProgress::Phase;
+    struct Case {
+        Phase phase;
+        GerberJobReport::Outcome outcome;
+        int printed;
+        int abandoned;
+    } cases[] = {
+        {Phase::Measuring, GerberJobReport::Outcome::Cancelled, 0, 0},
+        {Phase::Reading, GerberJobReport::Outcome::Finished, 1, 1},
+        {Phase::Painting, GerberJobReport::Outcome::Finished, 1, 1},
+        {Phase::Writing, GerberJobReport::Outcome::Finished, 1, 1},
+    };
+    for (const Case& c : cases) {
+        JobFixture f;
+        f.addFile(1, "a.gbr", kBoard);
+        f.addFile(2, "b.gbr", kBoard);
+        f.ui.cancelInPhase = c.phase;
+        const GerberJobReport report = f.run();
+        const int phase = int(c.phase);
+        EXPECT_EQ(report.outcome, c.outcome) << phase;
+        EXPECT_EQ(report.pagesPrinted, c.printed) << phase;
+        EXPECT_EQ(report.pagesAbandoned, c.abandoned) << phase;
+        if (c.printed == 1) {
+            ASSERT_EQ(f.printer.documents().size(), 2u) << phase;
+            EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Aborted) << phase;
+            EXPECT_EQ(f.printer.documents()[1].state, RecordedDocument::State::Ended) << phase;
+        } else {
+            EXPECT_TRUE(f.printer.documents().empty());
+        }
+        EXPECT_EQ(f.printer.discards, 0) << phase;
+    }
+}
+
+TEST(GerberJob, ProgressNamesTheFilePageAndPhase)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", kBoard);
+    f.run();
+    std::vector<std::string> seen;
+    for (const JobProgress& p : f.ui.progress) {
+        const std::string step = p.file + " " + std::to_string(p.page) + "/" + std::to_string(p.pages) + " " +
+                                 std::to_string(int(p.phase));
+        if (seen.empty() || seen.back() != step) seen.push_back(step);
+        EXPECT_LE(p.fraction(), 1.0);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>({"a.gbr 0/2 0", "a.gbr 1/2 1", "a.gbr 1/2 2", "a.gbr 1/2 3",
+                                              "b.gbr 2/2 1", "b.gbr 2/2 2", "b.gbr 2/2 3"}));
+}
+
+TEST(GerberJob, TheEndMessageComesAfterTheOutputIsComplete)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    int finishedAtMessage = -1;
+    f.ui.onMessage = [&](const ScriptedUi::Message&, MsgResult) { finishedAtMessage = f.printer.finishes; };
+    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::Finished);
+    EXPECT_EQ(finishedAtMessage, 1);
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
+}
+
+TEST(GerberJob, AnOutputThatCannotBeWrittenFailsTheJob)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.printer.finishFailure = "ディスクの空き領域が足りないため、ファイルに書き込めません";
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    // The error box only, naming the output; no "finished".
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({"ディスクの空き領域が足りないため、ファイルに書き込めません: recorded.pdf"}));
+}
+
+TEST(GerberJob, CtrlCDropsTheWholeOutput)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", kBoard);
+    f.ui.cancelInPhase = JobProgress::Phase::Painting;
+    f.ui.stopInstead = true;
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Interrupted);
+    EXPECT_EQ(f.printer.discards, 1);
+    EXPECT_EQ(f.printer.finishes, 0);
+    EXPECT_EQ(f.printer.documents().size(), 1u) << "no page after the stop";
+    EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(GerberJob, ContentErrorsNameTheFileAndLine)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", "D10*\nX10000Y20000D02*\nX1.2.3Y5D01*\n");
+    f.format.decimalDigits = "3";
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
+    EXPECT_EQ(f.messageTexts(),
+              std::vector<std::string>({f.tab.paths[2] + ", line 3: '1.2.3' は正しい浮動小数点値ではありません"}));
+    // Met in the extents pass, before any page.
+    EXPECT_TRUE(f.printer.documents().empty());
+
+    // A runaway number is quoted in part.
+    JobFixture g;
+    g.addFile(1, "a.gbr", "D10*X" + std::string(100, '1') + ".5.5Y0D03*");
+    g.run();
+    ASSERT_EQ(g.messageTexts().size(), 1u);
+    EXPECT_NE(g.messageTexts()[0].find("'" + std::string(40, '1') + "…' は"), std::string::npos)
+        << g.messageTexts()[0];
+}
+
+TEST(GerberJob, APageWithNothingDrawnIsToldWithItsFile)
+{
+    JobFixture f;
+    f.addFile(1, "garbage.gbr", "this is not Gerber data at all\n");
+    f.addFile(2, "b.gbr", kBoard);
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.pagesPrinted, 2);
+    EXPECT_EQ(report.emptyPages, std::vector<std::string>({f.tab.paths[1]}));
+    ASSERT_EQ(f.ui.messages.size(), 2u);
+    EXPECT_EQ(f.ui.messages[0].type, MsgType::Warning);
+    EXPECT_EQ(f.ui.messages[0].text,
+              f.tab.paths[1] + " には描画するデータがありませんでした（タイトルだけのページです）");
+    EXPECT_EQ(f.ui.messages[1].text, kEnd);
 }

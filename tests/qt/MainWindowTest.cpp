@@ -641,9 +641,12 @@ struct PrintFromGridTest : MainWindowTest {
 TEST_F(PrintFromGridTest, OnePagePerRowAndNoSecondJobWhileOneRuns)
 {
     std::vector<std::string> statuses;
+    std::vector<std::string> steps;  // the printing window's page and phase while it is up
     bool disabledDuringJob = false;
     ui.onEvents = [&] {
         statuses.push_back(ui.printingWindow().status());
+        const std::string step = ui.printingWindow().PageLabel->text().toStdString();
+        if (ui.printingWindow().isVisible() && (steps.empty() || steps.back() != step)) steps.push_back(step);
         disabledDuringJob = !window->Button7->isEnabled() && !window->Button4->isEnabled();
         window->Button7Click();  // a second press while the job runs starts nothing
         EXPECT_FALSE(window->close());
@@ -656,6 +659,10 @@ TEST_F(PrintFromGridTest, OnePagePerRowAndNoSecondJobWhileOneRuns)
     EXPECT_EQ(pages[1]->title, "board-top.gbr");
     EXPECT_TRUE(disabledDuringJob);
     EXPECT_FALSE(statuses.empty());
+    // The window stays up from the extents pass to the writing of the last page.
+    EXPECT_EQ(steps.front(), "範囲計算中");
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "ページ 1 / 2  書込み中"), steps.end());
+    EXPECT_EQ(steps.back(), "ページ 2 / 2  書込み中");
     EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
     EXPECT_FALSE(ui.printingWindow().isVisible());
     EXPECT_TRUE(window->Button7->isEnabled());
@@ -675,7 +682,8 @@ TEST_F(PrintFromGridTest, CancelInThePrintingWindowAbandonsThatPage)
     ASSERT_EQ(docs.size(), 2u);
     EXPECT_EQ(docs[0].state, RecordedDocument::State::Ended);
     EXPECT_EQ(docs[1].state, RecordedDocument::State::Aborted);
-    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
+    EXPECT_EQ(ui.messages.back(),
+              "ガーバー印刷が終了しました！\n印刷したページ: 1（board-bottom.gbr）　中止したページ: 1（board-top.gbr）");
 }
 
 TEST_F(PrintFromGridTest, CancelledPrintDialogPrintsNothing)

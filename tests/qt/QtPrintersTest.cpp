@@ -2,7 +2,11 @@
 // canvas state carries from one document to the next.
 #include "QtTestTools.h"
 #include "TestSupport.h"
+#include "platform/CancelPoll.h"
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
+#include "platform/ScriptedUi.h"
+#include "platform/TextFile.h"
 #include "platform/qt/OutputPrinters.h"
 #include "platform/qt/QtPrinters.h"
 
@@ -10,7 +14,11 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+
+#include <unistd.h>
 
 using namespace perlido;
 using namespace perlido::test;
@@ -194,4 +202,123 @@ TEST(OutputPrinters, RequestsAreCheckedBeforeAnythingIsPrinted)
     const auto printer = makeOutputPrinter(request);
     EXPECT_EQ(printer->pageWidth(), 4960);  // A3 across at 300 dpi
     EXPECT_EQ(printer->orientation(), Orientation::Landscape);
+}
+
+namespace {
+
+// Names of the files in a folder, sorted.
+std::vector<std::string> folderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that takes limit bytes and then reports itself full, for the writes of this scope.
+struct FullDiskAfter {
+    explicit FullDiskAfter(std::size_t limit)
+    {
+        OutputFile::setWriteFunctionForTesting([left = limit](int fd, const void* data, std::size_t size) mutable {
+            if (left == 0) {
+                errno = ENOSPC;
+                return ssize_t(-1);
+            }
+            const ssize_t n = ::write(fd, data, std::min(size, left));
+            if (n > 0) left -= std::size_t(n);
+            return n;
+        });
+    }
+    ~FullDiskAfter() { OutputFile::setWriteFunctionForTesting(nullptr); }
+};
+
+void printPages(Printer& printer, int pages)
+{
+    for (int i = 0; i < pages; ++i) {
+        printer.beginDoc();
+        filledSquare(printer.canvas(), 10 + i, 10, 100);
+        printer.canvas().textOut(1, 1, "page " + std::to_string(i + 1));
+        printer.endDoc();
+    }
+}
+
+}  // namespace
+
+TEST(PdfPrinter, AFullDiskFailsTheOutputAndKeepsTheOldFile)
+{
+    // Full at the first byte, part way through, and near the end of the file (about 5.5 kB).
+    for (const std::size_t limit : {std::size_t(0), std::size_t(2000), std::size_t(5000)}) {
+        TempDir dir;
+        const std::string path = dir.write("job.pdf", "the old file");
+        PdfPrinter printer(path, a4(300));
+        const FullDiskAfter disk(limit);
+        EXPECT_THROW(
+            {
+                printPages(printer, 3);
+                printer.finish();
+            },
+            PerlidoError)
+            << limit;
+        EXPECT_EQ(readFileBytes(path), "the old file") << limit;
+        EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>({"job.pdf"})) << "no temporary file left";
+    }
+}
+
+TEST(PdfPrinter, DiscardLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.write("job.pdf", "the old file");
+    PdfPrinter printer(path, a4(100));
+    printPages(printer, 2);
+    printer.discard();
+    printer.finish();
+    EXPECT_EQ(readFileBytes(path), "the old file");
+    EXPECT_EQ(folderNames(dir.path()), std::vector<std::string>({"job.pdf"}));
+}
+
+TEST(PngPrinter, AFolderHoldsExactlyThisOutputsPagesAfterwards)
+{
+    TempDir dir;
+    const std::string folder = dir.file("pages");
+    std::filesystem::create_directory(folder);
+    for (const char* name : {"page-001.png", "page-002.png", "page-003.png", "notes.txt", "page-1.png"})
+        dir.write(std::string("pages/") + name, "old");
+    PngPrinter printer(folder, a4(20));
+    printPages(printer, 2);
+    // Until the output is finished, the earlier run's pages stand as they were.
+    EXPECT_EQ(readFileBytes(folder + "/page-003.png"), "old");
+    printer.finish();
+    EXPECT_EQ(folderNames(folder), std::vector<std::string>({"notes.txt", "page-001.png", "page-002.png", "page-1.png"}));
+    EXPECT_FALSE(QImage(QString::fromStdString(folder + "/page-002.png")).isNull());
+
+    // A failed page leaves the old pages and no temporary file.
+    TempDir other;
+    const std::string full = other.file("pages");
+    std::filesystem::create_directory(full);
+    other.write("pages/page-001.png", "old");
+    PngPrinter failing(full, a4(20));
+    {
+        const FullDiskAfter disk(100);
+        EXPECT_THROW(printPages(failing, 1), PerlidoError);
+    }
+    failing.finish();
+    EXPECT_EQ(folderNames(full), std::vector<std::string>({"page-001.png"}));
+    EXPECT_EQ(readFileBytes(full + "/page-001.png"), "old");
+}
+
+TEST(PngPrinter, ACancelWhileAPageIsWrittenAbandonsIt)
+{
+    TempDir dir;
+    ScriptedUi ui;
+    JobProgress progress;
+    CancelPoll watch(ui, &progress);
+    PngPrinter printer(dir.path(), a4(50));
+    printer.setWatch(&watch);
+    printer.beginDoc();
+    filledSquare(printer.canvas(), 10, 10, 100);
+    ui.cancelInPhase = JobProgress::Phase::Writing;
+    EXPECT_FALSE(printer.endDoc());
+    printer.finish();
+    EXPECT_TRUE(printer.files().empty());
+    EXPECT_TRUE(folderNames(dir.path()).empty());
 }

@@ -68,7 +68,7 @@ TEST(TPrtAbort, CancelWritesNgAndClosesTheWindow)
 {
     TPrtAbort window;
     EXPECT_EQ(window.windowTitle().toStdString(), "印刷中");
-    EXPECT_EQ(window.size(), QSize(203, 66));
+    EXPECT_EQ(window.size(), QSize(283, 110));
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(window.Button1->text().toStdString(), "キャンセル");
     window.setStatus("a.gbr を印刷中です");

@@ -69,6 +69,7 @@ void DesktopPrinter::startOutput()
     }
     // PaperSize keeps a pointer to the name only while the printer is made.
     m_output = std::move(out);
+    m_output->setWatch(m_watch);
     m_lastOutputs.clear();
 }
 
@@ -107,7 +108,13 @@ void DesktopPrinter::setOrientation(Orientation o)
 
 void DesktopPrinter::setTitle(const std::string& title) { output().setTitle(title); }
 void DesktopPrinter::beginDoc() { output().beginDoc(); }
-void DesktopPrinter::endDoc() { output().endDoc(); }
+bool DesktopPrinter::endDoc() { return output().endDoc(); }
+
+void DesktopPrinter::setWatch(CancelPoll* watch)
+{
+    m_watch = watch;
+    if (m_output) m_output->setWatch(watch);
+}
 
 void DesktopPrinter::abort()
 {
@@ -125,6 +132,14 @@ void DesktopPrinter::finish()
     if (out->printing()) out->abort();
     out->finish();
     m_lastOutputs = out->outputs();
+}
+
+void DesktopPrinter::discard()
+{
+    if (!m_output) return;
+    std::unique_ptr<OutputPrinter> out = std::move(m_output);
+    out->discard();
+    m_lastOutputs.clear();
 }
 
 }  // namespace perlido

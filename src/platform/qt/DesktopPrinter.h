@@ -42,14 +42,18 @@ public:
     void setOrientation(Orientation orientation) override;
     void setTitle(const std::string& title) override;
     void beginDoc() override;
-    void endDoc() override;
+    bool endDoc() override;
     void abort() override;
     bool printing() const override;
     Canvas& canvas() override;
+    void setWatch(CancelPoll* watch) override;
 
     // Writes the PDF or sends the print job, then forgets the output: the next job asks
     // the print dialog again. Throws PerlidoError when that fails.
     void finish() override;
+    // Drops the job's output: no file is written, no job is sent.
+    void discard() override;
+    std::string outputFile() const override { return m_output ? m_output->outputFile() : std::string(); }
     std::vector<std::string> outputs() const override { return m_lastOutputs; }
 
 private:
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<OutputPrinter> m_output;
     std::vector<std::string> m_lastOutputs;
     RecordingCanvas m_idleCanvas;  // the canvas while there is no output
+    CancelPoll* m_watch = nullptr;
 };
 
 }  // namespace perlido

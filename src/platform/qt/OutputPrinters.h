@@ -14,9 +14,6 @@ namespace perlido {
 // A printer whose output is complete only when the command has finished with it.
 class OutputPrinter : public Printer {
 public:
-    // Completes the output: writes the file or sends the print job. Throws PerlidoError when
-    // that fails. Calling it again does nothing; printing after it starts a new output.
-    virtual void finish() = 0;
     // What the command produced, for its closing message: the files written (PDF, PNG) or
     // the queue the job went to.
     virtual std::vector<std::string> outputs() const = 0;

@@ -1,7 +1,9 @@
 // QtPrinters: document bookkeeping, PNG pages, the PDF file and the system print job.
 #include "platform/qt/QtPrinters.h"
 
+#include "platform/CancelPoll.h"
 #include "platform/Errors.h"
+#include "platform/qt/OutputDevice.h"
 #include "platform/qt/QtCanvas.h"
 
 #include <cstring>
@@ -12,10 +14,11 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -91,12 +94,12 @@ void DocumentPrinter::beginDoc()
     m_printing = true;
 }
 
-void DocumentPrinter::endDoc()
+bool DocumentPrinter::endDoc()
 {
-    if (!m_printing) return;
+    if (!m_printing) return false;
     keepState(documentCanvas());
     m_printing = false;
-    closeDocument();
+    return closeDocument();
 }
 
 void DocumentPrinter::abort()
@@ -153,11 +156,14 @@ void PngPrinter::dropDocument()
 }
 
 // A page of black and white only (every mono page) is written with one bit per pixel: the
-// same pixels, a far smaller file, and a fraction of the compression time.
-static QImage blackAndWhiteAsOneBit(QImage image)
+// same pixels, a far smaller file, and a fraction of the compression time. The rows count
+// as writing under the job's watch; a cancel seen stops the work (an empty image).
+static QImage blackAndWhiteAsOneBit(QImage image, CancelPoll* watch)
 {
     const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    if (watch) watch->beginPhase(JobProgress::Phase::Writing, std::uint64_t(image.height()) * 2, 16);
     for (int y = 0; y < image.height(); ++y) {
+        if (watch && watch->cancelled()) return QImage();
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             if (line[x] != black && line[x] != white) return image;
@@ -167,6 +173,7 @@ static QImage blackAndWhiteAsOneBit(QImage image)
     mono.setDotsPerMeterX(image.dotsPerMeterX());
     mono.setDotsPerMeterY(image.dotsPerMeterY());
     for (int y = 0; y < image.height(); ++y) {
+        if (watch && watch->cancelled()) return QImage();
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uchar* bits = mono.scanLine(y);
         std::memset(bits, 0, std::size_t(mono.bytesPerLine()));
@@ -176,30 +183,68 @@ static QImage blackAndWhiteAsOneBit(QImage image)
     return mono;
 }
 
-void PngPrinter::closeDocument()
+static std::string pageFileName(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.png", number);
+    return name;
+}
+
+bool PngPrinter::closeDocument()
 {
     m_canvas.reset();
     m_painter.reset();  // ends painting
-    QImage image = blackAndWhiteAsOneBit(std::move(m_image));
+    QImage image = blackAndWhiteAsOneBit(std::move(m_image), watch());
     m_image = QImage();
+    if (image.isNull()) return false;  // cancelled
     if (!title().empty()) image.setText(QStringLiteral("Title"), QString::fromUtf8(title().c_str()));
 
     const QString folder = qtPath(m_folder.empty() ? std::string(".") : m_folder);
     if (!QDir().mkpath(folder)) throw PerlidoError(kCannotWrite, m_folder);
-    char name[32];
-    std::snprintf(name, sizeof name, "page-%03d.png", int(m_files.size()) + 1);
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    const std::string pathText = path.toStdString();
+    const int number = int(m_files.size() + m_pending.size()) + 1;
+    const std::string path = QDir(folder).filePath(QString::fromStdString(pageFileName(number))).toStdString();
 
-    // Written under a temporary name and renamed into place, so a failure leaves no half page.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw PerlidoError(kCannotWrite, pathText);
-    QImageWriter writer(&file, "png");
+    // The page is written in full under a temporary name now and named at finish().
+    auto file = std::make_unique<OutputDevice>(path);
+    file->setWatch(watch(), true);
+    if (watch()) watch()->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
+    QImageWriter writer(file.get(), "png");
     // A light deflate level: pages are mostly flat areas, which compress well anyway, and
     // the default level costs seconds per page at 600 dpi.
     writer.setQuality(85);
-    if (!writer.write(image) || !file.commit()) throw PerlidoError(kCannotWrite, pathText);
-    m_files.push_back(pathText);
+    const bool written = writer.write(image);
+    if (file->cancelled()) return false;  // the temporary file goes with file
+    file->throwIfFailed();
+    if (!written) throw PerlidoError(kCannotWrite, path);
+    file->setWatch(nullptr, false);
+    file->closeFile();
+    m_pending.push_back(std::move(file));
+    return true;
+}
+
+void PngPrinter::finish()
+{
+    if (m_pending.empty()) return;
+    std::vector<std::unique_ptr<OutputDevice>> pages = std::move(m_pending);
+    m_pending.clear();
+    for (std::unique_ptr<OutputDevice>& page : pages) {
+        page->commit();
+        m_files.push_back(page->target());
+    }
+    // Page files of an earlier run that this output did not replace.
+    const QDir folder(qtPath(m_folder.empty() ? std::string(".") : m_folder));
+    const QRegularExpression pageName(QStringLiteral("^page-\\d{3,}\\.png$"));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!pageName.match(name).hasMatch()) continue;
+        const std::string path = folder.filePath(name).toStdString();
+        if (std::find(m_files.begin(), m_files.end(), path) == m_files.end()) QFile::remove(folder.filePath(name));
+    }
+}
+
+void PngPrinter::discard()
+{
+    if (printing()) abort();
+    m_pending.clear();  // each temporary file goes with its device
 }
 
 // ================================================================ PdfPrinter
@@ -212,12 +257,8 @@ PdfPrinter::PdfPrinter(std::string path, PageGeometry geometry)
 
 PdfPrinter::~PdfPrinter()
 {
-    try {
-        if (printing()) abort();
-        finish();
-    } catch (...) {
-        // Nothing can be reported from here; the temporary file is removed with m_file.
-    }
+    // An output not finished is dropped.
+    discard();
 }
 
 PageGeometry PdfPrinter::geometry() const
@@ -242,14 +283,14 @@ Canvas& PdfPrinter::openDocument()
 
 void PdfPrinter::dropDocument() { m_document.clear(); }
 
-void PdfPrinter::closeDocument()
+bool PdfPrinter::closeDocument()
 {
     if (!m_painter) {
-        m_file = std::make_unique<QSaveFile>(qtPath(m_path));
-        if (!m_file->open(QIODevice::WriteOnly)) {
-            m_file.reset();
+        try {
+            m_file = std::make_unique<OutputDevice>(m_path);
+        } catch (const PerlidoError&) {
             m_document.clear();
-            throw PerlidoError(kCannotWrite, m_path);
+            throw;
         }
         m_writer = std::make_unique<QPdfWriter>(m_file.get());
         m_writer->setResolution(m_geometry.dpi);
@@ -268,22 +309,41 @@ void PdfPrinter::closeDocument()
         m_writer->setPageLayout(layout(m_docOrientation));
         m_writer->newPage();
     }
+    // The file takes the page as it comes; its bytes show as progress, not as a cancel.
+    m_file->setWatch(watch(), false);
     QtCanvas page(*m_painter, m_geometry.dpi);
-    m_document.drainInto(page);
+    m_document.drainInto(page, watch(), false);
+    m_file->setWatch(nullptr, false);
     ++m_pages;
+    m_file->throwIfFailed();
+    return true;
 }
 
 void PdfPrinter::finish()
 {
     if (!m_painter) return;
+    m_file->setWatch(watch(), false);
+    if (watch()) watch()->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
     const bool ended = m_painter->end();
     m_painter.reset();
     m_writer.reset();
-    const bool committed = ended && m_file->commit();
+    std::unique_ptr<OutputDevice> file = std::move(m_file);
+    file->setWatch(nullptr, false);
+    m_pages = 0;
+    file->throwIfFailed();
+    if (!ended) throw PerlidoError(kCannotWrite, m_path);
+    file->commit();
+    m_written = true;
+}
+
+void PdfPrinter::discard()
+{
+    if (printing()) abort();
+    if (m_file) m_file->discard();
+    m_painter.reset();  // its last writes are swallowed
+    m_writer.reset();
     m_file.reset();
     m_pages = 0;
-    if (!committed) throw PerlidoError(kCannotWrite, m_path);
-    m_written = true;
 }
 
 std::vector<std::string> PdfPrinter::outputs() const
@@ -317,11 +377,8 @@ SystemPrinter::SystemPrinter(const std::string& queueName, const PaperSize& pape
 
 SystemPrinter::~SystemPrinter()
 {
-    try {
-        if (printing()) abort();
-        finish();
-    } catch (...) {
-    }
+    // A job not finished is not sent.
+    discard();
 }
 
 void SystemPrinter::fail(const char* message) const
@@ -360,7 +417,7 @@ Canvas& SystemPrinter::openDocument()
 
 void SystemPrinter::dropDocument() { m_document.clear(); }
 
-void SystemPrinter::closeDocument()
+bool SystemPrinter::closeDocument()
 {
     QPageLayout layout = m_printer->pageLayout();
     layout.setOrientation(qtOrientation(m_docOrientation));
@@ -381,9 +438,21 @@ void SystemPrinter::closeDocument()
             fail(kCannotStartJob);
         }
     }
+    // The print system takes the page as it comes; a cancel is not taken while it is put
+    // on its page.
     QtCanvas page(*m_painter, m_dpi);
-    m_document.drainInto(page);
+    m_document.drainInto(page, watch(), false);
     ++m_pages;
+    return true;
+}
+
+void SystemPrinter::discard()
+{
+    if (printing()) abort();
+    if (!m_painter) return;
+    m_printer->abort();
+    m_painter.reset();
+    m_pages = 0;
 }
 
 void SystemPrinter::finish()

@@ -17,10 +17,10 @@
 #include <vector>
 
 class QPdfWriter;
-class QSaveFile;
 
 namespace perlido {
 
+class OutputDevice;
 class QtCanvas;
 
 // Document bookkeeping shared by the output printers: title, orientation, the canvas state
@@ -34,25 +34,29 @@ public:
     void setTitle(const std::string& title) override { m_title = title; }
 
     void beginDoc() override;
-    void endDoc() override;
+    bool endDoc() override;
     void abort() override;
     bool printing() const override { return m_printing; }
     Canvas& canvas() override;
+    void setWatch(CancelPoll* watch) override { m_watch = watch; }
 
 protected:
     // Opens a document page in the current orientation and returns its canvas.
     virtual Canvas& openDocument() = 0;
-    // Puts the open document on its page (file or job); may throw PerlidoError.
-    virtual void closeDocument() = 0;
+    // Puts the open document on its page (file or job); false when a cancel seen under the
+    // watch abandoned it. May throw PerlidoError.
+    virtual bool closeDocument() = 0;
     // Discards the open document.
     virtual void dropDocument() = 0;
     virtual Canvas& documentCanvas() = 0;
 
     const std::string& title() const { return m_title; }
+    CancelPoll* watch() const { return m_watch; }
 
 private:
     void keepState(Canvas& from);
 
+    CancelPoll* m_watch = nullptr;
     std::string m_title;
     Orientation m_orientation = Orientation::Portrait;
     bool m_printing = false;
@@ -60,7 +64,11 @@ private:
 };
 
 // One PNG file per document, page-001.png, page-002.png ... in the folder (made when
-// missing), each the page image at the geometry's paper size and resolution.
+// missing), each the page image at the geometry's paper size and resolution. Each page is
+// written in full under a temporary name when its document ends (a cancel seen meanwhile
+// abandons it); finish() gives the pages their names and then removes the page files of an
+// earlier run that this one did not replace, so the folder holds exactly this output's
+// pages. An output without pages leaves the folder as it was.
 class PngPrinter : public DocumentPrinter {
 public:
     PngPrinter(std::string folder, PageGeometry geometry);
@@ -70,14 +78,15 @@ public:
     int pageWidth() const override { return geometry().widthPx(); }
     int pageHeight() const override { return geometry().heightPx(); }
 
-    void finish() override {}
+    void finish() override;
+    void discard() override;
     std::vector<std::string> outputs() const override { return m_files; }
     // Full paths of the pages written, in order.
     const std::vector<std::string>& files() const { return m_files; }
 
 protected:
     Canvas& openDocument() override;
-    void closeDocument() override;
+    bool closeDocument() override;
     void dropDocument() override;
     Canvas& documentCanvas() override;
 
@@ -87,6 +96,7 @@ private:
     std::string m_folder;
     PageGeometry m_geometry;
     std::vector<std::string> m_files;
+    std::vector<std::unique_ptr<OutputDevice>> m_pending;  // pages written, not yet named
     int m_docDpi = 0;
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
@@ -94,9 +104,10 @@ private:
 };
 
 // One multi-page PDF for the whole command: each ended document is one page, in order.
-// Pages go into a temporary file beside the target, which takes the target's name at
-// finish(); a command that ended no document leaves no file (and an existing file of that
-// name untouched).
+// Pages go into a temporary file beside the target, every write checked, which takes the
+// target's name at finish() once every byte is on disk; a failure, discard(), or a command
+// that ended no document leaves no file (and an existing file of that name untouched).
+// A page handed to the file is written whole: a cancel is not taken while it is written.
 class PdfPrinter : public DocumentPrinter {
 public:
     PdfPrinter(std::string path, PageGeometry geometry);
@@ -107,12 +118,14 @@ public:
     int pageHeight() const override { return geometry().heightPx(); }
 
     void finish() override;
+    void discard() override;
+    std::string outputFile() const override { return m_path; }
     std::vector<std::string> outputs() const override;
     int pageCount() const { return m_pages; }
 
 protected:
     Canvas& openDocument() override;
-    void closeDocument() override;
+    bool closeDocument() override;
     void dropDocument() override;
     Canvas& documentCanvas() override { return m_document; }
 
@@ -126,7 +139,7 @@ private:
     RecordingCanvas m_document;
     int m_pages = 0;
     bool m_written = false;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<OutputDevice> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
 };
@@ -146,12 +159,13 @@ public:
     int pageHeight() const override;
 
     void finish() override;
+    void discard() override;
     std::vector<std::string> outputs() const override { return {m_queue}; }
     const std::string& queueName() const { return m_queue; }
 
 protected:
     Canvas& openDocument() override;
-    void closeDocument() override;
+    bool closeDocument() override;
     void dropDocument() override;
     Canvas& documentCanvas() override { return m_document; }
 

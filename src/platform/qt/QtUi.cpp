@@ -16,6 +16,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -44,13 +45,20 @@ TPrtAbort::TPrtAbort(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("印刷中"));
-    setFixedSize(203, 66);
+    setFixedSize(283, 110);
     setModal(false);
     Label1 = new QLabel(this);
-    Label1->setGeometry(8, 8, 187, 18);
+    Label1->setGeometry(8, 8, 267, 18);
     Label1->setAlignment(Qt::AlignCenter);
+    PageLabel = new QLabel(this);
+    PageLabel->setGeometry(8, 30, 267, 18);
+    PageLabel->setAlignment(Qt::AlignCenter);
+    Bar = new QProgressBar(this);
+    Bar->setGeometry(8, 52, 267, 16);
+    Bar->setRange(0, 1000);
+    Bar->setTextVisible(false);
     Button1 = new QPushButton(QStringLiteral("キャンセル"), this);
-    Button1->setGeometry(64, 34, 75, 25);
+    Button1->setGeometry(104, 78, 75, 25);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
@@ -64,6 +72,19 @@ void TPrtAbort::Button1Click()
 void TPrtAbort::setStatus(const std::string& status) { Label1->setText(qs(status)); }
 
 std::string TPrtAbort::status() const { return Label1->text().toStdString(); }
+
+void TPrtAbort::setProgress(const JobProgress& p)
+{
+    static const char* const phases[] = {"範囲計算中", "読込み中", "描画中", "書込み中"};
+    QString page = p.page > 0 ? QStringLiteral("ページ %1 / %2  ").arg(p.page).arg(p.pages) : QString();
+    PageLabel->setText(page + QString::fromUtf8(phases[int(p.phase)]));
+    if (p.total == 0) {
+        Bar->setRange(0, 0);  // a moving bar while the size of the step is not known
+    } else {
+        Bar->setRange(0, 1000);
+        Bar->setValue(int(p.fraction() * 1000));
+    }
+}
 
 void TPrtAbort::showCentred()
 {
@@ -214,6 +235,8 @@ void QtUi::showPrinting(const std::string& status)
 }
 
 void QtUi::hidePrinting() { m_printing->hide(); }
+
+void QtUi::showProgress(const JobProgress& progress) { m_printing->setProgress(progress); }
 
 std::string QtUi::printingStatus() const { return m_printing->status(); }
 

@@ -19,6 +19,7 @@
 class QColorDialog;
 class QFileDialog;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QPrintDialog;
 class QWidget;
@@ -27,19 +28,23 @@ namespace perlido {
 
 class DesktopPrinter;
 
-// The printing window: caption "印刷中", a status label and "キャンセル". The button writes
-// "NG" into the label and closes the window; the job finds the cancel in the label. The
-// window has no border icons and shows without making the main window wait.
+// The printing window: caption "印刷中", a status label, the page and phase of the job with
+// a progress bar, and "キャンセル". The button writes "NG" into the label and closes the
+// window; the job finds the cancel in the label. The window has no border icons and shows
+// without making the main window wait; it stays up for the whole job.
 class TPrtAbort : public QDialog {
     Q_OBJECT
 public:
     explicit TPrtAbort(QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
+    QLabel* PageLabel = nullptr;
+    QProgressBar* Bar = nullptr;
     QPushButton* Button1 = nullptr;
 
     void setStatus(const std::string& status);
     std::string status() const;
+    void setProgress(const JobProgress& progress);
     void showCentred();
 
     // Escape and the window system's close do nothing: only the button cancels.
@@ -90,6 +95,7 @@ public:
     void hidePrinting() override;
     std::string printingStatus() const override;
     void processEvents() override;
+    void showProgress(const JobProgress& progress) override;
     void setBusy(bool busy) override;
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;

@@ -1,0 +1,55 @@
+// JobEnding: the messages of a job's end.
+#include "job/JobEnding.h"
+
+#include "platform/Paths.h"
+#include "platform/Printer.h"
+#include "platform/Ui.h"
+
+namespace perlido {
+
+namespace {
+
+std::string namesOf(const std::vector<std::string>& files)
+{
+    std::string out;
+    for (const std::string& f : files) {
+        if (!out.empty()) out += ", ";
+        out += fileNamePart(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string pagesLine(const std::vector<std::string>& printed, const std::vector<std::string>& abandoned)
+{
+    std::string line = "印刷したページ: " + std::to_string(printed.size());
+    if (!printed.empty()) line += "（" + namesOf(printed) + "）";
+    line += "　中止したページ: " + std::to_string(abandoned.size());
+    if (!abandoned.empty()) line += "（" + namesOf(abandoned) + "）";
+    return line;
+}
+
+std::string cancelledBeforeAnyPageMessage() { return "印刷を中止しました。ページは印刷されていません。"; }
+
+std::string emptyPageWarning(const std::string& file)
+{
+    return file + " には描画するデータがありませんでした（タイトルだけのページです）";
+}
+
+std::string endJobWithFailure(const PerlidoError& error, Printer& printer, Ui& ui)
+{
+    if (printer.printing()) printer.abort();
+    std::string message = describeError(error, ui.shownPath(error.context()));
+    try {
+        printer.finish();
+    } catch (const PerlidoError& writeError) {
+        const std::string more = describeError(writeError, ui.shownPath(writeError.context()));
+        if (more != message) message += "\n" + more;
+    }
+    ui.hidePrinting();
+    ui.messageDlg(message, MsgType::Error, MsgButtons::Ok);
+    return message;
+}
+
+}  // namespace perlido

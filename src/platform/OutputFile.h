@@ -1,0 +1,64 @@
+// OutputFile: an output of a print job (a PDF file, a PNG page) written so that it is
+// complete or absent. The bytes go to a temporary file beside the target; every write, the
+// flush to disk and the close are checked; commit() renames the file into place. A failure
+// or a file never committed leaves the target as it was and removes the temporary file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace perlido {
+
+class OutputFile {
+public:
+    // Makes the temporary file in the target's folder. Throws PerlidoError (with the target
+    // as context) when the folder cannot take it or the target is a folder.
+    explicit OutputFile(std::string target);
+    ~OutputFile();  // removes the temporary file unless committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Appends bytes; throws PerlidoError when the system refuses them (no space, I/O error).
+    void write(const void* data, std::size_t size);
+    // Flushes the data to disk and closes the temporary file; it stays under its temporary
+    // name until commit(). Throws PerlidoError on failure (the temporary file is removed).
+    void close();
+    // Closes when still open, then gives the file the target's name.
+    void commit();
+    // Removes the temporary file; the target stays as it was.
+    void discard() noexcept;
+
+    const std::string& target() const { return m_target; }
+    const std::string& tempPath() const { return m_temp; }
+    std::uint64_t bytesWritten() const { return m_written; }
+    bool committed() const { return m_committed; }
+
+    // Test seam: every write goes through this function (the system's write() when unset),
+    // so that tests can make a disk run full at a chosen byte.
+    using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+    static void setWriteFunctionForTesting(WriteFunction function);
+
+private:
+    [[noreturn]] void fail(int errnoValue);
+
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    std::uint64_t m_written = 0;
+    bool m_committed = false;
+};
+
+// True when both paths name one existing file (the same file, not just the same name).
+bool sameFile(const std::string& a, const std::string& b);
+
+// The message when an output would replace one of the job's inputs.
+std::string outputOverInputMessage(const std::string& input);
+
+// The message of a write that the system refused, from errno.
+std::string writeErrorMessage(int errnoValue);
+
+}  // namespace perlido
