@@ -51,6 +51,9 @@ public:
     void hidePrinting() override { m_ui.hidePrinting(); }
     std::string printingStatus() const override { return m_ui.printingStatus(); }
     void processEvents() override { m_ui.processEvents(); }
+    void showProgress(const JobProgress& progress) override { m_ui.showProgress(progress); }
+    bool stopRequested() const override { return m_ui.stopRequested(); }
+    std::string shownPath(const std::string& path) const override { return m_ui.shownPath(path); }
     void setBusy(bool busy) override { m_ui.setBusy(busy); }
     std::optional<std::string> openFileDialog(const FileDialogRequest& r) override { return m_ui.openFileDialog(r); }
     std::optional<std::string> saveFileDialog(const FileDialogRequest& r) override { return m_ui.saveFileDialog(r); }
