@@ -89,7 +89,7 @@ bool readTableRecords(ApertureTable& table, const std::string& path)
     return hasMacro;
 }
 
-void writeTableRecords(const ApertureTable& table, const std::string& path)
+std::string tableRecordBytes(const ApertureTable& table)
 {
     Cp932Codec codec;
     std::string bytes;
@@ -101,7 +101,12 @@ void writeTableRecords(const ApertureTable& table, const std::string& path)
         putField(record, 1 + kTableShapeField, kTableSizeField, codec.fromUtf8(table.size(row)));
         bytes += record;
     }
-    writeFileReplacing(path, bytes);
+    return bytes;
+}
+
+void writeTableRecords(const ApertureTable& table, const std::string& path)
+{
+    writeFileReplacing(path, tableRecordBytes(table));
 }
 
 // ------------------------------------------------------------------ macro library
@@ -210,35 +215,47 @@ std::string proposeTableFileName(ApertureTable& table)
 
 namespace {
 
-// Saving once the path is chosen: caption, file field, records, library.
+// Saving once the path is chosen: caption and file field, then the library's questions,
+// then the table and its library written as a pair: both are written in full before
+// either replaces its old file, so a failed write (a full disk) leaves both old files, and
+// a table on disk never points at a library that was not written with it. Where the
+// library is declined, the table is saved alone.
 TableSaveResult saveToChosenPath(ApertureTable& table, Ui& ui, const std::string& path)
 {
     const std::string tablePath = fullPath(path);
     if (!isDefaultCaption(table.caption())) table.setCaption(fileNamePart(tablePath));
     table.setFileField(tablePath);
-    {
-        BusyCursor busy(ui);
-        writeTableRecords(table, tablePath);
-    }
-    if (table.macroCount() == 0) return TableSaveResult::TableOnly;
 
-    std::string library = macroLibraryName(tablePath);
-    if (fileExists(library)) {
-        const MsgResult answer = ui.messageDlg(library + kMacroExistsQuestion, MsgType::Warning, MsgButtons::YesNo);
-        if (answer != MsgResult::Yes) {
-            FileDialogRequest request;
-            request.title = kSaveMacroTitle;
-            request.filter = kMacroFilter;
-            request.defaultExtension = "lib";
-            request.fileName = library;
-            const auto chosen = ui.saveFileDialog(request);
-            if (!chosen || chosen->empty()) return TableSaveResult::LibraryCancelled;
-            library = *chosen;
+    std::string library;
+    TableSaveResult result = TableSaveResult::TableOnly;
+    if (table.macroCount() > 0) {
+        result = TableSaveResult::WithLibrary;
+        library = macroLibraryName(tablePath);
+        if (fileExists(library)) {
+            const MsgResult answer =
+                ui.messageDlg(library + kMacroExistsQuestion, MsgType::Warning, MsgButtons::YesNo);
+            if (answer != MsgResult::Yes) {
+                FileDialogRequest request;
+                request.title = kSaveMacroTitle;
+                request.filter = kMacroFilter;
+                request.defaultExtension = "lib";
+                request.fileName = library;
+                const auto chosen = ui.saveFileDialog(request);
+                if (!chosen || chosen->empty()) {
+                    result = TableSaveResult::LibraryCancelled;
+                    library.clear();
+                } else {
+                    library = *chosen;
+                }
+            }
         }
     }
     BusyCursor busy(ui);
-    writeMacroLibrary(table, library);
-    return TableSaveResult::WithLibrary;
+    FileReplacement pair;
+    pair.stage(tablePath, tableRecordBytes(table));
+    if (!library.empty()) pair.stage(library, textFileBytes(macroLibraryFileLines(table)));
+    pair.commit();
+    return result;
 }
 
 }  // namespace

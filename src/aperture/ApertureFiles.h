@@ -65,6 +65,8 @@ TableLoadResult loadTableFile(ApertureTable& table, Ui& ui, const std::string& p
 TableSaveResult saveTableWithDialogs(ApertureTable& table, Ui& ui);
 // Saves to a table file given by path (made full first): caption and file field, all
 // records and, while macro lines are in use, the library (asking before overwriting it).
+// Every question comes first; then the table and its library are written as a pair, so
+// that a failed write leaves both old files as they were.
 TableSaveResult saveTableFile(ApertureTable& table, Ui& ui, const std::string& path);
 
 // The name the save dialog proposes, from the caption: "*.apt" for an unsaved table, else
@@ -76,6 +78,7 @@ std::string proposeTableFileName(ApertureTable& table);
 // Reads the records into the rows (after clearing them); true when a shape holds "Macro".
 // A short file stops at the first incomplete record with "ファイルの末尾以降を読み込みました".
 bool readTableRecords(ApertureTable& table, const std::string& path);
+std::string tableRecordBytes(const ApertureTable& table);
 void writeTableRecords(const ApertureTable& table, const std::string& path);
 // Reads library lines 1 ... n into the macro lines; stops with the store's "full" message
 // when the file has more lines than the store has room for, keeping the lines read.

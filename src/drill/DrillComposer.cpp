@@ -94,6 +94,8 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     ctx.mapping = mapping;
     ctx.mapping.mirrored = false;
     ByteReader in(gerberPath);
+    ctx.filePath = gerberPath;
+    ctx.simplifiedWarned = false;
     Rs274xParameters params(m_table, m_format, !ctx.rules.leaveTableFileField, ctx.rules.keepMacroCommentLines);
     Renderer renderer(ctx, canvas);
     GerberInterpreter interpreter(ctx, renderer, poll, params);

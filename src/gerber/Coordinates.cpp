@@ -4,6 +4,9 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace perlido {
 
 void deriveDigits(const GerberInFormat& format, NumberFormat& number)
@@ -13,7 +16,10 @@ void deriveDigits(const GerberInFormat& format, NumberFormat& number)
     };
     for (const auto& d : kDivisors)
         if (format.decimalDigits == d.text) number.decimalDivisor = d.divisor;
-    number.totalDigits = strToInt(format.integerDigits) + strToInt(format.decimalDigits);
+    // The counts come unchecked from the settings file; their sum is formed wide and held
+    // within what zero-filling ever uses, so that no count can overflow it.
+    const std::int64_t total = std::int64_t(strToInt(format.integerDigits)) + strToInt(format.decimalDigits);
+    number.totalDigits = int(std::clamp<std::int64_t>(total, 0, kMaxFilledDigits));
 }
 
 void deriveNumberFormat(const GerberInFormat& format, NumberFormat& number)
@@ -57,7 +63,7 @@ std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, 
 {
     std::string out = text;
     if (suppress == ZeroSuppress::TZ && out.find('.') == std::string::npos) {
-        const std::size_t want = std::size_t(std::max(0, totalDigits)) +
+        const std::size_t want = std::size_t(std::clamp(totalDigits, 0, kMaxFilledDigits)) +
                                  (out.find('-') != std::string::npos ? 1 : 0);
         if (out.size() < want) out.append(want - out.size(), '0');
     }

@@ -30,6 +30,11 @@ struct BoardPoint {
 };
 BoardPoint boardPointOf(const DeviceMapping& mapping, double x, double y);
 
+// Zero-filling never makes a coordinate text longer than this many digits (and its sign).
+// Every value of that length is out of range, so a larger digit count gives the
+// conversion message for the value rather than a text of a billion zeros.
+inline constexpr int kMaxFilledDigits = 20;
+
 // Zero-filling of a coordinate text without "." under trailing-zero suppression; an empty
 // text becomes "0".
 std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, int totalDigits);

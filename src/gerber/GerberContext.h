@@ -79,6 +79,11 @@ struct GerberContext {
     PageColours colours;
     CompositionRules rules;
     RegionFill regionFill = RegionFill::Solid;
+
+    // The file being drawn, for the messages that name it, and whether its pass has said
+    // once that a shape too detailed for one flash was simplified.
+    std::string filePath;
+    bool simplifiedWarned = false;
 };
 
 }  // namespace perlido

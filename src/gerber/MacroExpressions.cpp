@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void notANumber(const std::string& text)
 {
-    throw PerlidoError("'" + quoteInput(text) + "' は正しい浮動小数点値ではありません");
+    throw PerlidoError("'" + cutForMessage(text) + "' は正しい浮動小数点値ではありません");
 }
 
 bool isNumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
@@ -46,7 +46,7 @@ double evaluateLeftToRight(const std::string& text, ExpressionKind kind)
         case '+': result += value; break;
         case '-': result -= value; break;
         case '/':
-            if (value == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + quoteInput(text));
+            if (value == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + cutForMessage(text));
             result /= value;
             break;
         }
@@ -90,7 +90,7 @@ private:
             ++m_pos;
             const double r = factor();
             if (c == '/') {
-                if (r == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + quoteInput(m_text));
+                if (r == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + cutForMessage(m_text));
                 v /= r;
             } else {
                 v *= r;
@@ -314,6 +314,9 @@ int makeParameterCopy(ApertureTable& table, int nameLine, int dCode, const std::
             } else if (field.size() > 3 && field[0] == '$' && std::isdigit(static_cast<unsigned char>(field[1])) &&
                        field[2] == '=') {
                 const int target = field[1] - '0';
+                // Variables are numbered from $1; "$0=" names no variable.
+                if (target < 1)
+                    throw PerlidoError("'" + cutForMessage(field) + "' は正しい変数番号ではありません");
                 const double value =
                     evaluateExpression(substitute(field.substr(3), true), ExpressionKind::Assignment);
                 if (assigned.size() < std::size_t(target)) assigned.resize(std::size_t(target));

@@ -172,6 +172,8 @@ void JobRun::paintNegativeBackground(Canvas& canvas)
 PassResult JobRun::drawFile(const std::string& path, Canvas& canvas)
 {
     ByteReader in(path);
+    m_ctx.filePath = path;
+    m_ctx.simplifiedWarned = false;
     canvas.pen.mode = PenMode::Copy;
     canvas.brush.style = BrushStyle::Solid;
     CancelPoll poll(m_ui, &m_progress);

@@ -2,6 +2,7 @@
 #include "platform/Convert.h"
 
 #include "platform/Errors.h"
+#include "platform/Strings.h"
 
 #include <charconv>
 #include <cmath>
@@ -54,7 +55,7 @@ bool tryStrToInt(const std::string& text, int& value)
 int strToInt(const std::string& text)
 {
     int v;
-    if (!tryStrToInt(text, v)) throw PerlidoError("'" + quoteInput(text) + "' は整数ではありません");
+    if (!tryStrToInt(text, v)) throw PerlidoError("'" + cutForMessage(text) + "' は整数ではありません");
     return v;
 }
 
@@ -100,7 +101,7 @@ bool tryStrToFloat(const std::string& text, double& value)
 double strToFloat(const std::string& text)
 {
     double v;
-    if (!tryStrToFloat(text, v)) throw PerlidoError("'" + quoteInput(text) + "' は正しい浮動小数点値ではありません");
+    if (!tryStrToFloat(text, v)) throw PerlidoError("'" + cutForMessage(text) + "' は正しい浮動小数点値ではありません");
     return v;
 }
 

@@ -8,7 +8,8 @@
 namespace perlido {
 
 // Optional leading blanks, optional sign, decimal digits or "$" and hex digits; the
-// value must fit 32 bits. Anything else throws "'<text>' は整数ではありません".
+// value must fit 32 bits. Anything else throws "'<text>' は整数ではありません" (the text cut
+// at 40 characters, as every conversion message quotes it).
 int strToInt(const std::string& text);
 bool tryStrToInt(const std::string& text, int& value);
 

@@ -14,18 +14,6 @@ std::string describeError(const PerlidoError& error, const std::string& shownPat
     return std::string(error.what()) + ": " + file;
 }
 
-std::string quoteInput(const std::string& text)
-{
-    constexpr int kLimit = 40;
-    int characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Characters start at every byte that is not a UTF-8 continuation byte.
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == kLimit)
-            return text.substr(0, i) + "…";
-    }
-    return text;
-}
-
 void throwFileError(const std::string& path, int errnoValue)
 {
     switch (errnoValue) {
@@ -41,6 +29,34 @@ void throwFileError(const std::string& path, int errnoValue)
         // No message of the run-time fits: name the system's reason.
         throw PerlidoError(std::string("ファイルを開けません: ") + std::strerror(errnoValue), path);
     }
+}
+
+std::string writeFailureMessage(int errnoValue)
+{
+    const char* reason = nullptr;
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT: reason = "ディスクの空き容量が足りません"; break;
+    case EACCES:
+    case EPERM: reason = "書き込む権限がありません"; break;
+    case EROFS: reason = "読み取り専用です"; break;
+    case ENOENT:
+    case ENOTDIR: reason = "保存先のフォルダーが見つかりません"; break;
+    case EISDIR: reason = "同じ名前のフォルダーがあります"; break;
+    case EFBIG: reason = "ファイルが大きすぎます"; break;
+    case EIO: reason = "ディスクの読み書きに失敗しました"; break;
+    case ENAMETOOLONG: reason = "ファイル名が長すぎます"; break;
+    default: break;
+    }
+    const std::string text = "ファイルに書き込めません: ";
+    if (reason) return text + reason;
+    // An uncommon cause: the system's own words, with the number to look it up by.
+    return text + std::strerror(errnoValue) + " (errno " + std::to_string(errnoValue) + ")";
+}
+
+void throwWriteError(const std::string& path, int errnoValue)
+{
+    throw PerlidoError(writeFailureMessage(errnoValue), path);
 }
 
 }  // namespace perlido

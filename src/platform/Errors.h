@@ -27,10 +27,6 @@ private:
 // file. shownPath is the file as the user named it (the context when empty).
 std::string describeError(const PerlidoError& error, const std::string& shownPath = {});
 
-// A text taken from the input for a message: cut after 40 characters with "…", so that a
-// runaway number cannot become a runaway message.
-std::string quoteInput(const std::string& text);
-
 // The run-time's file messages.
 inline constexpr const char* kFileNotFound = "ファイルが見つかりません";
 inline constexpr const char* kAccessDenied = "ファイルへのアクセスが拒否されました";
@@ -38,5 +34,11 @@ inline constexpr const char* kReadPastEnd = "ファイルの末尾以降を読�
 
 // The message for a failed file operation on path, from errno.
 [[noreturn]] void throwFileError(const std::string& path, int errnoValue);
+
+// A write that failed: "ファイルに書き込めません: " and the reason in Japanese for the
+// common causes (no space, no permission, read-only, no such folder, a folder in the
+// file's place), with the path as context.
+std::string writeFailureMessage(int errnoValue);
+[[noreturn]] void throwWriteError(const std::string& path, int errnoValue);
 
 }  // namespace perlido

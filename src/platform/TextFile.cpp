@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -140,7 +143,7 @@ std::vector<std::string> readTextLines(const std::string& path)
     return lines;
 }
 
-void writeTextLines(const std::string& path, const std::vector<std::string>& lines)
+std::string textFileBytes(const std::vector<std::string>& lines)
 {
     Cp932Codec codec;
     std::string bytes;
@@ -148,7 +151,12 @@ void writeTextLines(const std::string& path, const std::vector<std::string>& lin
         bytes += codec.fromUtf8(line);
         bytes += "\r\n";
     }
-    writeFileReplacing(path, bytes);
+    return bytes;
+}
+
+void writeTextLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    writeFileReplacing(path, textFileBytes(lines));
 }
 
 std::string readFileBytes(const std::string& path, std::size_t maxBytes)
@@ -167,20 +175,60 @@ std::string readFileBytes(const std::string& path, std::size_t maxBytes)
     return bytes;
 }
 
-void writeFileReplacing(const std::string& path, std::string_view bytes)
+namespace {
+
+// Our temporaries beside a file NAME are ".NAME.xxxxxxxx.tmp" (eight hex digits).
+bool isTemporaryOf(const std::string& entry, const std::string& name)
 {
-    if (path.empty()) throwFileError(path, ENOENT);
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 8 + 4 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    if (entry.compare(entry.size() - 4, 4, ".tmp") != 0) return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
+// Removes temporaries of ours beside target that a killed write left behind. One that
+// changed in the last minutes may belong to a write still going on and is left alone.
+void removeStaleTemporaries(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    const std::string name = nameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, name)) continue;
+        const std::string temp = folder + "/" + entry->d_name;
+        struct stat st;
+        if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTemporarySeconds)
+            ::unlink(temp.c_str());
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+FileReplacement::~FileReplacement()
+{
+    for (const Staged& s : m_staged) ::unlink(s.temp.c_str());
+}
+
+void FileReplacement::stage(const std::string& path, std::string_view bytes)
+{
+    if (path.empty()) throwWriteError(path, ENOENT);
     const std::string target = resolveTarget(path);
 
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) throwFileError(path, EISDIR);
+        if (S_ISDIR(st.st_mode)) throwWriteError(path, EISDIR);
         // A rename would replace a read-only file silently; refuse it as the system does
         // (a file with no write permission for anyone counts as read-only even for root).
-        if ((st.st_mode & 0222) == 0) throwFileError(path, EACCES);
-        if (::access(target.c_str(), W_OK) != 0) throwFileError(path, errno);
+        if ((st.st_mode & 0222) == 0) throwWriteError(path, EROFS);
+        if (::access(target.c_str(), W_OK) != 0) throwWriteError(path, errno);
     }
+    removeStaleTemporaries(target);
 
     std::random_device random;
     std::string temp;
@@ -190,14 +238,14 @@ void writeFileReplacing(const std::string& path, std::string_view bytes)
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
         temp = folderOf(target) + "/." + nameOf(target) + suffix;
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) throwFileError(path, errno);
+        if (fd < 0 && errno != EEXIST) throwWriteError(path, errno);
     }
-    if (fd < 0) throwFileError(path, EEXIST);
+    if (fd < 0) throwWriteError(path, EEXIST);
 
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(temp.c_str());
-        throwFileError(path, err);
+        throwWriteError(path, err);
     };
     if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) fail(errno);
     std::size_t done = 0;
@@ -214,13 +262,29 @@ void writeFileReplacing(const std::string& path, std::string_view bytes)
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        throwFileError(path, err);
+        throwWriteError(path, err);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throwFileError(path, err);
+    m_staged.push_back({path, target, temp});
+}
+
+void FileReplacement::commit()
+{
+    std::vector<Staged> staged;
+    staged.swap(m_staged);
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (::rename(staged[i].temp.c_str(), staged[i].target.c_str()) != 0) {
+            const int err = errno;
+            for (std::size_t k = i; k < staged.size(); ++k) ::unlink(staged[k].temp.c_str());
+            throwWriteError(staged[i].path, err);
+        }
     }
+}
+
+void writeFileReplacing(const std::string& path, std::string_view bytes)
+{
+    FileReplacement replacement;
+    replacement.stage(path, bytes);
+    replacement.commit();
 }
 
 bool fileExists(const std::string& path)

@@ -1,7 +1,8 @@
 // TextFile: the program's file access. Text files are code page 932 with CR LF on disk and
 // UTF-8 lines in memory; files are written under a temporary name in the same folder and
 // renamed into place, so a failed write never leaves a half-written file behind. Every
-// failure throws PerlidoError with the run-time's file message and the path as context.
+// failure throws PerlidoError with the path as context: a read with the run-time's file
+// message, a write with the write message and its reason.
 #pragma once
 
 #include "platform/Cp932.h"
@@ -41,15 +42,46 @@ private:
 
 std::vector<std::string> readTextLines(const std::string& path);
 
+// The UTF-8 lines in code page 932, each followed by CR LF: a text file's bytes.
+std::string textFileBytes(const std::vector<std::string>& lines);
 // Writes the UTF-8 lines in code page 932, each followed by CR LF, replacing the file.
 void writeTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // Up to maxBytes bytes from the start of a file (the whole file by default).
 std::string readFileBytes(const std::string& path, std::size_t maxBytes = std::string::npos);
 
-// Replaces the file's content by bytes through a temporary file and a rename. A read-only
-// file or a folder in its place is refused with the access message, as the system refuses
-// to overwrite them; an existing file keeps its permissions; a symbolic link is followed.
+// Files replaced together. stage() writes a file's new content in full under a temporary
+// name beside it (".NAME.xxxxxxxx.tmp"); commit() renames every staged file into place.
+// So a write that fails (a full disk, a refused file) leaves every old file as it was:
+// nothing is renamed before everything is written, and temporaries are removed again when
+// a stage fails or the replacement is dropped without commit(). A read-only file or a
+// folder in a file's place is refused, as the system refuses to overwrite them; an
+// existing file keeps its permissions; a symbolic link is followed. Every write also
+// removes stale temporaries of ours beside its file, which only a killed write leaves.
+// Failures throw the write message (throwWriteError) with the path as context.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void stage(const std::string& path, std::string_view bytes);
+    void commit();
+
+private:
+    struct Staged {
+        std::string path;    // as given, for messages
+        std::string target;  // the file replaced (a link's target)
+        std::string temp;
+    };
+    std::vector<Staged> m_staged;
+};
+
+// A temporary that has not changed for this long is taken as left by a killed write.
+inline constexpr long kStaleTemporarySeconds = 600;
+
+// Replaces one file's content by bytes, as a FileReplacement of that file alone.
 void writeFileReplacing(const std::string& path, std::string_view bytes);
 
 // True when something other than a folder exists under path.

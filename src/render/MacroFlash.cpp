@@ -37,7 +37,7 @@ int count(const std::string& text)
 {
     const int n = strToInt(text);
     if (n > MacroFlash::kMaxCount)
-        throw PerlidoError("アパーチャマクロの頂点数またはリング数が多すぎます: " + quoteInput(text));
+        throw PerlidoError("アパーチャマクロの頂点数またはリング数が多すぎます: " + cutForMessage(text));
     return n;
 }
 
@@ -46,7 +46,7 @@ int count(const std::string& text)
 MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint)
     : m_table(ctx.table), m_canvas(canvas), m_list(&list), m_points(list.polyPoints()), m_scale(ctx.mapping.scale),
       m_mmPerPixelX(ctx.mapping.mmPerPixelX), m_mmPerPixelY(ctx.mapping.mmPerPixelY), m_preview(false),
-      m_colours(ctx.colours), m_centre(flashPoint)
+      m_colours(ctx.colours), m_centre(flashPoint), m_ctx(&ctx)
 {
 }
 
@@ -86,8 +86,40 @@ void MacroFlash::setExposure(bool on, Group group)
     m_canvas.pen.color = pen;
 }
 
+int MacroFlash::allowance(int wanted, int simplified)
+{
+    if (m_recorded + wanted <= kFlashPointBudget) {
+        m_recorded += wanted;
+        return wanted;
+    }
+    if (m_ctx && !m_ctx->simplifiedWarned) {
+        m_ctx->simplifiedWarned = true;
+        m_ctx->ui.messageDlg("アパーチャマクロの図形が細かすぎるため、簡略化して印刷します: " + m_ctx->filePath,
+                             MsgType::Warning, MsgButtons::Ok);
+    }
+    const int allowed = std::min(wanted, simplified);
+    m_recorded += allowed;
+    return allowed;
+}
+
+// How many vertices of a regular n-gon of the given radius (pixels) the device can tell
+// apart: about one every two pixels along its rim, and never fewer than the simplified
+// count. A polygon drawn a few pixels across needs no thousands of vertices.
+static int visibleVertices(int n, int radius)
+{
+    const double rim = std::ceil(kPi * std::abs(double(radius)));
+    return int(std::min(double(n), std::max(double(MacroFlash::kSimplifiedVertices), rim)));
+}
+
+// Every step-th of n vertices, from the first, keeps at most `allowed` of them.
+static int stepFor(int n, int allowed)
+{
+    return allowed <= 0 ? std::max(n, 1) : int((std::int64_t(n) + allowed - 1) / allowed);
+}
+
 void MacroFlash::draw(int nameLine)
 {
+    m_recorded = 0;
     m_startBrush = m_canvas.brush.color;
     m_startPen = m_canvas.pen.color;
     // A definition without "END" stops at the end of the macro lines.
@@ -186,7 +218,9 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
     const double rotation = number(f.back());
     const std::size_t last = f.size() - 1;
     std::vector<Point> points;
-    for (std::size_t i = 3; i + 1 < last; i += 2) {
+    const int written = last > 4 ? int((last - 3) / 2) : 0;
+    const std::size_t step = std::size_t(stepFor(written, allowance(written, kSimplifiedVertices)));
+    for (std::size_t i = 3; i + 1 < last; i += 2 * step) {
         const Point r = rotate(px(f[i]), py(f[i + 1]), rotation);
         points.push_back({m_centre.x + r.x, m_centre.y - r.y});
     }
@@ -212,11 +246,17 @@ void MacroFlash::polygon(const std::vector<std::string>& f)
     const double rotation = number(field(f, 6));
     std::vector<Point>& points = m_points;
     points.clear();
-    for (int k = 0; k < n; ++k) {
+    // Vertices closer together than the device shows are merged, and the flash's budget
+    // may thin them further; of a polygon of that many vertices, a vertex on the pixel of
+    // the one before is left out. Polygons of a few vertices are drawn as written.
+    const int step = n > 0 ? stepFor(n, allowance(visibleVertices(n, r), kSimplifiedVertices)) : 1;
+    const bool merge = n > kSimplifiedVertices;
+    for (int k = 0; k < n; k += step) {
         // Vertex 0 straight above the centre, the others clockwise on the page.
         const double theta = (rotation + k * 360.0 / n) * kPi / 180.0;
-        points.push_back({centre.x + clampDevice(truncToward0(r * std::sin(theta))),
-                          centre.y - clampDevice(truncToward0(r * std::cos(theta)))});
+        const Point p{centre.x + clampDevice(truncToward0(r * std::sin(theta))),
+                      centre.y - clampDevice(truncToward0(r * std::cos(theta)))};
+        if (!merge || points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
     }
     m_canvas.pen.width = 0;
     m_canvas.polygon(points);
@@ -231,8 +271,14 @@ void MacroFlash::moire(const std::vector<std::string>& f)
     int diameter = px(field(f, 3));
     const int thickness = px(field(f, 4)), gap = px(field(f, 5));
     const int rings = count(field(f, 6));
+    int previous = diameter;
     m_canvas.pen.width = thickness;
     for (int i = 0; i < rings; ++i) {
+        // A ring of no diameter is empty, and so is every ring after it; a ring the size of
+        // the one before (the step is below a pixel) covers what that one did.
+        if (diameter <= 0 || (i > 0 && diameter == previous)) break;
+        if (allowance(kRingPoints, 0) == 0) break;
+        previous = diameter;
         const int h = half(diameter - thickness);
         m_canvas.ellipse(centre.x - h, centre.y - h, centre.x + h, centre.y + h);
         diameter = clampDevice(std::int64_t(diameter) - 2 * (std::int64_t(thickness) + gap));

@@ -9,6 +9,8 @@
 #include "gerber/GerberContext.h"
 #include "render/DrawList.h"
 
+#include <cstdint>
+
 namespace perlido {
 
 // The preview's frame: lengths become trunc(mm * magnification / pixel size).
@@ -35,6 +37,13 @@ public:
 
     // The most vertices or rings a primitive may ask for.
     static constexpr int kMaxCount = 100000;
+    // The most points one flash records: polygon and outline vertices, and moiré rings
+    // (each counted as kRingPoints). A macro that asks for more is drawn with every later
+    // polygon and outline thinned to kSimplifiedVertices vertices and no further rings,
+    // and the file's pass warns once.
+    static constexpr int kFlashPointBudget = 250000;
+    static constexpr int kRingPoints = 16;
+    static constexpr int kSimplifiedVertices = 64;
 
 private:
     enum class Group { CircleOrVector, Filled, Moire };
@@ -48,6 +57,9 @@ private:
     void outline(const std::vector<std::string>& f, bool exposureOn);
     void polygon(const std::vector<std::string>& f);
     void moire(const std::vector<std::string>& f);
+    // How many of `wanted` points a primitive may record: all of them while the flash's
+    // budget lasts, else at most `simplified`.
+    int allowance(int wanted, int simplified);
 
     const ApertureTable& m_table;
     Canvas& m_canvas;
@@ -62,6 +74,8 @@ private:
     Point m_centre;
     Colour m_startBrush = 0;
     Colour m_startPen = 0;
+    GerberContext* m_ctx = nullptr;  // the job's context; none for the preview
+    std::int64_t m_recorded = 0;     // points recorded by this flash
 };
 
 }  // namespace perlido

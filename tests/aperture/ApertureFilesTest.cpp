@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace perlido;
 using perlido::test::TempDir;
 using Lines = std::vector<std::string>;
@@ -327,6 +329,27 @@ TEST_F(ApertureFilesTest, ExistingLibraryOverwriteQuestion)
     EXPECT_EQ(saveTableFile(table, ui, path), TableSaveResult::LibraryCancelled);
     EXPECT_EQ(test::readFile(lib), "old");
     EXPECT_EQ(test::readFile(path).size(), 36630u);
+}
+
+// The table and its library are saved as a pair: every question first, then both written
+// in full before either replaces its file. A library that cannot be written leaves the old
+// table too, so the table on disk never points at a library that was not saved with it.
+TEST_F(ApertureFilesTest, TableAndLibraryAreSavedAsAPair)
+{
+    setMacroLines({"NEW", "END"});
+    const std::string path = dir.write("p.apt", "old table");
+    const std::string lib = dir.write("p.lib", "old library");
+    ASSERT_EQ(chmod(lib.c_str(), 0444), 0);  // answered Yes to overwriting, then refused
+    EXPECT_THROW(saveTableFile(table, ui, path), PerlidoError);
+    ASSERT_EQ(ui.messages.size(), 1u) << "the overwrite question came before any write";
+    EXPECT_EQ(test::readFile(path), "old table");
+    EXPECT_EQ(test::readFile(lib), "old library");
+
+    // The library declined: the table is saved alone.
+    ui.answerYes = false;
+    EXPECT_EQ(saveTableFile(table, ui, path), TableSaveResult::LibraryCancelled);
+    EXPECT_EQ(test::readFile(path).size(), 36630u);
+    EXPECT_EQ(test::readFile(lib), "old library");
 }
 
 TEST_F(ApertureFilesTest, SaveAndLoadRoundTripWithLibrary)

@@ -23,6 +23,22 @@ expect no-fs 1 "FS パラメータがありません" gerber --format rs274x "$f
 expect no-params 1 "拡張ガーバー（RS274X）と思われないので" gerber --format rs274x "$fx/junk.gbr"
 expect question-no 3 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → いいえ" gerber --no "$fx/plain.gbr"
 expect question-yes 0 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → はい" gerber "$fx/plain.gbr"
+expect macro-variable-zero 1 "'\$0=1' は正しい変数番号ではありません" gerber --format rs274x "$fx/macro-variable-zero.gbr"
+
+# Tiny files that ask for runaway work print, the too detailed one with its warning.
+rw="$src/tests/fixtures/runaway"
+expect moire-rings 0 "ガーバー印刷が終了しました！" gerber --format rs274x "$rw/moire-rings.gbr" --png "$work/moire-png"
+expect dense-macro 0 "簡略化して印刷します: $rw/dense-macro.gbr" gerber --format rs274x "$rw/dense-macro.gbr"
+
+# Digit counts from Perlido.INI that would fill a value with a billion zeros or overflow.
+for ini in digits-999999999 digits-2147483647; do
+  mkdir -p "$work/$ini" && cp "$src/tests/fixtures/settings/$ini.INI" "$work/$ini/Perlido.INI"
+  pushd "$work/$ini" >/dev/null
+  expect "$ini" 1 "0' は整数ではありません" gerber --format rs274d "$src/examples/board-top.gbr"
+  popd >/dev/null
+  if [ "$(wc -c <"$work/$ini.err")" -gt 2000 ]; then echo "$ini: runaway message"; fail=1; fi
+done
+
 expect bad-scale 2 "--scale" gerber --scale abc "$fx/plain.gbr"
 expect too-many 2 "15 個まで" gerber $(for i in $(seq 16); do echo "$fx/plain.gbr"; done)
 

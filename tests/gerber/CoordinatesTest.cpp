@@ -145,3 +145,43 @@ TEST(Coordinates, FailuresEndTheCommand)
     noMo.decode('X', "100", before, arcIRaw, false, false);
     EXPECT_EQ(before.currentPoint.x, 0);
 }
+
+// Digit counts come unchecked from the settings file: a count of a billion (or one that
+// would overflow the sum) fills no more than 20 digits, and the value then fails with the
+// conversion message, quoted short.
+TEST(Coordinates, HugeDigitCountsFillTwentyDigitsAndFailShort)
+{
+    const struct { const char* integer; const char* decimal; } counts[] = {
+        {"3", "999999999"}, {"2147483647", "3"}, {"2147483647", "2147483647"}, {"-2147483648", "1"},
+    };
+    for (const auto& c : counts) {
+        GerberInFormat f;
+        f.suppress = ZeroSuppress::TZ;
+        f.integerDigits = c.integer;
+        f.decimalDigits = c.decimal;
+        NumberFormat n;
+        deriveNumberFormat(f, n);
+        EXPECT_GE(n.totalDigits, 0) << c.integer << "." << c.decimal;
+        EXPECT_LE(n.totalDigits, kMaxFilledDigits) << c.integer << "." << c.decimal;
+    }
+    EXPECT_EQ(normaliseCoordinate("12", ZeroSuppress::TZ, 999999999), "12" + std::string(18, '0'));
+    EXPECT_EQ(normaliseCoordinate("-12", ZeroSuppress::TZ, 999999999), "-12" + std::string(18, '0'));
+
+    GerberInFormat f;
+    f.suppress = ZeroSuppress::TZ;
+    f.integerDigits = "3";
+    f.decimalDigits = "999999999";
+    NumberFormat n;
+    deriveNumberFormat(f, n);
+    DeviceMapping m;
+    m.mmPerPixelX = m.mmPerPixelY = 0.1;
+    CoordinateDecoder d(f, n, m);
+    CoordinateState s;
+    int arcIRaw = 0;
+    try {
+        d.decode('X', "12", s, arcIRaw, false, false);
+        ADD_FAILURE() << "a 20-digit value converted";
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(std::string(e.what()), "'12" + std::string(18, '0') + "' は整数ではありません");
+    }
+}

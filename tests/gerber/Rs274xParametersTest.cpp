@@ -211,3 +211,16 @@ TEST(Rs274xParameters, LimitsStopWithAMessage)
     for (int i = 0; i < 5000; ++i) macros += "%AMM" + std::to_string(i) + "*7,0,0,1,0.5,0.1,0*%\n";
     EXPECT_THROW(y.run(macros), PerlidoError);
 }
+
+// Variables are numbered from $1: an assignment to $0 in a macro is refused with a message
+// (it once wrote before the start of the assigned values).
+TEST(Rs274xParameters, AssignmentToVariableZeroStopsWithAMessage)
+{
+    Rs274x x;
+    try {
+        x.run("%AMMAC*\n$0=1*\n1,1,$1,0,0*%\n%ADD10MAC,1*%\n");
+        FAIL();
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(std::string(e.what()), "'$0=1' は正しい変数番号ではありません");
+    }
+}

@@ -1,6 +1,7 @@
 // Strict conversions and the general float form, as the program's files rely on them.
 #include "platform/Convert.h"
 #include "platform/Errors.h"
+#include "platform/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,30 @@ TEST(Convert, RoundingAndTruncation)
     EXPECT_EQ(lengthToPixels(10.0, 2.0f, 0.125), 160);
     // Huge lengths stay within the device limit instead of overflowing.
     EXPECT_EQ(lengthToPixels(1e30, 1.0f, 0.0423), kDeviceLimit);
+}
+
+// A text from a file is quoted by a message cut at 40 characters, never inside a character.
+TEST(Convert, MessagesQuoteAtMostFortyCharacters)
+{
+    EXPECT_EQ(cutForMessage(std::string(40, '7')), std::string(40, '7'));
+    EXPECT_EQ(cutForMessage(std::string(41, '7')), std::string(40, '7') + "…");
+    std::string wide;
+    for (int i = 0; i < 45; ++i) wide += "桁";
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "桁";
+    EXPECT_EQ(cutForMessage(wide), forty + "…");
+
+    const std::string runaway(1000000, '9');
+    try {
+        strToInt(runaway);
+        ADD_FAILURE();
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(40, '9') + "…' は整数ではありません");
+    }
+    try {
+        strToFloat(runaway + "x");
+        ADD_FAILURE();
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + std::string(40, '9') + "…' は正しい浮動小数点値ではありません");
+    }
 }

@@ -1,5 +1,5 @@
-// Text files: line ends, code page 932 on disk, block boundaries, and writing through a
-// temporary file with the run-time's messages.
+// Text files: line ends, code page 932 on disk, block boundaries, reading with the
+// run-time's messages, and writing through temporary files with our write messages.
 #include "platform/TextFile.h"
 
 #include "platform/Errors.h"
@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 
 using namespace perlido;
 using perlido::test::TempDir;
@@ -73,7 +77,7 @@ TEST(TextFile, ReplacingKeepsPermissionsAndRefusesReadOnlyFiles)
         writeFileReplacing(path, "lost?");
         ADD_FAILURE() << "a read-only file was replaced";
     } catch (const PerlidoError& e) {
-        EXPECT_STREQ(e.what(), kAccessDenied);
+        EXPECT_EQ(std::string(e.what()), "ファイルに書き込めません: 読み取り専用です");
         EXPECT_EQ(e.context(), path);
     }
     EXPECT_EQ(test::readFile(path), "new");
@@ -81,14 +85,14 @@ TEST(TextFile, ReplacingKeepsPermissionsAndRefusesReadOnlyFiles)
     EXPECT_EQ(readTextLines(path), Lines{"new"});
 }
 
-TEST(TextFile, FailuresCarryTheRunTimeMessageAndThePath)
+TEST(TextFile, FailuresCarryTheirMessageAndThePath)
 {
     TempDir dir;
-    struct Case { std::string path; bool write; const char* message; } cases[] = {
+    struct Case { std::string path; bool write; std::string message; } cases[] = {
         {dir.file("missing.txt"), false, kFileNotFound},
-        {dir.file("no-folder/out.txt"), true, kFileNotFound},
         {dir.path(), false, kAccessDenied},   // a folder is no file
-        {dir.path(), true, kAccessDenied},
+        {dir.file("no-folder/out.txt"), true, "ファイルに書き込めません: 保存先のフォルダーが見つかりません"},
+        {dir.path(), true, "ファイルに書き込めません: 同じ名前のフォルダーがあります"},
     };
     for (const auto& c : cases) {
         try {
@@ -96,8 +100,82 @@ TEST(TextFile, FailuresCarryTheRunTimeMessageAndThePath)
             else readTextLines(c.path);
             ADD_FAILURE() << c.path;
         } catch (const PerlidoError& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.path;
+            EXPECT_EQ(std::string(e.what()), c.message) << c.path;
             EXPECT_EQ(e.context(), c.path);
         }
     }
+}
+
+TEST(TextFile, WriteFailuresGiveTheReasonInJapanese)
+{
+    const struct { int error; const char* message; } cases[] = {
+        {ENOSPC, "ファイルに書き込めません: ディスクの空き容量が足りません"},
+        {EDQUOT, "ファイルに書き込めません: ディスクの空き容量が足りません"},
+        {EACCES, "ファイルに書き込めません: 書き込む権限がありません"},
+        {EROFS, "ファイルに書き込めません: 読み取り専用です"},
+        {ENOENT, "ファイルに書き込めません: 保存先のフォルダーが見つかりません"},
+        {EISDIR, "ファイルに書き込めません: 同じ名前のフォルダーがあります"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(writeFailureMessage(c.error), c.message) << c.error;
+    // An uncommon cause keeps the system's words and its number.
+    EXPECT_NE(writeFailureMessage(EXDEV).find("(errno " + std::to_string(EXDEV) + ")"), std::string::npos);
+}
+
+// Files replaced together are all written before any is renamed: when one cannot be
+// written, every old file stays and no temporary is left behind.
+TEST(TextFile, ReplacementOfSeveralFilesIsAllOrNothing)
+{
+    TempDir dir;
+    const std::string first = dir.write("a.apt", "old table");
+    const std::string second = dir.write("a.lib", "old library");
+    ASSERT_EQ(chmod(second.c_str(), 0444), 0);
+    try {
+        FileReplacement pair;
+        pair.stage(first, "new table");
+        pair.stage(second, "new library");
+        pair.commit();
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(e.context(), second);
+    }
+    EXPECT_EQ(test::readFile(first), "old table");
+    EXPECT_EQ(test::readFile(second), "old library");
+    {
+        FileReplacement dropped;  // staged but never committed
+        dropped.stage(first, "never");
+    }
+    EXPECT_EQ(test::readFile(first), "old table");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u) << "temporaries left behind";
+
+    ASSERT_EQ(chmod(second.c_str(), 0644), 0);
+    FileReplacement pair;
+    pair.stage(first, "new table");
+    pair.stage(second, "new library");
+    pair.commit();
+    EXPECT_EQ(test::readFile(first), "new table");
+    EXPECT_EQ(test::readFile(second), "new library");
+}
+
+// A killed write leaves its temporary; the next write of that file removes it once it is
+// stale, and leaves recent ones (a write going on) and other files alone.
+TEST(TextFile, AWriteRemovesStaleTemporariesOfItsFile)
+{
+    TempDir dir;
+    const std::string stale = dir.write(".t.apt.0badc0de.tmp", "killed");
+    const std::string recent = dir.write(".t.apt.12345678.tmp", "writing");
+    const std::string otherFile = dir.write(".u.apt.0badc0de.tmp", "another file's");
+    const std::string notOurs = dir.write(".t.apt.backup.tmp", "someone's");
+    const std::time_t old = std::time(nullptr) - kStaleTemporarySeconds - 60;
+    for (const std::string& path : {stale, otherFile, notOurs}) {
+        struct timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    writeFileReplacing(dir.file("t.apt"), "table");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(recent));
+    EXPECT_TRUE(std::filesystem::exists(otherFile));
+    EXPECT_TRUE(std::filesystem::exists(notOurs));
+    EXPECT_EQ(test::readFile(dir.file("t.apt")), "table");
 }

@@ -379,7 +379,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
     window->show();
     EXPECT_TRUE(window->close());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].rfind("ファイルへのアクセスが拒否されました", 0), 0u);
+    EXPECT_EQ(ui.messages[0].rfind("ファイルに書き込めません: 同じ名前のフォルダーがあります", 0), 0u);
 }
 
 TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)

@@ -4,8 +4,13 @@
 #include "GerberHarness.h"
 
 #include "platform/Errors.h"
+#include "render/MacroFlash.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 
 using namespace perlido;
 using perlido::test::GerberHarness;
@@ -103,4 +108,64 @@ TEST(MacroFlash, HostileCountsStopWithAMessage)
 {
     EXPECT_THROW(flash({"5,1,2000000000,0,0,1,0"}, false), PerlidoError);
     EXPECT_THROW(flash({"1,1,abc,0,0"}, false), PerlidoError);
+}
+
+// Work the device cannot show is not done: rings stop at a diameter of 0 or once they no
+// longer shrink, and a polygon keeps about one vertex every two pixels of its rim.
+TEST(MacroFlash, RingsAndVerticesBeyondTheResolutionAreMerged)
+{
+    auto count = [](const Lines& ops, const char* prefix) {
+        return std::count_if(ops.begin(), ops.end(), [&](const std::string& op) { return op.rfind(prefix, 0) == 0; });
+    };
+    // 0.5 mm shrinking by 0.2 mm a ring: 500, 300 and 100 pixels, then nothing.
+    EXPECT_EQ(count(flash({"6,0,0,0.5,0.05,0.05,100000,0,0,0"}, false).first, "Ellipse"), 3);
+    // Thickness and gap below a pixel: every ring is the first one.
+    EXPECT_EQ(count(flash({"6,0,0,0.5,0.0001,0.0001,100000,0,0,0"}, false).first, "Ellipse"), 1);
+
+    // A 100,000-gon of radius 100 pixels: vertex 0 above the centre, every vertex on the rim,
+    // no more than the rim's length in pairs of pixels.
+    const Lines ops = flash({"5,1,100000,0,0,0.2,0"}, false).first;
+    ASSERT_EQ(ops.size(), 1u);
+    std::istringstream in(ops[0].substr(std::string("Polygon ").size()));
+    std::string pair;
+    std::vector<std::pair<int, int>> points;
+    while (in >> pair && pair.find(',') != std::string::npos)
+        points.emplace_back(std::stoi(pair), std::stoi(pair.substr(pair.find(',') + 1)));
+    EXPECT_EQ(points.front(), std::make_pair(1000, 900));
+    EXPECT_GE(points.size(), 64u);
+    EXPECT_LE(points.size(), 315u);
+    for (const auto& [x, y] : points) EXPECT_NEAR(std::hypot(x - 1000, y - 1000), 100, 1.5);
+}
+
+// One flash records a bounded number of points: past the budget every further polygon is
+// simplified, and the file's pass says so once, naming the file.
+TEST(MacroFlash, AFlashBeyondItsPointBudgetIsSimplifiedWithOneWarning)
+{
+    GerberHarness h;
+    h.table.putMacroLine(1, "DENSE");
+    // Polygons 200 mm across: 100,000 distinct vertices each at one pixel per micrometre.
+    const int polygons = 5;
+    for (int i = 0; i < polygons; ++i) h.table.putMacroLine(2 + i, "5,1,100000,0,0,200,0");
+    h.table.putMacroLine(2 + polygons, "END");
+    h.table.setMacroCount(2 + polygons);
+    h.table.setLibraryLoaded(true);
+    h.table.setShape(5, "Macro 1");
+    h.table.setSize(5, "**********");
+    h.ctx.filePath = "/boards/dense.gbr";
+    h.run("D14*X1000Y1000D03*X2000Y1000D03*");
+
+    std::vector<std::size_t> vertices;
+    for (const std::string& op : h.canvasOps())
+        if (op.rfind("Polygon", 0) == 0) vertices.push_back(std::size_t(std::count(op.begin(), op.end(), ',')));
+    ASSERT_EQ(vertices.size(), std::size_t(2 * polygons));
+    for (int flashNo = 0; flashNo < 2; ++flashNo) {
+        std::size_t total = 0;
+        for (int i = 0; i < polygons; ++i) total += vertices[std::size_t(flashNo * polygons + i)];
+        EXPECT_LE(total, std::size_t(MacroFlash::kFlashPointBudget)) << "flash " << flashNo;
+        EXPECT_EQ(vertices[std::size_t(flashNo * polygons)], 100000u) << "within the budget nothing is thinned";
+        EXPECT_LE(vertices[std::size_t(flashNo * polygons + polygons - 1)], std::size_t(MacroFlash::kSimplifiedVertices));
+    }
+    ASSERT_EQ(h.ui.messages.size(), 1u);
+    EXPECT_EQ(h.ui.messages[0].type, MsgType::Warning);
+    EXPECT_NE(h.ui.messages[0].text.find("/boards/dense.gbr"), std::string::npos);
 }

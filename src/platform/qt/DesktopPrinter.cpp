@@ -52,7 +52,10 @@ DesktopPrinter::~DesktopPrinter() = default;
 void DesktopPrinter::startOutput()
 {
     const ChosenPaper chosen = chosenPaper(*m_setup);
-    const PaperSize paper{chosen.name.c_str(), chosen.widthMm, chosen.heightMm};
+    // The previous printer goes first, as it points at the previous name.
+    m_output.reset();
+    m_paperName = chosen.name;
+    const PaperSize paper{m_paperName.c_str(), chosen.widthMm, chosen.heightMm};
     const Orientation o = orientation();
     std::unique_ptr<OutputPrinter> out;
     if (m_setup->outputFormat() == QPrinter::PdfFormat) {
@@ -67,7 +70,6 @@ void DesktopPrinter::startOutput()
         out = std::make_unique<SystemPrinter>(m_setup->printerName().toStdString(), paper, kDpi);
         out->setOrientation(o);
     }
-    // PaperSize keeps a pointer to the name only while the printer is made.
     m_output = std::move(out);
     m_output->setWatch(m_watch);
     m_lastOutputs.clear();

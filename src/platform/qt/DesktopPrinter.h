@@ -60,6 +60,9 @@ private:
     OutputPrinter& output() const;
 
     std::unique_ptr<QPrinter> m_setup;
+    // The chosen paper's name: the output printer's PaperSize points at it, so it lives
+    // (declared first, destroyed last) as long as the printer does.
+    std::string m_paperName;
     std::unique_ptr<OutputPrinter> m_output;
     std::vector<std::string> m_lastOutputs;
     RecordingCanvas m_idleCanvas;  // the canvas while there is no output
