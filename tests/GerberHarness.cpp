@@ -9,6 +9,8 @@ GerberHarness::GerberHarness()
 {
     deriveNumberFormat(format, ctx.number);
     ctx.mapping.scale = 1.0f;
+    // The recording is looked at as it is made; painting in file order is checked on pages.
+    ctx.fileOrderUnderClear = false;
     // Just under a micrometre per pixel: one pixel per file unit of the 3.3 format, without
     // the truncation of 0.3 / 0.001 to 299 that an exact 0.001 would show.
     ctx.mapping.mmPerPixelX = 0.000999999;

@@ -236,6 +236,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     tab.offsetYText = o.offsetY;
 
     Rs274xParameters params(table, format);
+    params.setUi(&ui);
     GerberJob job(tab, format, table, ui, printer, params);
     const GerberJobReport report = job.run();
     if (reportOut) *reportOut = report;

@@ -74,6 +74,9 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
     }
     // The job's failure path shows the message and ends the command.
     if (extents.outcome == ExtentsResult::Outcome::NotRs274x) throw PerlidoError(kNotRs274xMessage, gerberPath);
+    if (extents.missingFormat[1] || extents.missingUnit[1])
+        m_ui.messageDlg(missingDeclarationsWarning(gerberPath, extents.missingFormat[1], extents.missingUnit[1], m_format),
+                        MsgType::Warning, MsgButtons::Ok);
     if (extents.parameterSeen) {
         m_table.setFileField("");
         m_table.clearAll();
@@ -97,6 +100,7 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     ctx.filePath = gerberPath;
     ctx.simplifiedWarned = false;
     Rs274xParameters params(m_table, m_format, !ctx.rules.leaveTableFileField, ctx.rules.keepMacroCommentLines);
+    params.setUi(&m_ui);
     Renderer renderer(ctx, canvas);
     GerberInterpreter interpreter(ctx, renderer, poll, params);
     struct stat st;

@@ -49,13 +49,15 @@ public:
         return m_ctx.ui.messageDlg(text, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes;
     }
 
-    int x(const std::string& mm) const
+    // An aperture size that is not 0 is at least one device pixel, so that features finer
+    // than a pixel (a logo made of tiny pads) still print.
+    int x(const std::string& mm) const { return atLeastOnePixel(strToFloat(mm), m_ctx.mapping.mmPerPixelX); }
+    int y(const std::string& mm) const { return atLeastOnePixel(strToFloat(mm), m_ctx.mapping.mmPerPixelY); }
+    int atLeastOnePixel(double mm, double mmPerPixel) const
     {
-        return lengthToPixels(strToFloat(mm), m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelX);
-    }
-    int y(const std::string& mm) const
-    {
-        return lengthToPixels(strToFloat(mm), m_ctx.mapping.scale, m_ctx.mapping.mmPerPixelY);
+        const int px = lengthToPixels(mm, m_ctx.mapping.scale, mmPerPixel);
+        if (px == 0 && mm * m_ctx.mapping.scale > 0) return 1;
+        return px;
     }
 
     // After a question answered Yes the shape stays and the two main sizes are 0.

@@ -84,6 +84,9 @@ struct GerberContext {
     // once that a shape too detailed for one flash was simplified.
     std::string filePath;
     bool simplifiedWarned = false;
+    // A file that uses clear polarity is painted in the order of its objects from its first
+    // clear object on (off only where the recording itself is looked at).
+    bool fileOrderUnderClear = true;
 };
 
 }  // namespace perlido

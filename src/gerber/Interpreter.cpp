@@ -15,7 +15,7 @@ bool isLineBreak(int c) { return c == '\r' || c == '\n'; }
 
 GerberInterpreter::GerberInterpreter(GerberContext& ctx, BlockSink& sink, CancelPoll& poll,
                                      ParameterHandler& params)
-    : m_ctx(ctx), m_sink(sink), m_poll(poll), m_params(params)
+    : m_ctx(ctx), m_repeat(sink), m_sink(m_repeat), m_poll(poll), m_params(params)
 {
 }
 
@@ -27,18 +27,21 @@ int GerberInterpreter::next()
         m_cancelled = true;
         return ByteReader::kEnd;
     }
-    return m_in->get();
+    const int c = m_in->get();
+    if (c == '\n') ++m_state.line;
+    return c;
 }
 
 PassResult GerberInterpreter::run(ByteReader& in)
 {
     m_in = &in;
     m_state = InterpreterState();
+    m_state.quarterArcs = m_ctx.format.arc == ArcMode::QuarterCircle;
     m_sink.startFile();
     m_cancelled = false;
     m_abandoned = false;
     m_ctx.table.resetMacroCount();
-    m_params.startFile();
+    m_params.startFile(in.path());
 
     for (;;) {
         const int c = next();
@@ -96,6 +99,7 @@ void GerberInterpreter::closeParameterBlock()
 // it and is consumed; "$" stands for "*".
 void GerberInterpreter::readPiece(int first)
 {
+    m_state.pieceLine = m_state.line;
     if (first == '%') {
         if (m_state.inParameterBlock) closeParameterBlock();
         else m_state.inParameterBlock = true;
@@ -121,6 +125,10 @@ void GerberInterpreter::readPiece(int first)
     if (terminator == '%' && m_piece != "%") closeParameterBlock();
     if (m_piece == "%") m_state.adBlockOpen = false;
     else if (m_piece.find("%ADD") != std::string::npos) m_state.adBlockOpen = true;
+    // A step and repeat of an RS-274X file.
+    const std::size_t sr = m_piece[0] == '%' ? 1 : 0;
+    if (m_ctx.format.format == GerberFormat::RS274X && m_piece.compare(sr, 2, "SR") == 0)
+        m_repeat.parameter(m_piece.substr(sr + 2), m_ctx);
     m_params.piece(m_piece, m_state);
 }
 
@@ -218,17 +226,30 @@ void GerberInterpreter::gWord()
     collectNumber(m_word, NumberKind::Digits);
     if (m_cancelled) return;
     InterpreterState& s = m_state;
-    const bool full = m_ctx.format.arc == ArcMode::FullCircle;
+    const bool full = !s.quarterArcs;
     auto setMode = [&](Interpolation mode) {
         s.previousInterpolationMode = s.interpolationMode;
         s.interpolationMode = mode;
+    };
+    // An RS-274X file says itself which arcs G02 and G03 draw: G74 quarter-circle, G75
+    // full-circle, from the next block on (an arc mode in force changes with it). An
+    // RS-274D file keeps the input format's setting.
+    auto setArcs = [&](bool quarter) {
+        if (m_ctx.format.format != GerberFormat::RS274X) return;
+        s.quarterArcs = quarter;
+        Interpolation& mode = s.interpolationMode;
+        if (quarter && mode == Interpolation::ClockwiseCircle) mode = Interpolation::ClockwiseQuarter;
+        else if (quarter && mode == Interpolation::CounterclockwiseCircle) mode = Interpolation::CounterclockwiseQuarter;
+        else if (!quarter && mode == Interpolation::ClockwiseQuarter) mode = Interpolation::ClockwiseCircle;
+        else if (!quarter && mode == Interpolation::CounterclockwiseQuarter) mode = Interpolation::CounterclockwiseCircle;
     };
     // "1" ... "4" stand for G01 ... G04; every other digit string is taken as it stands.
     if (m_word == "1" || m_word == "01") setMode(Interpolation::Linear);
     else if (m_word == "2" || m_word == "02") setMode(full ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
     else if (m_word == "3" || m_word == "03")
         setMode(full ? Interpolation::CounterclockwiseCircle : Interpolation::CounterclockwiseQuarter);
-    else if (m_word == "74") setMode(Interpolation::Linear);
+    else if (m_word == "74") setArcs(true);
+    else if (m_word == "75") setArcs(false);
     else if (m_word == "4" || m_word == "04") {
         setMode(Interpolation::Comment);
         for (;;) {  // the comment runs up to and including the next "*"
@@ -257,6 +278,7 @@ void GerberInterpreter::coordinateWord(char letter)
     collectNumber(m_word, NumberKind::Value);
     if (m_cancelled) return;
     m_state.blockLetters += letter;
+    if (letter == 'I' || letter == 'J') m_state.centreInBlock = true;
     if (letter == 'X') m_state.xSeen = true;
     if (letter == 'Y') m_state.ySeen = true;
     decode(letter, m_word);
@@ -276,7 +298,9 @@ void GerberInterpreter::executeDraw(const Stroke& st)
 {
     InterpreterState& s = m_state;
     const bool inRegion = s.regionMode == RegionMode::On;
-    if (s.interpolationMode == Interpolation::Linear) {
+    // A block of a circular mode without I and J (a writer leaving G02/G03 in force) is a
+    // straight stroke, as every viewer draws it.
+    if (s.interpolationMode == Interpolation::Linear || (isArc(s.interpolationMode) && !s.centreInBlock)) {
         if (inRegion) m_sink.contourLine(st);
         else m_sink.line(st, m_ctx.aperture);
         return;
@@ -344,7 +368,7 @@ void GerberInterpreter::endOfBlock()
     }
     if (!operationOnly) s.selectionMove = SelectionMove::None;
     s.blockLetters.clear();
-    s.xInBlock = s.yInBlock = false;
+    s.xInBlock = s.yInBlock = s.centreInBlock = false;
 }
 
 }  // namespace perlido

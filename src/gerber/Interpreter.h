@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gerber/BlockSink.h"
+#include "gerber/StepRepeat.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "gerber/GerberContext.h"
@@ -51,6 +52,7 @@ private:
     Stroke stroke() const;
 
     GerberContext& m_ctx;
+    StepRepeat m_repeat;  // between the interpreter and the caller's sink
     BlockSink& m_sink;
     CancelPoll& m_poll;
     ParameterHandler& m_params;

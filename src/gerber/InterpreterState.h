@@ -54,6 +54,7 @@ struct InterpreterState {
     std::string blockLetters;           // X, Y, I, J of the block; "A" once it has an operation
     bool xInBlock = false;              // the block has had an X word
     bool yInBlock = false;
+    bool centreInBlock = false;         // the block has had an I or J word
     SelectionMove selectionMove = SelectionMove::None;
     bool xSeen = false;
     bool ySeen = false;
@@ -61,6 +62,10 @@ struct InterpreterState {
     bool inMacroDefinition = false;
     bool adBlockOpen = false;
     ArcMemory arcMemory = ArcMemory::None;
+    bool quarterArcs = false;           // G02/G03 are quarter-circle arcs (from the input
+                                        // format; in RS-274X files G74 and G75 change it)
+    int line = 1;                       // the line of the file being read
+    int pieceLine = 1;                  // the line on which the latest parameter piece began
     CoordinateState coords;
 };
 

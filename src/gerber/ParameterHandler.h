@@ -17,8 +17,9 @@ public:
     // A macro definition line; endedBy is the CR, LF or "%" that ended it, or -1 at the end
     // of the file.
     virtual void macroLine(const std::string& line, int endedBy, InterpreterState& state) = 0;
-    // A new file is opened for drawing.
-    virtual void startFile() {}
+    // A new file is opened for drawing; path names it in messages (empty for text read
+    // from memory).
+    virtual void startFile(const std::string& path) { (void)path; }
 };
 
 // Gives no meaning to any piece.

@@ -7,6 +7,7 @@
 #include "platform/Strings.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 
 namespace perlido {
@@ -33,10 +34,41 @@ std::string sizes(std::initializer_list<double> values)
     return out;
 }
 
+// Writers put blanks between the fields of aperture definitions and macro lines
+// ("%ADD10C, 0.2540*%", "$4 = $2X0.0000"); they carry no meaning.
+std::string withoutBlanks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+// The first n characters of a UTF-8 text.
+std::string cutToCharacters(const std::string& text, std::size_t n)
+{
+    std::size_t i = 0;
+    for (std::size_t count = 0; i < text.size() && count < n; ++count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}
+
+// A failure that ends the job whatever definition caused it: a table that is full.
+bool isCapacityFailure(const PerlidoError& e)
+{
+    const std::string message = e.what();
+    return message == ApertureTable::macroLinesFullMessage() ||
+           message.find(std::to_string(Rs274xParameters::kMacroCapacity)) != std::string::npos;
+}
+
 }  // namespace
 
-void Rs274xParameters::startFile()
+void Rs274xParameters::startFile(const std::string& path)
 {
+    m_path = path;
     m_names.clear();
     m_shapeTexts.clear();
     m_nameLinePending = false;
@@ -60,9 +92,9 @@ void Rs274xParameters::piece(const std::string& piece, InterpreterState& state)
     } else if (piece.compare(0, 3, "LPC") == 0 || piece.compare(0, 4, "%LPC") == 0) {
         state.polarity = Polarity::Clear;
     } else if (piece.find("%ADD") != std::string::npos) {
-        apertureDefinition(piece);
+        apertureDefinition(piece, state.pieceLine);
     } else if (state.adBlockOpen && piece.compare(0, 3, "ADD") == 0) {
-        apertureDefinition("%" + piece);
+        apertureDefinition("%" + piece, state.pieceLine);
     } else if (piece.find("%AM") != std::string::npos) {
         // A macro header: its name runs from the fourth character to the first "*".
         const std::size_t star = piece.find('*');
@@ -75,23 +107,61 @@ void Rs274xParameters::piece(const std::string& piece, InterpreterState& state)
     }
 }
 
-void Rs274xParameters::apertureDefinition(const std::string& piece)
+void Rs274xParameters::apertureDefinition(const std::string& written, int line)
 {
     if (m_markUnsaved) m_table.setFileField(kUnsaved);
+    const std::string piece = withoutBlanks(written);
     const std::size_t add = piece.find("%ADD") + 4;
     const std::size_t comma = piece.find(',', add);
     const std::size_t star = piece.find('*', add);
-    if (comma != std::string::npos && comma > add && allDigits(piece.substr(add, comma - 1 - add))) {
-        const std::string digits = piece.substr(add, comma - 1 - add);
-        const char type = piece[comma - 1];
+    std::size_t digitsEnd = add;
+    while (digitsEnd < piece.size() && std::isdigit(static_cast<unsigned char>(piece[digitsEnd]))) ++digitsEnd;
+    int dCode = 0;
+    if (!tryStrToInt(piece.substr(add, digitsEnd - add), dCode)) return;  // no row can exist for it
+    try {
+        if (comma != std::string::npos && comma > add && allDigits(piece.substr(add, comma - 1 - add))) {
+            const char type = piece[comma - 1];
+            const std::string parameters =
+                piece.substr(comma + 1, star == std::string::npos || star < comma ? std::string::npos : star - comma - 1);
+            standardAperture(dCode, type, parameters);
+            return;
+        }
+        // A macro aperture: the name runs from the D number to the comma (or the end).
+        const std::size_t end = std::min(comma, star);
+        const std::string name = piece.substr(digitsEnd, end == std::string::npos ? std::string::npos : end - digitsEnd);
+        const bool hasParameters = comma != std::string::npos && comma < star;
         const std::string parameters =
-            piece.substr(comma + 1, star == std::string::npos || star < comma ? std::string::npos : star - comma - 1);
-        int dCode = 0;
-        if (!tryStrToInt(digits, dCode)) return;  // no row can exist for it
-        standardAperture(dCode, type, parameters);
-        return;
+            hasParameters ? piece.substr(comma + 1, star == std::string::npos ? std::string::npos : star - comma - 1)
+                          : std::string();
+        macroAperture(dCode, name, parameters, hasParameters);
+    } catch (const PerlidoError& e) {
+        if (isCapacityFailure(e)) throw;
+        rejectDefinition(dCode, written, line, e.what());
     }
-    macroAperture(piece.substr(add, star == std::string::npos ? std::string::npos : star - add));
+}
+
+// A definition whose numbers cannot be read defines nothing: its row is emptied, so that a
+// use of the D code asks whether to go on as for any aperture that is not set, and the job
+// goes on with the other definitions.
+void Rs274xParameters::rejectDefinition(int dCode, const std::string& piece, int line, const std::string& reason)
+{
+    const int row = ApertureTable::rowOfDCode(dCode);
+    if (row) {
+        m_table.setShape(row, std::string());
+        m_table.setSize(row, std::string());
+    }
+    // A parameter copy given up half-way is closed, so that the next definition starts
+    // on a line of its own.
+    if (m_table.macroCount() > 0 && m_table.macroLine(m_table.macroCount()) != "END") m_table.appendMacroLine("END");
+    if (!m_ui) return;
+    std::string text = piece;
+    if (!text.empty() && text[0] == '%') text.erase(0, 1);
+    if (!text.empty() && text.back() == '*') text.pop_back();
+    text = cutToCharacters(text, 40);
+    const std::string where = (m_path.empty() ? std::string("(メモリ)") : m_path) + " の " + std::to_string(line) + " 行目";
+    m_ui->messageDlg(where + ": アパーチャ定義「" + text + "」の数値が読めないため、D" + std::to_string(dCode) +
+                         " は未設定として扱います。\n" + reason,
+                     MsgType::Warning, MsgButtons::Ok);
 }
 
 void Rs274xParameters::standardAperture(int dCode, char type, const std::string& parameters)
@@ -182,17 +252,15 @@ void Rs274xParameters::polygonAperture(int row, const std::vector<double>& v)
     m_table.setSize(row, kNoSize);
 }
 
-void Rs274xParameters::macroAperture(const std::string& afterAdd)
+// The macro whose name is the whole name of the definition; a definition that names no
+// macro of the file leaves its row as it was.
+void Rs274xParameters::macroAperture(int dCode, const std::string& name, const std::string& parameters,
+                                     bool hasParameters)
 {
+    const int row = ApertureTable::rowOfDCode(dCode);
+    if (!row || name.empty()) return;
     for (int k = 1; k <= macroCount(); ++k) {
-        const std::string& name = macroName(k);
-        if (name.empty()) continue;  // parameter copies are never matched by name
-        const std::size_t at = afterAdd.find(name);
-        if (at == std::string::npos) continue;
-        int dCode = 0;
-        if (!tryStrToInt(afterAdd.substr(0, at), dCode) || dCode == 0) continue;
-        const int row = ApertureTable::rowOfDCode(dCode);
-        if (!row) return;
+        if (macroName(k) != name) continue;  // parameter copies have no name and never match
         const std::string& shape = macroShapeText(k);
         const std::size_t comma = shape.find(',');
         if (shape.rfind("Macro ", 0) != 0 && comma != std::string::npos) {
@@ -202,16 +270,18 @@ void Rs274xParameters::macroAperture(const std::string& afterAdd)
             return;
         }
         if (shape.empty()) return;  // a macro that wrote no line refers to nothing
-        m_table.setShape(row, shape);
-        m_table.setSize(row, kNoSize);
-        const std::size_t paramsAt = at + name.size();
-        if (paramsAt < afterAdd.size() && afterAdd[paramsAt] == ',') {
+        if (hasParameters) {
+            // Every parameter is a number; one that is not makes the definition unreadable.
+            for (const std::string& p : splitAt(parameters, 'X')) strToFloat(p);
             const int nameLine = strToInt(shape.substr(6));
-            const int copy = makeParameterCopy(m_table, nameLine, dCode, afterAdd.substr(paramsAt + 1), inch());
+            const int copy = makeParameterCopy(m_table, nameLine, dCode, parameters, inch());
             const std::string copyShape = "Macro " + std::to_string(copy);
             addMacro(std::string(), copyShape);
             m_table.setShape(row, copyShape);
+        } else {
+            m_table.setShape(row, shape);
         }
+        m_table.setSize(row, kNoSize);
         return;
     }
 }
@@ -221,6 +291,8 @@ void Rs274xParameters::macroLine(const std::string& text, int endedBy, Interpret
     (void)state;
     std::string line = m_continued + text;
     m_continued.clear();
+    // A comment keeps its blanks; every other line loses them.
+    if (line.rfind("0 ", 0) != 0) line = withoutBlanks(line);
     const bool lineBreak = endedBy == '\r' || endedBy == '\n';
     if (!line.empty() && line.back() == ',' && lineBreak) {
         m_continued = line;

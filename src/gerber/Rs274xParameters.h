@@ -6,6 +6,7 @@
 #include "aperture/ApertureTable.h"
 #include "gerber/GerberInFormat.h"
 #include "gerber/ParameterHandler.h"
+#include "platform/Ui.h"
 
 #include <string>
 #include <vector>
@@ -25,7 +26,11 @@ public:
                      bool keepComments = false)
         : m_table(table), m_format(format), m_markUnsaved(markUnsaved), m_keepComments(keepComments) {}
 
-    void startFile() override;
+    // Where warnings about single definitions go (an aperture definition that cannot be
+    // read); without a Ui they are not shown.
+    void setUi(Ui* ui) { m_ui = ui; }
+
+    void startFile(const std::string& path) override;
     void piece(const std::string& piece, InterpreterState& state) override;
     void macroLine(const std::string& line, int endedBy, InterpreterState& state) override;
 
@@ -37,13 +42,16 @@ public:
 private:
     bool inch() const { return m_format.unit == Unit::Inch; }
     int addMacro(std::string name, std::string shapeText);
-    void apertureDefinition(const std::string& piece);
+    void apertureDefinition(const std::string& piece, int line);
     void standardAperture(int dCode, char type, const std::string& parameters);
     void polygonAperture(int row, const std::vector<double>& values);
-    void macroAperture(const std::string& afterAdd);
+    void macroAperture(int dCode, const std::string& name, const std::string& parameters, bool hasParameters);
+    void rejectDefinition(int dCode, const std::string& piece, int line, const std::string& reason);
     void bodyLine(const std::string& line, int endedBy);
 
     ApertureTable& m_table;
+    Ui* m_ui = nullptr;
+    std::string m_path;
     const GerberInFormat& m_format;
     bool m_markUnsaved;
     bool m_keepComments;

@@ -8,7 +8,12 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 namespace perlido {
@@ -35,15 +40,31 @@ namespace {
 
 struct Axis {
     double min = 0, max = 0, sum = 0;
+    bool seen = false;  // a value has widened min and max
+    double position = 0;  // where the last block left the pen
+    bool positionKnown = false;
     void takeIn(double v)
     {
+        if (!seen) {
+            min = max = v;
+            seen = true;
+        }
         if (v < min) min = v;
         if (v > max) max = v;
     }
 };
 
+// A coordinate value of the block being read.
+struct BlockValue {
+    char letter;
+    double value;
+};
+
 class ExtentsReader {
 public:
+    bool fsSeen() const { return m_fsSeen; }
+    bool moSeen() const { return m_moSeen; }
+
     ExtentsReader(GerberInFormat& format, NumberFormat& number, CancelPoll& poll, ExtentsResult& result,
                   bool composition)
         : m_format(format), m_number(number), m_poll(poll), m_result(result), m_composition(composition) {}
@@ -64,10 +85,14 @@ private:
         return m_in->get();
     }
     void parameterBlock();
+    void otherFileBlock();
     void compositionParameter();
     void piece(const std::string& text);
     void gCode();
+    void dCode();
     void value(char letter);
+    void endOfBlock();
+    void stepAndRepeat(const std::string& text);
 
     GerberInFormat& m_format;
     NumberFormat& m_number;
@@ -79,9 +104,16 @@ private:
     bool m_firstRead = false;
     bool m_fsSeen = false;
     bool m_moSeen = false;
-    bool m_inBlock = false;
     Axis m_x, m_y;
     std::string m_text;
+    // The values of the block being read: they count once the block's end shows whether
+    // it carries an explicit D02 (a move, which does not widen the extents).
+    std::vector<BlockValue> m_block;
+    int m_blockOperation = 0;  // 1, 2, 3 for D01, D02, D03 written in the block
+    int m_operation = 0;       // the operation in force; 0 before the first one
+    // Step and repeat: how far the repeated copies reach beyond the first one, in file
+    // units as written (decimal), on each side.
+    double m_repeatLeft = 0, m_repeatRight = 0, m_repeatDown = 0, m_repeatUp = 0;
 };
 
 bool ExtentsReader::read(const std::string& path, bool firstRead)
@@ -90,22 +122,28 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
     m_in = &in;
     m_firstRead = firstRead;
     m_fsSeen = m_moSeen = false;
-    m_inBlock = false;
     m_x = Axis();
     m_y = Axis();
+    m_block.clear();
+    m_blockOperation = m_operation = 0;
+    m_repeatLeft = m_repeatRight = m_repeatDown = m_repeatUp = 0;
     readingFile(path, in, [&] {
         for (;;) {
             const int c = next();
             if (c == ByteReader::kEnd) break;
             if (c == '%') {
-                if (!firstRead) m_inBlock = !m_inBlock;  // the other files only step over blocks
+                if (!firstRead) otherFileBlock();  // the other files only step over blocks
                 else if (m_format.format == GerberFormat::RS274X) m_composition ? compositionParameter() : parameterBlock();
                 continue;
             }
-            if (m_inBlock) continue;
             if (c == 'G') gCode();
+            else if (c == 'D') dCode();
             else if (c == 'X' || c == 'Y') value(char(c));
+            // A line break right after a value belongs to the value (it may go on on the next
+            // line); any other ends the block, as "*" does.
+            else if (c == '*' || c == '\r' || c == '\n') endOfBlock();
         }
+        endOfBlock();
     });
     m_in = nullptr;
     return !m_cancelled;
@@ -113,6 +151,13 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
 
 void ExtentsReader::finish(const std::string& path, Extents& out)
 {
+    // The copies of a step and repeat reach beyond the first one; the distances are
+    // written with a decimal point, so they are brought to the same units as the values.
+    const double stepUnit = m_result.decimalPointSeen ? 1.0 : double(m_number.decimalDivisor);
+    m_x.min -= m_repeatLeft * stepUnit;
+    m_x.max += m_repeatRight * stepUnit;
+    m_y.min -= m_repeatDown * stepUnit;
+    m_y.max += m_repeatUp * stepUnit;
     if (!m_result.decimalPointSeen) {
         if (m_number.decimalDivisor == 0) throw PerlidoError(missingFormatStatementMessage(), path);
         m_x.min /= m_number.decimalDivisor;
@@ -153,6 +198,51 @@ void ExtentsReader::parameterBlock()
     if (!m_text.empty() && !m_cancelled) piece(m_text);
 }
 
+// A parameter block of any other file is stepped over; only whether it declares the number
+// format or the unit, and its step and repeat, are noted.
+void ExtentsReader::otherFileBlock()
+{
+    m_text.clear();
+    for (;;) {
+        const int c = next();
+        if (c == ByteReader::kEnd || c == '%' || c == '*') {
+            const std::string name = m_text.substr(0, 2);
+            if (name == "FS") m_fsSeen = true;
+            else if (name == "MO") m_moSeen = true;
+            else if (name == "SR") stepAndRepeat(m_text.substr(2));
+            m_text.clear();
+            if (c != '*') return;
+        } else if (c != '\r' && c != '\n') {
+            m_text += char(c);
+        }
+    }
+}
+
+// SR: X and Y copies, I and J apart (decimal, in the file's unit). The repeated copies
+// reach (X - 1) * I and (Y - 1) * J beyond the first.
+void ExtentsReader::stepAndRepeat(const std::string& text)
+{
+    double value[4] = {1, 1, 0, 0};  // X, Y, I, J
+    static const char kLetters[] = "XYIJ";
+    for (std::size_t i = 0; i < text.size();) {
+        const char* letter = std::strchr(kLetters, text[i]);
+        ++i;
+        std::size_t end = i;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                     text[end] == '-' || text[end] == '+'))
+            ++end;
+        double v;
+        if (letter && *letter && tryStrToFloat(text.substr(i, end - i), v)) value[letter - kLetters] = v;
+        i = end;
+    }
+    const double copiesX = std::max(0.0, std::floor(value[0]) - 1), copiesY = std::max(0.0, std::floor(value[1]) - 1);
+    const double reachX = copiesX * value[2], reachY = copiesY * value[3];
+    m_repeatRight = std::max(m_repeatRight, reachX);
+    m_repeatLeft = std::max(m_repeatLeft, -reachX);
+    m_repeatUp = std::max(m_repeatUp, reachY);
+    m_repeatDown = std::max(m_repeatDown, -reachY);
+}
+
 // Under a drill print a "%" starts one parameter that runs to the next "*"; line breaks and
 // "%" are dropped from it, and only FS and MO are read.
 void ExtentsReader::compositionParameter()
@@ -165,7 +255,7 @@ void ExtentsReader::compositionParameter()
     }
     if (m_cancelled) return;
     const std::string name = m_text.substr(0, 2);
-    if (name == "FS" || name == "MO") piece(m_text);
+    if (name == "FS" || name == "MO" || name == "SR") piece(m_text);
 }
 
 void ExtentsReader::piece(const std::string& text)
@@ -181,6 +271,9 @@ void ExtentsReader::piece(const std::string& text)
         const std::string polarity = text.substr(2, 3);
         if (polarity == "POS") m_result.imageNegative = false;
         else if (polarity == "NEG") m_result.imageNegative = true;
+    } else if (name == "SR") {
+        stepAndRepeat(text.substr(2));
+        return;
     } else if (name != "MI") {
         return;
     }
@@ -197,7 +290,7 @@ void ExtentsReader::gCode()
     }
     // The character after the digits is dropped unless it starts a coordinate.
     const int after = m_in->peek();
-    if (after != 'X' && after != 'Y' && after != ByteReader::kEnd) next();
+    if (after != 'X' && after != 'Y' && after != 'D' && after != '*' && after != ByteReader::kEnd) next();
     if (m_text == "04" || m_text == "4") {
         if (after == '*') return;  // an empty comment has already ended
         for (;;) {
@@ -217,6 +310,20 @@ void ExtentsReader::gCode()
     }
 }
 
+// The operation written in a block: D01 draws, D02 moves, D03 flashes.
+void ExtentsReader::dCode()
+{
+    m_text.clear();
+    while (m_in->peek() >= '0' && m_in->peek() <= '9') {
+        const int c = next();
+        if (c == ByteReader::kEnd) return;
+        m_text += char(c);
+    }
+    if (m_text == "01" || m_text == "1") m_blockOperation = 1;
+    else if (m_text == "02" || m_text == "2") m_blockOperation = 2;
+    else if (m_text == "03" || m_text == "3") m_blockOperation = 3;
+}
+
 void ExtentsReader::value(char letter)
 {
     m_text.clear();
@@ -224,32 +331,55 @@ void ExtentsReader::value(char letter)
         const int c = m_in->peek();
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') m_text += char(c);
         else if (c != '+' && c != '\r' && c != '\n') break;
-        if (next() == ByteReader::kEnd) return;
+        if (next() == ByteReader::kEnd) break;
     }
+    if (m_text.empty()) return;  // an empty value takes no part
     const bool decimal = m_text.find('.') != std::string::npos;
     if (decimal) {
         if (!m_firstRead && m_format.format == GerberFormat::RS274X) return;
         m_result.decimalPointSeen = true;
     }
-    std::string t = m_text;
-    if (!t.empty()) t = normaliseCoordinate(t, m_format.suppress, m_number.totalDigits);
-    const bool empty = t.empty();
-    const bool zero = t == "0" && !m_composition;  // under a drill print "0" counts
-    const double v = empty ? 0.0 : (decimal ? strToFloat(t) : double(strToInt(t)));
+    const std::string t = normaliseCoordinate(m_text, m_format.suppress, m_number.totalDigits);
+    m_block.push_back({letter, decimal ? strToFloat(t) : double(strToInt(t))});
+}
 
-    Axis& axis = letter == 'X' ? m_x : m_y;
-    if (axis.min == 0 && axis.max == 0 && !empty && !zero) {
-        axis.min = axis.max = axis.sum = v;
-    } else if (m_format.type == CoordType::Absolute) {
-        if (!empty && !zero) axis.takeIn(v);
-        else if (zero && letter == 'Y' && !m_firstRead) axis.takeIn(v);
-    } else if (!empty) {
-        axis.sum += v;
-        axis.takeIn(axis.sum);
+// The values of a block, "0" among them, widen the extents unless the block moves (a D02
+// written in it, or in the block that set the operation it repeats); in an incremental file
+// a move still moves the running sum. A stroke widens them by its start point as well,
+// which a move may have left outside them.
+void ExtentsReader::endOfBlock()
+{
+    if (m_blockOperation) m_operation = m_blockOperation;
+    const bool moves = m_operation == 2;
+    if (m_operation == 1 && !m_block.empty()) {
+        if (m_x.positionKnown) m_x.takeIn(m_x.position);
+        if (m_y.positionKnown) m_y.takeIn(m_y.position);
     }
+    for (const BlockValue& b : m_block) {
+        Axis& axis = b.letter == 'X' ? m_x : m_y;
+        if (m_format.type == CoordType::Absolute) {
+            axis.position = b.value;
+        } else {
+            axis.sum += b.value;
+            axis.position = axis.sum;
+        }
+        axis.positionKnown = true;
+        if (!moves) axis.takeIn(axis.position);
+    }
+    m_block.clear();
+    m_blockOperation = 0;
 }
 
 }  // namespace
+
+std::string missingDeclarationsWarning(const std::string& path, bool noFormat, bool noUnit,
+                                      const GerberInFormat& format)
+{
+    std::string missing = noFormat && noUnit ? "%FS と %MO" : noFormat ? "%FS" : "%MO";
+    return path + ": " + missing + " がないため、単位 " + (format.unit == Unit::Mm ? "mm" : "inch") +
+           "、桁数 " + format.integerDigits + "." + format.decimalDigits + "（" +
+           (format.suppress == ZeroSuppress::LZ ? "LZ" : "TZ") + "）で読みます。";
+}
 
 ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, NumberFormat& number,
                              bool imageNegative, CancelPoll& poll)
@@ -267,6 +397,13 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         result.outcome = ExtentsResult::Outcome::Cancelled;
         return result;
     }
+    const bool rs274x = format.format == GerberFormat::RS274X;
+    auto noteDeclarations = [&](int slot) {
+        if (!rs274x) return;
+        result.missingFormat[std::size_t(slot)] = !reader.fsSeen();
+        result.missingUnit[std::size_t(slot)] = !reader.moSeen();
+    };
+    noteDeclarations(result.firstReadSlot);
     // An IP parameter counts only when the first printed row is not marked positive.
     if (!ipAllowed) result.imageNegative = before;
 
@@ -274,6 +411,10 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         result.outcome = ExtentsResult::Outcome::NotRs274x;
         return result;
     }
+    // Where the first-read file does not declare them, the job reads with the number
+    // format and unit of the input format.
+    if (rs274x && !reader.fsSeen() && number.decimalDivisor == 0) deriveDigits(format, number);
+    if (rs274x && !reader.moSeen() && number.unitCode == 0) number.unitCode = format.unit == Unit::Mm ? 1 : 2;
     reader.finish(firstPath, result.fileExtents[std::size_t(result.firstReadSlot)]);
 
     for (int slot = 1; slot <= 15; ++slot) {
@@ -283,13 +424,21 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
             result.outcome = ExtentsResult::Outcome::Cancelled;
             return result;
         }
+        noteDeclarations(slot);
         reader.finish(p, result.fileExtents[std::size_t(slot)]);
     }
 
+    bool chosen = false;
     for (int slot = 1; slot <= 15; ++slot) {
         const Extents& e = result.fileExtents[std::size_t(slot)];
-        if (e.width > result.job.width && e.height > result.job.height) result.job = e;
+        if (e.width > result.job.width && e.height > result.job.height) {
+            result.job = e;
+            chosen = true;
+        }
     }
+    // Boards without width or height (a flash, flashes on one line) are placed where they
+    // lie: the first-read file's.
+    if (!chosen) result.job = result.fileExtents[std::size_t(result.firstReadSlot)];
     return result;
 }
 

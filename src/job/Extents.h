@@ -32,7 +32,16 @@ struct ExtentsResult {
     bool decimalPointSeen = false;
     bool parameterSeen = false;
     bool imageNegative = false;           // set by IP NEG; kept as given otherwise
+    // RS-274X files (by slot) that declare no number format (%FS) or no unit (%MO): they
+    // are read with the job's, which the user is told.
+    std::array<bool, 16> missingFormat{};
+    std::array<bool, 16> missingUnit{};
 };
+
+// The warning for an RS-274X file read without its own %FS or %MO: the file, and the unit
+// and digits it is read with.
+std::string missingDeclarationsWarning(const std::string& path, bool noFormat, bool noUnit,
+                                      const GerberInFormat& format);
 
 // The slot of the smallest non-empty file (by size), the lower slot on equal sizes; 0
 // when every slot is empty. Throws the run-time's file message when a file is missing.

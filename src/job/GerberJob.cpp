@@ -112,6 +112,12 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
         report.stoppedByFormatCheck = true;
         throw PerlidoError(kNotRs274xMessage);
     }
+    for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) {
+        const std::size_t k = std::size_t(slot);
+        if (extents.missingFormat[k] || extents.missingUnit[k])
+            m_ui.messageDlg(missingDeclarationsWarning(m_tab.paths[k], extents.missingFormat[k], extents.missingUnit[k], format),
+                            MsgType::Warning, MsgButtons::Ok);
+    }
     if (extents.parameterSeen) {
         // The RS-274X files rebuild the table from their own aperture definitions.
         m_ctx.table.setFileField("");

@@ -1,17 +1,10 @@
 // Placement: the fitting rule and the scale and orientation choice of the print jobs.
 #include "job/Placement.h"
 
-#include "platform/Errors.h"
 
 #include <utility>
 
 namespace perlido {
-
-std::string emptyExtentsMessage()
-{
-    return "基準となるデータの幅または高さが 0 のため、スケールを決められません。"
-           "スケール指定（固定）で印刷するか、データを確認して下さい。";
-}
 
 std::optional<long double> fittedScale(long double w, long double h, long double pw, long double ph, long double s)
 {
@@ -27,12 +20,9 @@ PagePlacement choosePlacement(double width, double height, int printableWidth, i
     PagePlacement p;
     long double pw = printableWidth, ph = printableHeight;
     const long double w = width, h = height;
-    // The fitting rules divide by the reference board's width or height.
-    auto fit = [&](long double s) -> long double {
-        const std::optional<long double> fitted = fittedScale(w, h, pw, ph, s);
-        if (!fitted) throw PerlidoError(emptyExtentsMessage());
-        return *fitted;
-    };
+    // A reference board without width or height (one flash, or flashes on one line) has
+    // nothing to fit: it prints at the scale in hand, 1 under automatic scale.
+    auto fit = [&](long double s) { return fittedScale(w, h, pw, ph, s).value_or(s); };
     auto turn = [&] {
         p.turnToLandscape = true;
         std::swap(pw, ph);

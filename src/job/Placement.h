@@ -34,7 +34,4 @@ std::optional<long double> fittedScale(long double width, long double height, lo
 PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
                               bool scaleGiven, float givenScale, bool fixedScale);
 
-// The message when the reference board has no width or height for a fitting rule.
-std::string emptyExtentsMessage();
-
 }  // namespace perlido

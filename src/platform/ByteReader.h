@@ -24,6 +24,9 @@ public:
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
 
+    // The file's path; empty when reading from memory.
+    const std::string& path() const { return m_path; }
+
     // The byte k places ahead (0 = the next one), or kEnd.
     int peek(std::size_t k = 0)
     {

@@ -8,6 +8,9 @@
 #include "render/PaintColour.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace perlido {
 
@@ -44,11 +47,15 @@ int Renderer::fixedPen(double mm) const
 // One recorded box in the paint colour; squares and rectangles also paint it at once with
 // the canvas's pen and brush (the row's drawing), and the recorded copy covers it at the
 // end of the file.
-void Renderer::recordedBox(DrawOp op, int halfX, int halfY, bool alsoAtOnce)
+void Renderer::recordedBox(DrawOp op, int sizeX, int sizeY, bool alsoAtOnce)
 {
     const Point c = current();
-    const int x1 = offset(c.x, -halfX), x2 = offset(c.x, halfX);
-    const int y1 = offset(c.y, -halfY), y2 = offset(c.y, halfY);
+    const int halfX = half(sizeX), halfY = half(sizeY);
+    int x1 = offset(c.x, -halfX), x2 = offset(c.x, halfX);
+    int y1 = offset(c.y, -halfY), y2 = offset(c.y, halfY);
+    // A box leaves out its right and bottom edge: a one-pixel aperture keeps one pixel.
+    if (x1 == x2 && sizeX > 0) x2 = offset(x1, 1);
+    if (y1 == y2 && sizeY > 0) y2 = offset(y1, 1);
     if (m_ctx.rules.boxesDrawnAtOnce) {
         // Under a drill print these shapes are painted at once only, with the current
         // brush (made solid for the rectangles), and never again at the end of the file.
@@ -71,18 +78,18 @@ void Renderer::recordedBox(DrawOp op, int halfX, int halfY, bool alsoAtOnce)
 void Renderer::flashCircle()
 {
     const int s1 = aperture().sizeX;
-    recordedBox(DrawOp::Ellipse, half(s1), half(s1), false);
+    recordedBox(DrawOp::Ellipse, s1, s1, false);
 }
 
 void Renderer::flashSquare()
 {
     const int s1 = aperture().sizeX;
-    recordedBox(DrawOp::Rectangle, half(s1), half(s1), true);
+    recordedBox(DrawOp::Rectangle, s1, s1, true);
 }
 
 void Renderer::flashRectangle()
 {
-    recordedBox(DrawOp::Rectangle, half(aperture().sizeX), half(aperture().sizeY), true);
+    recordedBox(DrawOp::Rectangle, aperture().sizeX, aperture().sizeY, true);
 }
 
 // ---------------------------------------------------------------- oblong
@@ -187,11 +194,65 @@ void Renderer::thermalEnd(Colour savedBrush, Colour savedPen)
     m_canvas.pen.color = m_ctx.colours.negativeImage ? savedPen : m_ctx.colours.rowColour;
 }
 
+// A thermal under clear polarity: the ring the dark thermal paints, less its gaps, in the
+// background colour, so that the spokes keep what lies under them (a pour stays connected
+// to its pad). The four ring pieces are polygons between the gap edges; diagonal gaps
+// turn them by 45 degrees.
+void Renderer::clearThermal(bool diagonal)
+{
+    const Point c = current();
+    const SelectedAperture& ap = aperture();
+    const double w = double(roundHalfEven(((long double)ap.sizeX - ap.sizeY) / 2));
+    const double middle = half(ap.sizeX);
+    const double outer = middle + w / 2, inner = std::max(0.0, middle - w / 2);
+    const double gap = ap.thermalGap / 2.0;
+    if (outer <= gap * std::sqrt(2.0) || outer <= 0) return;  // the gaps take the whole ring
+
+    const double pi = std::acos(-1.0);
+    // Points along an arc of radius r from the gap edge at angle a0 to the one at a0 + 90
+    // degrees (in a quadrant frame whose gap edges run at distance gap from its axes).
+    auto arcPoints = [&](double r, bool forward, std::vector<std::pair<double, double>>& out) {
+        if (r <= gap * std::sqrt(2.0)) {
+            out.push_back({gap, gap});  // the gap edges meet inside this radius
+            return;
+        }
+        const double from = std::asin(gap / r), to = pi / 2 - from;
+        const int steps = std::clamp(int(r * (to - from) / 2), 4, 90);
+        for (int k = 0; k <= steps; ++k) {
+            const double t = forward ? from + (to - from) * k / steps : to - (to - from) * k / steps;
+            out.push_back({r * std::cos(t), r * std::sin(t)});
+        }
+    };
+    std::vector<std::pair<double, double>> quadrant;
+    arcPoints(outer, true, quadrant);
+    arcPoints(inner, false, quadrant);
+
+    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
+    const Colour background = backgroundColour(m_ctx.colours);
+    m_canvas.brush.color = m_canvas.pen.color = background;
+    m_canvas.brush.style = BrushStyle::Solid;
+    m_canvas.pen.width = 1;
+    std::vector<Point> points;
+    for (int q = 0; q < 4; ++q) {
+        const double turn = (q * 90.0 + (diagonal ? 45.0 : 0.0)) * pi / 180.0;
+        const double cs = std::cos(turn), sn = std::sin(turn);
+        points.clear();
+        for (const auto& p : quadrant) {
+            const double x = p.first * cs - p.second * sn, y = p.first * sn + p.second * cs;
+            points.push_back({offset(c.x, std::llround(x)), offset(c.y, std::llround(y))});
+        }
+        m_canvas.polygon(points);
+    }
+    m_canvas.brush.color = savedBrush;
+    m_canvas.pen.color = savedPen;
+}
+
 // Diagonal gaps. Their half length L(E) = E div 4 + (E - d) div 2 + (E - d) div 4 puts the
 // arm ends near the ring; when the end computed for D would lie more than 16 pixels inside
 // the ring's box, the arms are lengthened by computing L for D widened by the excess.
 void Renderer::flashThermalX()
 {
+    if (m_stroke.polarity == Polarity::Clear) return clearThermal(true);
     const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
     thermalRing();
     const Point c = current();
@@ -211,6 +272,7 @@ void Renderer::flashThermalX()
 // Gaps along the axes, of half length M = h(D) + h(D - d) + (D - d) div 4.
 void Renderer::flashThermalPlus()
 {
+    if (m_stroke.polarity == Polarity::Clear) return clearThermal(false);
     const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
     thermalRing();
     const Point c = current();

@@ -25,14 +25,6 @@ const std::string& field(const std::vector<std::string>& f, std::size_t i)
 
 double number(const std::string& text) { return text.empty() ? 0.0 : strToFloat(text); }
 
-// Rotation in the page frame (Y down), truncated toward zero.
-Point rotate(int u, int v, double degrees)
-{
-    const double a = degrees * kPi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
-    return {clampDevice(truncToward0(u * c - v * s)), clampDevice(truncToward0(u * s + v * c))};
-}
-
 int count(const std::string& text)
 {
     const int n = strToInt(text);
@@ -46,19 +38,51 @@ int count(const std::string& text)
 MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint)
     : m_table(ctx.table), m_canvas(canvas), m_list(&list), m_points(list.polyPoints()), m_scale(ctx.mapping.scale),
       m_mmPerPixelX(ctx.mapping.mmPerPixelX), m_mmPerPixelY(ctx.mapping.mmPerPixelY), m_preview(false),
-      m_colours(ctx.colours), m_centre(flashPoint), m_ctx(&ctx)
+      m_colours(ctx.colours), m_centre(flashPoint), m_yDown(ctx.mapping.mirrored), m_ctx(&ctx)
 {
 }
 
 MacroFlash::MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale)
     : m_table(table), m_canvas(canvas), m_list(nullptr), m_points(m_ownPoints), m_scale(scale.magnification),
-      m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin)
+      m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin),
+      m_yDown(false)
 {
 }
 
 int MacroFlash::px(const std::string& f) const { return lengthToPixels(number(f), m_scale, m_mmPerPixelX); }
 
 int MacroFlash::py(const std::string& f) const { return lengthToPixels(number(f), m_scale, m_mmPerPixelY); }
+
+// Every primitive is laid out in the macro's own frame: millimetres, Y up, turned
+// counterclockwise about the macro origin (the flash point). On a mirrored row the page
+// shows the file with Y down, and the macro is mirrored with it.
+Point MacroFlash::place(double xMm, double yMm, double degrees) const
+{
+    const double a = degrees * kPi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    const double u = xMm * c - yMm * s, v = xMm * s + yMm * c;
+    const int dx = lengthToPixels(u, m_scale, m_mmPerPixelX), dy = lengthToPixels(v, m_scale, m_mmPerPixelY);
+    return {clampDevice(std::int64_t(m_centre.x) + dx),
+            clampDevice(std::int64_t(m_centre.y) + (m_yDown ? dy : -std::int64_t(dy)))};
+}
+
+// A filled polygon through corners given in the macro frame, painted at once.
+void MacroFlash::fill(const std::vector<std::pair<double, double>>& corners, double degrees)
+{
+    std::vector<Point>& points = m_points;
+    points.clear();
+    for (const auto& c : corners) points.push_back(place(c.first, c.second, degrees));
+    m_canvas.pen.width = 0;
+    m_canvas.polygon(points);
+    points.clear();
+}
+
+// A rectangle of the macro frame, by its centre and size, turned about the macro origin.
+void MacroFlash::box(double cx, double cy, double w, double h, double degrees)
+{
+    fill({{cx + w / 2, cy + h / 2}, {cx + w / 2, cy - h / 2}, {cx - w / 2, cy - h / 2}, {cx - w / 2, cy + h / 2}},
+         degrees);
+}
 
 void MacroFlash::setExposure(bool on, Group group)
 {
@@ -117,6 +141,18 @@ static int stepFor(int n, int allowed)
     return allowed <= 0 ? std::max(n, 1) : int((std::int64_t(n) + allowed - 1) / allowed);
 }
 
+bool MacroFlash::hasClearPrimitive(const ApertureTable& table, int nameLine)
+{
+    for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
+        const std::string& text = table.macroLine(line);
+        if (text == "END") break;
+        const std::vector<std::string> fields = splitAt(text, ',');
+        if (fields.size() > 2 && fields[1] == "0" && fields[0] != "6" && fields[0] != "7" && fields[0] != "0")
+            return true;
+    }
+    return false;
+}
+
 void MacroFlash::draw(int nameLine)
 {
     m_recorded = 0;
@@ -148,10 +184,13 @@ void MacroFlash::primitive(const std::vector<std::string>& f, bool exposureOn)
         vectorLine(f);
     } else if (code == "21" || code == "22") {
         setExposure(exposureOn, Group::Filled);
-        const int w = px(field(f, 2)), h = py(field(f, 3));
-        Point centre{m_centre.x + px(field(f, 4)), m_centre.y + py(field(f, 5))};
-        if (code == "22") centre = {centre.x + half(w), centre.y + half(h)};
-        rectangle(centre, half(w), half(h), number(field(f, 6)));
+        const double w = number(field(f, 2)), h = number(field(f, 3));
+        double x = number(field(f, 4)), y = number(field(f, 5));
+        if (code == "22") {  // by its lower-left corner
+            x += w / 2;
+            y += h / 2;
+        }
+        box(x, y, w, h, number(field(f, 6)));
     } else if (code == "4") {
         outline(f, exposureOn);
     } else if (code == "5") {
@@ -167,46 +206,21 @@ void MacroFlash::primitive(const std::vector<std::string>& f, bool exposureOn)
 void MacroFlash::circle(const std::vector<std::string>& f)
 {
     const int d = px(field(f, 2));
-    const int x = m_centre.x + px(field(f, 3)), y = m_centre.y + py(field(f, 4));
+    const Point c = place(number(field(f, 3)), number(field(f, 4)), number(field(f, 5)));
     m_canvas.pen.width = 1;
-    m_canvas.ellipse(x - half(d), y - half(d), x + half(d), y + half(d));
+    m_canvas.ellipse(c.x - half(d), c.y - half(d), c.x + half(d), c.y + half(d));
 }
 
-// A filled rectangle: corners (hx, hy), (hx, -hy), (-hx, -hy), (-hx, hy) turned about the
-// centre, painted at once through the polygon buffer.
-void MacroFlash::rectangle(Point centre, int hx, int hy, double degrees)
-{
-    std::vector<Point>& points = m_points;
-    points.clear();
-    const int corners[4][2] = {{hx, hy}, {hx, -hy}, {-hx, -hy}, {-hx, hy}};
-    for (const auto& c : corners) {
-        const Point r = rotate(c[0], c[1], degrees);
-        points.push_back({centre.x + r.x, centre.y + r.y});
-    }
-    m_canvas.pen.width = 0;
-    m_canvas.polygon(points);
-    points.clear();
-}
-
+// A line of the given width between two points, with square ends at the points.
 void MacroFlash::vectorLine(const std::vector<std::string>& f)
 {
-    const int w = px(field(f, 2));
-    const double x1mm = number(field(f, 3)), y1mm = number(field(f, 4));
-    const double x2mm = number(field(f, 5)), y2mm = number(field(f, 6));
-    const int x1 = px(field(f, 3)), y1 = py(field(f, 4)), x2 = px(field(f, 5)), y2 = py(field(f, 6));
-    const double rotation = number(field(f, 7));
-    if (x1mm == x2mm || y1mm == y2mm) {
-        // Parallel to an axis: a rectangle as long as the distance between the ends, as
-        // wide as the line, about the midpoint (y taken upward), turned by the rotation.
-        const Point centre{m_centre.x + half(x1 + x2), m_centre.y - half(y1 + y2)};
-        if (y1mm == y2mm) rectangle(centre, half(std::abs(x2 - x1)), half(w), rotation);
-        else rectangle(centre, half(w), half(std::abs(y2 - y1)), rotation);
-        return;
-    }
-    m_canvas.moveTo(m_centre.x + x1, m_centre.y + y1);
-    m_canvas.pen.width = w;
-    const bool fromOrigin = x1mm == 0 && y1mm == 0 && rotation == 0;
-    m_canvas.lineTo(m_centre.x + x2, fromOrigin ? m_centre.y - y2 : m_centre.y + y2);
+    const double w = number(field(f, 2));
+    const double x1 = number(field(f, 3)), y1 = number(field(f, 4));
+    const double x2 = number(field(f, 5)), y2 = number(field(f, 6));
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    if (length == 0) return;
+    const double nx = -(y2 - y1) / length * w / 2, ny = (x2 - x1) / length * w / 2;
+    fill({{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}}, number(field(f, 7)));
 }
 
 void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
@@ -220,10 +234,7 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
     std::vector<Point> points;
     const int written = last > 4 ? int((last - 3) / 2) : 0;
     const std::size_t step = std::size_t(stepFor(written, allowance(written, kSimplifiedVertices)));
-    for (std::size_t i = 3; i + 1 < last; i += 2 * step) {
-        const Point r = rotate(px(f[i]), py(f[i + 1]), rotation);
-        points.push_back({m_centre.x + r.x, m_centre.y - r.y});
-    }
+    for (std::size_t i = 3; i + 1 < last; i += 2 * step) points.push_back(place(number(f[i]), number(f[i + 1]), rotation));
     if (points.empty()) return;
     if (m_preview) {
         // The preview paints the outline at once, in its place among the primitives.
@@ -233,39 +244,45 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
         m_points.clear();
         return;
     }
+    if (m_outlinesAtOnce) {
+        m_points = points;
+        m_canvas.brush.style = m_fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
+        m_canvas.brush.color = m_canvas.pen.color = c;
+        m_canvas.pen.width = 1;
+        m_canvas.polygon(m_points);
+        m_points.clear();
+        m_canvas.brush.style = BrushStyle::Solid;
+        return;
+    }
     points.push_back(points.front());
     for (const Point& p : points) m_list->add(TDrawRec::polygonPoint(p, c));
     m_list->add(TDrawRec::polygonPaint(c));
 }
 
+// Vertex 0 lies on the +X axis of the polygon's centre before the rotation; the others
+// follow counterclockwise.
 void MacroFlash::polygon(const std::vector<std::string>& f)
 {
     const int n = count(field(f, 2));
-    const Point centre{m_centre.x + px(field(f, 3)), m_centre.y + py(field(f, 4))};
-    const int r = half(px(field(f, 5)));
+    const double cx = number(field(f, 3)), cy = number(field(f, 4)), r = number(field(f, 5)) / 2;
     const double rotation = number(field(f, 6));
-    std::vector<Point>& points = m_points;
-    points.clear();
     // Vertices closer together than the device shows are merged, and the flash's budget
-    // may thin them further; of a polygon of that many vertices, a vertex on the pixel of
-    // the one before is left out. Polygons of a few vertices are drawn as written.
-    const int step = n > 0 ? stepFor(n, allowance(visibleVertices(n, r), kSimplifiedVertices)) : 1;
-    const bool merge = n > kSimplifiedVertices;
+    // may thin them further. Polygons of a few vertices are drawn as written.
+    const int step = n > 0 ? stepFor(n, allowance(visibleVertices(n, half(px(field(f, 5)))), kSimplifiedVertices)) : 1;
+    std::vector<std::pair<double, double>> corners;
     for (int k = 0; k < n; k += step) {
-        // Vertex 0 straight above the centre, the others clockwise on the page.
-        const double theta = (rotation + k * 360.0 / n) * kPi / 180.0;
-        const Point p{centre.x + clampDevice(truncToward0(r * std::sin(theta))),
-                      centre.y - clampDevice(truncToward0(r * std::cos(theta)))};
-        if (!merge || points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
+        const double theta = k * 2 * kPi / n;
+        corners.push_back({cx + r * std::cos(theta), cy + r * std::sin(theta)});
     }
-    m_canvas.pen.width = 0;
-    m_canvas.polygon(points);
-    points.clear();
+    fill(corners, rotation);
 }
 
+// Rings about the centre, and a cross hair of two bars through it, turned with the macro.
 void MacroFlash::moire(const std::vector<std::string>& f)
 {
-    const Point centre{m_centre.x + px(field(f, 1)), m_centre.y + py(field(f, 2))};
+    const double cx = number(field(f, 1)), cy = number(field(f, 2));
+    const double rotation = number(field(f, 9));
+    const Point centre = place(cx, cy, rotation);
     m_canvas.moveTo(centre.x, centre.y);
     m_canvas.brush.style = BrushStyle::Clear;
     int diameter = px(field(f, 3));
@@ -283,23 +300,12 @@ void MacroFlash::moire(const std::vector<std::string>& f)
         m_canvas.ellipse(centre.x - h, centre.y - h, centre.x + h, centre.y + h);
         diameter = clampDevice(std::int64_t(diameter) - 2 * (std::int64_t(thickness) + gap));
     }
-    m_canvas.pen.width = px(field(f, 7));
-    const int length = px(field(f, 8));
-    const double rotation = number(field(f, 9));
-    if (rotation > 0) {
-        for (int k = 0; k < 4; ++k) {
-            const double psi = (rotation + 90.0 * k) * kPi / 180.0;
-            m_canvas.moveTo(centre.x, centre.y);
-            m_canvas.lineTo(centre.x + clampDevice(truncToward0(std::cos(psi) * half(length))),
-                            centre.y - clampDevice(truncToward0(std::sin(psi) * half(length))));
-        }
-    } else {
-        m_canvas.moveTo(centre.x - half(length), centre.y);
-        m_canvas.lineTo(centre.x - half(length) + length, centre.y);
-        m_canvas.moveTo(centre.x, centre.y - half(length));
-        m_canvas.lineTo(centre.x, centre.y - half(length) + length);
-    }
     m_canvas.brush.style = BrushStyle::Solid;
+    const double thick = number(field(f, 7)), length = number(field(f, 8));
+    if (thick > 0 && length > 0) {
+        box(cx, cy, length, thick, rotation);
+        box(cx, cy, thick, length, rotation);
+    }
 }
 
 }  // namespace perlido

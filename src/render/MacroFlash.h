@@ -10,6 +10,8 @@
 #include "render/DrawList.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace perlido {
 
@@ -35,6 +37,17 @@ public:
     // of every flash.
     void draw(int nameLine);
 
+    // Outlines are painted at once, in their place among the primitives, with the fill of
+    // regions (a file painted in file order, where a clear primitive may follow them).
+    void paintOutlinesAtOnce(RegionFill fill)
+    {
+        m_outlinesAtOnce = true;
+        m_fill = fill;
+    }
+
+    // Whether the macro whose name line is nameLine has a primitive of exposure off.
+    static bool hasClearPrimitive(const ApertureTable& table, int nameLine);
+
     // The most vertices or rings a primitive may ask for.
     static constexpr int kMaxCount = 100000;
     // The most points one flash records: polygon and outline vertices, and moiré rings
@@ -51,8 +64,10 @@ private:
     int px(const std::string& field) const;  // along X
     int py(const std::string& field) const;  // along Y
     void primitive(const std::vector<std::string>& fields, bool exposureOn);
+    Point place(double xMm, double yMm, double degrees) const;
+    void fill(const std::vector<std::pair<double, double>>& corners, double degrees);
+    void box(double cx, double cy, double w, double h, double degrees);
     void circle(const std::vector<std::string>& f);
-    void rectangle(Point centre, int halfX, int halfY, double degrees);
     void vectorLine(const std::vector<std::string>& f);
     void outline(const std::vector<std::string>& f, bool exposureOn);
     void polygon(const std::vector<std::string>& f);
@@ -72,6 +87,9 @@ private:
     bool m_preview;
     PageColours m_colours;
     Point m_centre;
+    bool m_outlinesAtOnce = false;
+    RegionFill m_fill = RegionFill::Solid;
+    bool m_yDown;                  // the page shows the macro frame's Y downward (a mirrored row)
     Colour m_startBrush = 0;
     Colour m_startPen = 0;
     GerberContext* m_ctx = nullptr;  // the job's context; none for the preview

@@ -14,6 +14,8 @@ namespace perlido {
 
 void Renderer::take(const Stroke& stroke, const SelectedAperture* aperture)
 {
+    if (!m_fileOrder && !m_regionOpen && stroke.polarity == Polarity::Clear && m_ctx.fileOrderUnderClear)
+        beginFileOrder();
     m_stroke = stroke;
     m_aperture = aperture;
 }
@@ -36,11 +38,36 @@ void Renderer::flashEnd()
 void Renderer::flashMacro()
 {
     const std::string& text = aperture().shapeText;
-    MacroFlash(m_ctx, m_canvas, m_list, current()).draw(strToInt(text.size() > 6 ? text.substr(6) : std::string()));
+    const int nameLine = strToInt(text.size() > 6 ? text.substr(6) : std::string());
+    // A clear primitive inside the macro's outline stays a hole only when the primitives
+    // are painted in their order.
+    if (!m_fileOrder && m_ctx.fileOrderUnderClear && MacroFlash::hasClearPrimitive(m_ctx.table, nameLine))
+        beginFileOrder();
+    MacroFlash macro(m_ctx, m_canvas, m_list, current());
+    if (m_fileOrder) macro.paintOutlinesAtOnce(m_ctx.regionFill);
+    macro.draw(nameLine);
+}
+
+void Renderer::beginFileOrder()
+{
+    m_fileOrder = true;
+    paintRecorded();
+}
+
+// Paints what is recorded so far, leaving the canvas's pen and brush as they were (shapes
+// drawn at once go on taking the row's colours from them).
+void Renderer::paintRecorded()
+{
+    const Pen pen = m_canvas.pen;
+    const Brush brush = m_canvas.brush;
+    m_list.replay(m_canvas, m_ctx.regionFill);
+    m_canvas.pen = pen;
+    m_canvas.brush = brush;
 }
 
 void Renderer::startFile()
 {
+    m_fileOrder = false;
     m_list.reset();
     m_list.setRegionsInShapeOrder(m_ctx.rules.regionsInFileOrder);
 }
@@ -48,6 +75,7 @@ void Renderer::startFile()
 void Renderer::flash(const Stroke& stroke, const SelectedAperture& ap)
 {
     take(stroke, &ap);
+    const InOrder inOrder{*this};
     using Flash = void (Renderer::*)();
     // Indexed by shape. None: no aperture selected yet, the flash only moves.
     static constexpr Flash kFlashes[] = {
@@ -74,11 +102,13 @@ void Renderer::flash(const Stroke& stroke, const SelectedAperture& ap)
 void Renderer::move(const Stroke& stroke)
 {
     take(stroke);
+    const InOrder inOrder{*this};
     recordMove(current());
 }
 
 void Renderer::movePen(Point at)
 {
+    const InOrder inOrder{*this};
     m_canvas.moveTo(at.x, at.y);
     recordMove(at);
 }
@@ -96,6 +126,7 @@ void Renderer::regionEnd(Polarity polarity)
     m_regionOpen = false;
     m_contourPoints = 0;
     m_canvas.brush.style = BrushStyle::Solid;
+    if (m_fileOrder) paintRecorded();
 }
 
 void Renderer::endFile()

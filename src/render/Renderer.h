@@ -43,6 +43,21 @@ public:
     const DrawList& drawList() const { return m_list; }
 
 private:
+    // File order. A file that uses clear polarity is painted in the order of its objects,
+    // so that what the file draws after a clear object covers it again: from its first
+    // clear object on, what is recorded is painted at the end of every block (a region at
+    // its end), after everything recorded before it.
+    void beginFileOrder();
+    void paintRecorded();
+    struct InOrder {
+        Renderer& r;
+        ~InOrder()
+        {
+            if (r.m_fileOrder && !r.m_regionOpen) r.paintRecorded();
+        }
+    };
+    bool m_fileOrder = false;
+
     // The block being drawn: every call starts by taking its stroke and aperture.
     void take(const Stroke& stroke, const SelectedAperture* aperture = nullptr);
     Point current() const { return m_stroke.to; }
@@ -67,10 +82,11 @@ private:
     void flashRectangleDonut();
     void flashOblongDonut();
     // Parts shared by several shapes.
-    void recordedBox(DrawOp op, int halfX, int halfY, bool alsoAtOnce);
+    void recordedBox(DrawOp op, int sizeX, int sizeY, bool alsoAtOnce);
     void oblongLine(Colour colour);
     void markCircles(double penMm, const double* diametersMm, int count, double armMm);
     void thermalRing();
+    void clearThermal(bool diagonal);
     void thermalEnd(Colour savedBrush, Colour savedPen);
     void donut(void (Renderer::*body)());
     void circleBody();

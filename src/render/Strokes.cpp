@@ -115,6 +115,7 @@ void Renderer::contourArc(const Stroke& stroke, const SelectedAperture& ap, cons
 void Renderer::line(const Stroke& stroke, const SelectedAperture& ap)
 {
     take(stroke, &ap);
+    const InOrder inOrder{*this};
     const Point c = current();
     const Point p = previous();
     const int s1 = ap.sizeX;
@@ -227,6 +228,7 @@ ArcFacts Renderer::arcFacts(const Circle& circle, const ArcWords& w) const
 ArcResult Renderer::arc(const Stroke& stroke, const SelectedAperture& ap, const ArcWords& w)
 {
     take(stroke, &ap);
+    const InOrder inOrder{*this};
     if (isQuarterArc(w.mode)) {
         quarterCircleArc(w);
         return {w.memory, false};

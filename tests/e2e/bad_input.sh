@@ -19,11 +19,11 @@ expect truncated 0 "ガーバー印刷が終了しました！" gerber "$fx/trun
 expect missing 1 "ファイルが見つかりません" gerber "$fx/plain.gbr" "$fx/does-not-exist.gbr"
 expect missing-apt 1 "ファイルが見つかりません" gerber --apt "$fx/none.apt" "$fx/plain.gbr"
 expect not-274x 1 "拡張ガーバー（RS274X）と思われないので処理を中止します。" gerber --format rs274x "$fx/plain.gbr"
-expect no-fs 1 "FS パラメータがありません" gerber --format rs274x "$fx/no-fs.gbr"
+expect no-fs 0 "no-fs.gbr: %FS がないため、単位 mm、桁数 3.3（LZ）で読みます。" gerber --format rs274x "$fx/no-fs.gbr"
 expect no-params 1 "拡張ガーバー（RS274X）と思われないので" gerber --format rs274x "$fx/junk.gbr"
 expect question-no 3 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → いいえ" gerber --no "$fx/plain.gbr"
 expect question-yes 0 "アパーチャ(D10)がセットされていません。処理を続行しますか？ → はい" gerber "$fx/plain.gbr"
-expect macro-variable-zero 1 "'\$0=1' は正しい変数番号ではありません" gerber --format rs274x "$fx/macro-variable-zero.gbr"
+expect macro-variable-zero 0 "'\$0=1' は正しい変数番号ではありません" gerber --format rs274x "$fx/macro-variable-zero.gbr"
 
 # Tiny files that ask for runaway work print, the too detailed one with its warning.
 rw="$src/tests/fixtures/runaway"

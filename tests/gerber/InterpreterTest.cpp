@@ -82,10 +82,53 @@ TEST(Interpreter, ModesAfterCommentsAndArcCodes)
         h.run("G02*");
         EXPECT_EQ(h.interpreter().state().interpolationMode,
                   arc == ArcMode::FullCircle ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
-        h.run("G03*G74*");
-        EXPECT_EQ(h.interpreter().state().interpolationMode, Interpolation::Linear);
-        EXPECT_EQ(h.interpreter().state().previousInterpolationMode,
+        // An RS-274D file keeps the setting whatever G74 and G75 say.
+        h.run("G74*G03*G75*");
+        EXPECT_EQ(h.interpreter().state().interpolationMode,
                   arc == ArcMode::FullCircle ? Interpolation::CounterclockwiseCircle : Interpolation::CounterclockwiseQuarter);
+    }
+}
+
+TEST(Interpreter, Rs274xFilesChooseTheirArcs)
+{
+    struct Case {
+        ArcMode setting;
+        const char* text;
+        Interpolation mode;
+    } cases[] = {
+        {ArcMode::FullCircle, "G74*G02*", Interpolation::ClockwiseQuarter},
+        {ArcMode::QuarterCircle, "G75*G03*", Interpolation::CounterclockwiseCircle},
+        {ArcMode::FullCircle, "G03*G74*", Interpolation::CounterclockwiseQuarter},  // the mode in force follows
+        {ArcMode::QuarterCircle, "G02*G75*", Interpolation::ClockwiseCircle},
+        {ArcMode::QuarterCircle, "G02*", Interpolation::ClockwiseQuarter},  // no G74/G75: the setting
+    };
+    for (const Case& c : cases) {
+        GerberHarness h;
+        h.format.format = GerberFormat::RS274X;
+        h.format.arc = c.setting;
+        h.run(c.text);
+        EXPECT_EQ(h.interpreter().state().interpolationMode, c.mode) << c.text;
+        // The next file starts from the setting again.
+        h.run("G02*");
+        EXPECT_EQ(h.interpreter().state().interpolationMode,
+                  c.setting == ArcMode::FullCircle ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter)
+            << c.text;
+    }
+}
+
+TEST(Interpreter, ArcBlocksWithoutCentreAreStraight)
+{
+    for (const char* mode : {"G75*", "G74*"}) {
+        GerberHarness h;
+        h.format.format = GerberFormat::RS274X;
+        // G03 left in force, then blocks without I and J: straight strokes; then a real arc.
+        h.run(std::string(mode) + "D10*X0Y0D02*G03X100Y0I50J0D01*X100Y100D01*X0Y100D01*");
+        const Lines r = h.records();
+        ASSERT_EQ(r.size(), 5u) << mode;
+        EXPECT_EQ(r[0], "Move 0 0") << mode;
+        EXPECT_EQ(r[1].substr(0, 12), "ReversedArc ") << mode;  // the arc
+        EXPECT_EQ(r[3], "Line 100 100 c=000000 w=100") << mode;
+        EXPECT_EQ(r[4], "Line 0 100 c=000000 w=100") << mode;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "gerber/MacroExpressions.h"
 #include "gerber/Rs274xParameters.h"
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +90,14 @@ TEST(Rs274xParameters, StandardApertures)
     Rs274x multi;
     multi.run("%ADD10C,0.5*ADD11R,1X2*%");
     EXPECT_EQ(multi.row(11), Row("長方形", "1-2"));
+    // A definition that cannot be read defines nothing and stops nothing.
     Rs274x bad;
-    EXPECT_THROW(bad.run("%ADD10O,2*%"), PerlidoError);
-    EXPECT_THROW(bad.run("%ADD10C,abc*%"), PerlidoError);
+    bad.h.table.setShape(1, "丸");
+    bad.h.table.setSize(1, "1");
+    EXPECT_NO_THROW(bad.run("%ADD10O,2*%\n%ADD11C,abc*%\n%ADD12C,1*%"));
+    EXPECT_EQ(bad.row(10), Row("", ""));
+    EXPECT_EQ(bad.row(11), Row("", ""));
+    EXPECT_EQ(bad.row(12), Row("丸", "1"));
 }
 
 TEST(Rs274xParameters, PolygonsBecomeMacros)
@@ -119,7 +125,7 @@ TEST(Rs274xParameters, MacrosThermalsAndNames)
     x.run("%AMRECT*\n21,1,$1,$2,0,0,0*%\n%AMRECTA*\n1,1,1,0,0*%\n%ADD20RECTA*%\n"
           "%AMTH*7,0,0,1.5,1,0.3,45*%\n%ADD21TH*%\n%AMTP*\n0 a thermal on the axes*\n7,0,0,2,1.5,0.2,0*%\n%ADD22TP*%\n"
           "%LPC*%\n");
-    EXPECT_EQ(x.row(20), Row("Macro 1", "**********")) << "RECTA holds RECT: the first match wins";
+    EXPECT_EQ(x.row(20), Row("Macro 4", "**********")) << "the macro of the whole name";
     EXPECT_EQ(x.row(21), Row("サーマル×", "1.5-1-0.3"));
     EXPECT_EQ(x.row(22), Row("サーマル＋", "2-1.5-0.2"));
     EXPECT_EQ(x.macroLines(), Lines({"RECT", "21,1,$1,$2,0,0,0", "END", "RECTA", "1,1,1,0,0", "END"}));
@@ -213,14 +219,79 @@ TEST(Rs274xParameters, LimitsStopWithAMessage)
 }
 
 // Variables are numbered from $1: an assignment to $0 in a macro is refused with a message
-// (it once wrote before the start of the assigned values).
+// (it once wrote before the start of the assigned values); the definition defines nothing.
 TEST(Rs274xParameters, AssignmentToVariableZeroStopsWithAMessage)
 {
     Rs274x x;
-    try {
-        x.run("%AMMAC*\n$0=1*\n1,1,$1,0,0*%\n%ADD10MAC,1*%\n");
-        FAIL();
-    } catch (const PerlidoError& e) {
-        EXPECT_EQ(std::string(e.what()), "'$0=1' は正しい変数番号ではありません");
+    x.params.setUi(&x.h.ui);
+    x.run("%AMMAC*\n$0=1*\n1,1,$1,0,0*%\n%ADD10MAC,1*%\n");
+    EXPECT_EQ(x.row(10), Row("", ""));
+    ASSERT_EQ(x.h.ui.messages.size(), 1u);
+    EXPECT_NE(x.h.ui.messages[0].text.find("'$0=1' は正しい変数番号ではありません"), std::string::npos)
+        << x.h.ui.messages[0].text;
+}
+
+TEST(Rs274xParameters, MacroNamesMatchWhole)
+{
+    Rs274x x;
+    // ROUNDRECT would need $9 ... $11, which the definition does not give.
+    x.run("%AMROUNDRECT*\n21,1,$9,$10,$11,0,0*%\n%AMROUNDRECTNOHOLE*\n21,1,$1,$2,0,0,0*%\n"
+          "%ADD66ROUNDRECTNOHOLE,0.5X0.3*%\n%ADD67ROUND,1*%\n%ADD68ROUNDRECTNOHOLEX*%\n%ADD069ROUNDRECT*%\n");
+    EXPECT_EQ(x.row(66), Row("Macro 7", "**********"));
+    EXPECT_EQ(x.h.table.macroLine(7), "ROUNDRECTNOHOLE-D66");
+    EXPECT_EQ(x.h.table.macroLine(8), "21,1,0.5,0.3,0,0,0");
+    EXPECT_EQ(x.row(67), Row("", "")) << "a part of a name names no macro";
+    EXPECT_EQ(x.row(68), Row("", "")) << "nor does a longer name";
+    EXPECT_EQ(x.row(69), Row("Macro 1", "**********")) << "the D number is the digits after ADD";
+    EXPECT_TRUE(x.h.ui.messages.empty());
+}
+
+TEST(Rs274xParameters, BlanksAndUpperCaseProducts)
+{
+    struct Case {
+        Unit unit;
+        const char* text;
+        Lines copy;  // the parameter copy of D11
+    } cases[] = {
+        {Unit::Mm, "%AMBL*\n0 a comment, with blanks*\n$4 = $2X0.0000*\n$3 = $1 X 2*\n1, 1, $3, $4, 0*\n21,1,$1X$2+1,$1,0,0,0*%\n"
+                   "%ADD11BL, 1X0.5*%\n",
+         {"BL-D11", "1,1,2,0,0", "21,1,1.5,1,0,0,0"}},
+        {Unit::Inch, "%AMBL*\n$3 = $1X2*\n1, 1, $3, $1X2+0.1, 0*%\n%ADD11BL, 0.1*%\n",
+         {"BL-D11", "1,1,5.08,7.62,0"}},
+    };
+    for (const Case& c : cases) {
+        Rs274x x(c.unit);
+        x.run(std::string("%ADD10C, 0.2540*%\n") + c.text);
+        EXPECT_EQ(x.row(10).first, "丸") << c.text;
+        EXPECT_EQ(strToFloat(x.row(10).second), c.unit == Unit::Mm ? 0.254 : 0.254 * 25.4) << c.text;
+        int line = std::stoi(x.row(11).first.substr(6));
+        Lines copy;
+        while (x.h.table.macroLine(line) != "END") copy.push_back(x.h.table.macroLine(line++));
+        EXPECT_EQ(copy, c.copy) << c.text;
     }
+}
+
+TEST(Rs274xParameters, AMalformedDefinitionEmptiesItsRowOnly)
+{
+    Rs274x x;
+    x.h.table.setShape(ApertureTable::rowOfDCode(125), "丸");
+    x.h.table.setSize(ApertureTable::rowOfDCode(125), "1");
+    x.params.setUi(&x.h.ui);
+    x.h.ui.answerYes = true;
+    x.run("G04 a board*\n%FSLAX24Y24*%\n%ADD125R,0.03260.326*%\n%ADD126C,0.5*%\n"
+          "%AMBOX*\n21,1,$1,$2,0,0,0*%\n%ADD127BOX,1Xabcdefghijklmnopqrstuvwxyz0123456789ABCDEF*%\n"
+          "D125*\nX0Y0D03*\nD126*\n");
+    EXPECT_EQ(x.row(125), Row("", ""));
+    EXPECT_EQ(x.row(126), Row("丸", "0.5"));
+    EXPECT_EQ(x.row(127), Row("", ""));
+    ASSERT_EQ(x.h.ui.messages.size(), 3u);
+    EXPECT_EQ(x.h.ui.messages[0].type, MsgType::Warning);
+    EXPECT_EQ(x.h.ui.messages[0].buttons, MsgButtons::Ok);
+    EXPECT_NE(x.h.ui.messages[0].text.find(" の 3 行目: "), std::string::npos) << x.h.ui.messages[0].text;
+    EXPECT_NE(x.h.ui.messages[0].text.find("「ADD125R,0.03260.326」"), std::string::npos);
+    // The text is cut at 40 characters.
+    EXPECT_NE(x.h.ui.messages[1].text.find("「ADD127BOX,1Xabcdefghijklmnopqrstuvwxyz01」"), std::string::npos)
+        << x.h.ui.messages[1].text;
+    // A use of the D code is a use of an aperture that is not set.
+    EXPECT_EQ(x.h.ui.messages[2].text, "アパーチャ(D125)がセットされていません。処理を続行しますか？");
 }

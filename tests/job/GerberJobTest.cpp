@@ -39,9 +39,11 @@ TEST(GerberJobPlacement, ScaleAndOrientationRules)
         EXPECT_EQ(p.turnToLandscape, c.expectTurn) << c.name;
         if (c.expectTurn) EXPECT_EQ(p.printableWidth, c.ph) << c.name;
     }
-    // A fitting rule never divides by a board of no width or height.
-    EXPECT_THROW(choosePlacement(0, 0, 185, 272, false, 1, false), PerlidoError);
-    EXPECT_THROW(choosePlacement(0, 50, 185, 272, false, 1, false), PerlidoError);
+    // A board of no width or height has nothing to fit: it keeps the scale in hand (1 under
+    // automatic scale); one of no width only is fitted to its height.
+    EXPECT_EQ(choosePlacement(0, 0, 185, 272, false, 1, false).scale, 1.0f);
+    EXPECT_EQ(choosePlacement(0, 0, 185, 272, true, 2.5f, false).scale, 2.5f);
+    EXPECT_EQ(choosePlacement(0, 500, 185, 272, true, 1, false).scale, float(272.0L / 500.0L));
 }
 
 namespace {
@@ -227,7 +229,7 @@ TEST(GerberJob, NoToAnApertureQuestionAbandonsThePageOnly)
 TEST(GerberJob, RowNotToBePrintedStillCountsForTheExtents)
 {
     JobFixture f;
-    f.addFile(1, "small.gbr", "X10000Y10000D02*X210000Y110000D02*");  // 200 x 100 mm, smallest
+    f.addFile(1, "small.gbr", "X10000Y10000D03*X210000Y110000D03*");  // 200 x 100 mm, smallest
     f.addFile(2, "b.gbr", std::string(kBoard) + "\nG04 a longer file*\n");
     f.tab.cell(1, GerberTab::ColSingleOutput) = GerberTab::kNo;
     f.tab.scaleGiven = false;

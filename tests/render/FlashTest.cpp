@@ -120,6 +120,8 @@ TEST(Flash, EveryShapeOnEveryPageAndPolarity)
 {
     for (const PageCase& page : kPages) {
         for (const FlashCase& f : kFlashes) {
+            // Thermals under clear polarity are ring pieces of their own (below).
+            if (page.clear && std::string(f.name).rfind("サーマル", 0) == 0) continue;
             SCOPED_TRACE(std::string(f.name) + ", " + page.name);
             RenderHarness h(page.page);
             const std::string input =
@@ -210,4 +212,21 @@ TEST(Flash, FixedSizesFollowTheScaleAndEachAxis)
     EXPECT_EQ(ops[1], "Ellipse 6336 6368 6464 6432 pen=0000FF/32 brush=0000FF/clear");
     EXPECT_EQ(ops[2], "MoveTo 5952 6400");  // 7 mm arms: 896 across, 448 down
     EXPECT_EQ(ops[4], "MoveTo 6400 6176");
+}
+
+TEST(Flash, ThermalsFollowTheLayerPolarity)
+{
+    // Under clear polarity a thermal is four ring pieces in the background colour, between
+    // the gaps, which are left as they were.
+    for (const char* select : {"D17*", "D18*"}) {
+        RenderHarness h;
+        ASSERT_EQ(h.run(std::string("%LPC*%\n") + select + "X5000Y5000D03*"), PassResult::Completed);
+        const Lines ops = h.canvasOps();
+        ASSERT_EQ(ops.size(), 5u) << select;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(ops[std::size_t(k)].rfind("Polygon ", 0), 0u) << select;
+            EXPECT_NE(ops[std::size_t(k)].find("pen=FFFFFF/1 brush=FFFFFF/solid"), std::string::npos) << select;
+        }
+        EXPECT_EQ(ops[4], "MoveTo 5000 5000");
+    }
 }

@@ -1,6 +1,5 @@
 // Macro flashes against the recording canvas: each primitive's geometry, rotation and
-// exposure colours on positive and negative pages, and the mended outline rotation and
-// axis-parallel vector line length.
+// exposure colours on positive and negative pages, all in the one frame of the macro.
 #include "GerberHarness.h"
 
 #include "platform/Errors.h"
@@ -65,34 +64,41 @@ TEST(MacroFlash, EveryPrimitive)
          {"Ellipse 900 900 1100 1100 pen=FFFFFF/1 brush=FFFFFF/solid"}, {"Move 1000 1000"}},
         {"circle, exposure off, negative: row colours", {"1,0,0.2,0,0"}, true,
          {"Ellipse 900 900 1100 1100 pen=0000FF/1 brush=0000FF/solid"}, {"Move 1000 1000"}},
-        // Rotations are truncated toward zero, so cos 90 degrees (not quite 0) shows.
-        {"centre line turned 90 degrees", {"21,1,0.4,0.2,0,0,90"}, false,
-         {"Polygon 901,1200 1100,1200 1099,800 900,800 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
+        // One frame for every primitive: millimetres, Y up, rotations counterclockwise about
+        // the macro origin; this row is mirrored, so the page shows Y downward.
+        {"centre line turned 90 degrees: upright", {"21,1,0.4,0.2,0,0,90"}, false,
+         {"Polygon 900,1200 1100,1200 1100,800 900,800 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
+        {"centre line off the origin turns about the origin", {"21,1,0.2,0.2,0.5,0,90"}, false,
+         {"Polygon 900,1600 1100,1600 1100,1400 900,1400 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
         {"lower-left line", {"22,1,0.4,0.2,0,0,0"}, false,
          {"Polygon 1400,1200 1400,1000 1000,1000 1000,1200 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
         {"vector line along X: as long as its ends are apart", {"20,1,0.1,0.1,0,0.5,0,0"}, false,
-         {"Polygon 1500,1050 1500,950 1100,950 1100,1050 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
+         {"Polygon 1100,1050 1500,1050 1500,950 1100,950 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
         {"vector line from the origin along X", {"20,1,0.1,0,0,0.4,0,0"}, false,
-         {"Polygon 1400,1050 1400,950 1000,950 1000,1050 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
-        {"slanted vector line: one wide line", {"20,1,0.05,0.1,0.1,0.3,0.2,0"}, false,
-         {"LineTo 1300 1200 pen=0000FF/50"}, {"Move 1000 1000"}},
+         {"Polygon 1000,1050 1400,1050 1400,950 1000,950 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
+        {"slanted vector line: a band with square ends", {"20,1,0.05,0.1,0.1,0.3,0.2,0"}, false,
+         {"Polygon 1088,1122 1288,1222 1311,1177 1111,1077 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
+        {"vector line at 15 degrees is not mirrored", {"20,1,0.1,0,0,1,0,15"}, false,
+         {"Polygon 988,1048 1952,1307 1978,1210 1012,952 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
         // The pairs repeat the first point and the first point is stored once more.
-        {"outline: recorded, y upward, the whole rotation field", {"4,1,3,0,0,0.2,0,0,0.2,0,0,112.5"}, false,
+        {"outline: recorded, the whole rotation field", {"4,1,3,0,0,0.2,0,0,0.2,0,0,112.5"}, false,
          {},
-         {"PolygonPoint 1000 1000", "PolygonPoint 924 816", "PolygonPoint 816 1076", "PolygonPoint 1000 1000", "PolygonPoint 1000 1000", "PolygonPaint c=0000FF w=0",
+         {"PolygonPoint 1000 1000", "PolygonPoint 924 1184", "PolygonPoint 816 924", "PolygonPoint 1000 1000", "PolygonPoint 1000 1000", "PolygonPaint c=0000FF w=0",
           "Move 1000 1000"}},
         {"outline exposure on, negative page: white", {"4,1,3,0,0,0.2,0,0,0,0"}, true, {},
          {"PolygonPoint 1000 1000", "PolygonPoint 1200 1000", "PolygonPoint 1000 1000", "PolygonPoint 1000 1000", "PolygonPaint c=FFFFFF w=0", "Move 1000 1000"}},
-        {"polygon: vertex 0 above the centre, clockwise", {"5,1,4,0,0,0.4,0"}, false,
-         {"Polygon 1000,800 1200,1000 1000,1200 800,1000 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
+        {"polygon: vertex 0 on +X, counterclockwise", {"5,1,4,0,0,0.4,0"}, false,
+         {"Polygon 1200,1000 1000,1200 800,1000 1000,800 pen=0000FF/0 brush=0000FF/solid"}, {"Move 1000 1000"}},
         {"moiré upright", {"6,0,0,0.5,0.05,0.05,2,0.02,0.6,0"}, false,
          {"Ellipse 775 775 1225 1225 pen=0000FF/50 brush=0000FF/clear",
           "Ellipse 875 875 1125 1125 pen=0000FF/50 brush=0000FF/clear",
-          "LineTo 1300 1000 pen=0000FF/20", "LineTo 1000 1300 pen=0000FF/20"},
+          "Polygon 1300,1010 1300,990 700,990 700,1010 pen=0000FF/0 brush=0000FF/solid",
+          "Polygon 1010,1300 1010,700 990,700 990,1300 pen=0000FF/0 brush=0000FF/solid"},
          {"Move 1000 1000"}},
-        {"moiré turned 30 degrees: first arm above +X", {"6,0,0,0.5,0.05,0.05,1,0.02,0.6,30"}, false,
-         {"Ellipse 775 775 1225 1225 pen=0000FF/50 brush=0000FF/clear", "LineTo 1259 851 pen=0000FF/20",
-          "LineTo 851 741 pen=0000FF/20", "LineTo 741 1150 pen=0000FF/20", "LineTo 1150 1259 pen=0000FF/20"},
+        {"moiré turned 30 degrees", {"6,0,0,0.5,0.05,0.05,1,0.02,0.6,30"}, false,
+         {"Ellipse 775 775 1225 1225 pen=0000FF/50 brush=0000FF/clear",
+          "Polygon 1254,1158 1264,1141 746,842 736,859 pen=0000FF/0 brush=0000FF/solid",
+          "Polygon 859,1264 1158,746 1141,736 842,1254 pen=0000FF/0 brush=0000FF/solid"},
          {"Move 1000 1000"}},
         {"thermal and comment lines are skipped", {"7,0,0,1,0.5,0.1,0", "0 comment"}, false, {}, {"Move 1000 1000"}},
         {"a macro of nothing only moves", {}, false, {}, {"Move 1000 1000"}},
@@ -122,7 +128,7 @@ TEST(MacroFlash, RingsAndVerticesBeyondTheResolutionAreMerged)
     // Thickness and gap below a pixel: every ring is the first one.
     EXPECT_EQ(count(flash({"6,0,0,0.5,0.0001,0.0001,100000,0,0,0"}, false).first, "Ellipse"), 1);
 
-    // A 100,000-gon of radius 100 pixels: vertex 0 above the centre, every vertex on the rim,
+    // A 100,000-gon of radius 100 pixels: vertex 0 on +X from the centre, every vertex on the rim,
     // no more than the rim's length in pairs of pixels.
     const Lines ops = flash({"5,1,100000,0,0,0.2,0"}, false).first;
     ASSERT_EQ(ops.size(), 1u);
@@ -131,7 +137,7 @@ TEST(MacroFlash, RingsAndVerticesBeyondTheResolutionAreMerged)
     std::vector<std::pair<int, int>> points;
     while (in >> pair && pair.find(',') != std::string::npos)
         points.emplace_back(std::stoi(pair), std::stoi(pair.substr(pair.find(',') + 1)));
-    EXPECT_EQ(points.front(), std::make_pair(1000, 900));
+    EXPECT_EQ(points.front(), std::make_pair(1100, 1000));
     EXPECT_GE(points.size(), 64u);
     EXPECT_LE(points.size(), 315u);
     for (const auto& [x, y] : points) EXPECT_NEAR(std::hypot(x - 1000, y - 1000), 100, 1.5);

@@ -65,10 +65,10 @@ TEST(Stroke, FullCircleArcs)
          {"Move 600 800", "Arc -1000 -1000 1000 1000 600 800 800 600 c=0000FF w=100", "Move 800 600"}},
         {"back to the start: the rays coincide, the whole circle", "D10*X1000Y0D02*G02*X1000Y0I-1000J0D01*",
          {"Move 1000 0", "Arc -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "Move 1000 0"}},
-        {"I and J are 0 again after an arc: the next one is centred on its start",
+        {"an arc block without I and J is a straight stroke",
          "D10*X1000Y0D02*G02*X1000Y0I-1000D01*X1000Y-1000D01*",
          {"Move 1000 0", "Arc -1000 -1000 1000 1000 1000 0 1000 0 c=0000FF w=100", "Move 1000 0",
-          "Arc 1000 0 1000 0 1000 0 1000 -1000 c=0000FF w=100", "Move 1000 -1000"}},
+          "Line 1000 -1000 c=0000FF w=100"}},
     };
     for (const RecordCase& c : mirrored) {
         RenderHarness h;
@@ -241,6 +241,7 @@ TEST(Stroke, CollapsedArcRules)
 TEST(Stroke, CollapsedArcsInAFile)
 {
     // Eight pixels per millimetre: file X 10.000 ... 10.070 all fall on device column 80.
+    // The 0.1 mm aperture is finer than a pixel and strokes one pixel wide.
     auto coarse = [](RenderHarness& h) {
         h.ctx.mapping.mmPerPixelX = h.ctx.mapping.mmPerPixelY = 0.125;
     };
@@ -258,8 +259,8 @@ TEST(Stroke, CollapsedArcsInAFile)
         coarse(h);
         h.run(std::string("G03*G02*") + sequence);
         EXPECT_EQ(h.records(), Lines({"Move 80 9920", "Move 80 9920", "Move 80 9920",
-                                      "ReversedArc 80 9919 82 9921 160 9920 80 9920 c=0000FF w=0", "Move 160 9920",
-                                      "ReversedArc 160 9919 162 9921 160 9920 160 9920 c=0000FF w=0", "Move 160 9920"}));
+                                      "ReversedArc 80 9919 82 9921 160 9920 80 9920 c=0000FF w=1", "Move 160 9920",
+                                      "ReversedArc 160 9919 162 9921 160 9920 160 9920 c=0000FF w=1", "Move 160 9920"}));
         EXPECT_EQ(h.interp.state().arcMemory, ArcMemory::None);
     }
     {
@@ -270,7 +271,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.run(std::string("G02*") + sequence);
         const Lines r = h.records();
         ASSERT_EQ(r.size(), 8u);
-        EXPECT_EQ(r[2], "ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0");
+        EXPECT_EQ(r[2], "ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=1");
     }
     {
         // Table B makes the stored I positive for good: a later G02 arc without an I word is
@@ -279,8 +280,8 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G03*X10020Y10000I-500D01*G02*X10025Y10000J100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"Arc 72 9916 80 9924 80 9920 80 9920 c=0000FF w=0",
-                                    "ReversedArc 79 9918 81 9920 80 9920 80 9920 c=0000FF w=0"}));
+        EXPECT_EQ(h.drawn(), Lines({"Arc 72 9916 80 9924 80 9920 80 9920 c=0000FF w=1",
+                                    "ReversedArc 79 9918 81 9920 80 9920 80 9920 c=0000FF w=1"}));
         EXPECT_EQ(h.interp.state().coords.rawI, 500);
         RenderHarness negative;
         negative.unmirrored();
@@ -294,7 +295,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         RenderHarness h;
         coarse(h);
         h.run("D10*X10000Y10500D02*G02*X10020Y9500J-500D01*X10000Y10000D02*X10020Y10000I500D01*");
-        EXPECT_EQ(h.records(), Lines({"Move 80 84", "Arc 76 76 84 84 80 84 80 76 c=0000FF w=0", "Move 80 76",
+        EXPECT_EQ(h.records(), Lines({"Move 80 84", "Arc 76 76 84 84 80 84 80 76 c=0000FF w=1", "Move 80 76",
                                       "Move 80 80", "Move 80 80"}));
     }
     {
@@ -305,7 +306,7 @@ TEST(Stroke, CollapsedArcsInAFile)
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G02*X10020Y10010I100D01*X10070Y10010I100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=0"}));
+        EXPECT_EQ(h.drawn(), Lines({"ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=1"}));
     }
 }
 

@@ -586,6 +586,7 @@ void TMainForm::Button7Click()
         GerberTab tab = m_model.gerber;
         GerberInFormat format = m_model.gerberIn;
         Rs274xParameters params(m_model.apertures, format);
+        params.setUi(m_ui);
         GerberJob job(tab, format, m_model.apertures, *m_ui, m_printer, params);
         const GerberJobReport report = job.run();
         finishOutput(report.outcome != GerberJobReport::Outcome::DialogCancelled);

@@ -1,0 +1,109 @@
+// The extents pass over real-world files: values written "0", moves that take no part,
+// the start of a stroke after a move, step and repeat, and RS-274X files that declare no
+// number format or unit.
+#include "TestSupport.h"
+
+#include "platform/CancelPoll.h"
+#include "gerber/Coordinates.h"
+#include "job/Extents.h"
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+using namespace perlido;
+
+namespace {
+
+struct Box {
+    double minX, maxX, minY, maxY;
+};
+
+// Runs the pass over the given files (slot 1 first) in the 3.3 millimetre format.
+ExtentsResult measure(const std::vector<std::string>& texts, GerberInFormat format = {})
+{
+    static test::TempDir dir;
+    ExtentsInput input;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        input.paths[i + 1] = dir.write("f" + std::to_string(i + 1) + "-" + std::to_string(texts[i].size()) + ".gbr",
+                                       texts[i]);
+    NumberFormat number;
+    if (format.format == GerberFormat::RS274D) deriveNumberFormat(format, number);
+    ScriptedUi ui;
+    CancelPoll poll(ui);
+    return runExtentsPass(input, format, number, false, poll);
+}
+
+Box box(const Extents& e) { return {e.minX, e.maxX, e.minY, e.maxY}; }
+
+}  // namespace
+
+TEST(Extents, ValuesOfZeroCountAndMovesDoNot)
+{
+    GerberInFormat incremental;
+    incremental.type = CoordType::Incremental;
+    struct Case {
+        const char* name;
+        const char* text;
+        Box expect;
+        GerberInFormat format;
+    } cases[] = {
+        {"two boxes drawn from the origin",
+         "D10*X0Y0D02*X10000Y0D01*X10000Y5000D01*X0Y5000D01*X0Y0D01*X20000Y0D02*X30000Y0D01*X30000Y5000D01*",
+         {0, 30, 0, 5}, {}},
+        {"a move to the origin before drawing takes no part",
+         "D10*X0Y0D02*X100000Y100000D02*X150000Y100000D01*X150000Y120000D01*X0Y0D02*M02*",
+         {100, 150, 100, 120}, {}},
+        {"a move repeated without D02 is a move too", "X0Y0D02*X5000Y5000*X60000Y60000D03*", {60, 60, 60, 60}, {}},
+        {"a stroke starts where the move left the pen", "D10*X10000Y20000D02*X110000D01*", {10, 110, 20, 20}, {}},
+        {"one flash has no width or height", "D10*X50000Y50000D03*", {50, 50, 50, 50}, {}},
+        {"blocks end at line breaks too", "X0Y0D02\nX10000Y10000D03\nX20000Y15000D03\n", {10, 20, 10, 15}, {}},
+        {"incremental: a move moves the sum", "X5000Y5000D02*X10000Y0D01*X0Y10000D01*", {5, 15, 5, 15}, incremental},
+    };
+    for (const Case& c : cases) {
+        const ExtentsResult r = measure({c.text}, c.format);
+        const Box b = box(r.fileExtents[1]);
+        EXPECT_DOUBLE_EQ(b.minX, c.expect.minX) << c.name;
+        EXPECT_DOUBLE_EQ(b.maxX, c.expect.maxX) << c.name;
+        EXPECT_DOUBLE_EQ(b.minY, c.expect.minY) << c.name;
+        EXPECT_DOUBLE_EQ(b.maxY, c.expect.maxY) << c.name;
+    }
+    // In every file, not only the first-read one, and on both axes.
+    const ExtentsResult two = measure({"X0Y0D03*", "X0Y0D03*X40000Y0D03*X0Y30000D03*G04 longer*"});
+    const Box b = box(two.fileExtents[2]);
+    EXPECT_EQ(b.minX, 0);
+    EXPECT_EQ(b.maxX, 40);
+    EXPECT_EQ(b.minY, 0);
+    EXPECT_EQ(b.maxY, 30);
+}
+
+TEST(Extents, StepAndRepeatWidensTheFile)
+{
+    GerberInFormat x;
+    x.format = GerberFormat::RS274X;
+    const ExtentsResult r = measure({"%FSLAX33Y33*%%MOMM*%\n%ADD10C,1*%\n%SRX3Y2I20.0J15.5*%\nD10*X0Y0D03*X10000Y5000D03*\n%SR*%\nM02*"}, x);
+    const Box b = box(r.fileExtents[1]);
+    EXPECT_DOUBLE_EQ(b.minX, 0);
+    EXPECT_DOUBLE_EQ(b.maxX, 10 + 2 * 20);
+    EXPECT_DOUBLE_EQ(b.minY, 0);
+    EXPECT_DOUBLE_EQ(b.maxY, 5 + 15.5);
+}
+
+TEST(Extents, Rs274xFilesWithoutTheirOwnFormatAreNamed)
+{
+    GerberInFormat x;
+    x.format = GerberFormat::RS274X;
+    x.integerDigits = "2";
+    x.decimalDigits = "4";
+    x.unit = Unit::Inch;
+    // The first-read file has an IP only: the input format's digits and unit hold.
+    const ExtentsResult r =
+        measure({"%IPPOS*%\nX10000Y10000D03*", "%FSLAX24Y24*%\n%MOIN*%\nX0Y0D03*G04 the longer file*"}, x);
+    ASSERT_EQ(r.outcome, ExtentsResult::Outcome::Done);
+    EXPECT_TRUE(r.missingFormat[1]);
+    EXPECT_TRUE(r.missingUnit[1]);
+    EXPECT_FALSE(r.missingFormat[2]);
+    EXPECT_FALSE(r.missingUnit[2]);
+    EXPECT_DOUBLE_EQ(r.fileExtents[1].maxX, 25.4);
+    EXPECT_EQ(missingDeclarationsWarning("/a/b.gbr", true, false, x),
+              "/a/b.gbr: %FS がないため、単位 inch、桁数 2.4（LZ）で読みます。");
+}

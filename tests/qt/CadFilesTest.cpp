@@ -1,0 +1,296 @@
+// Gerber files in the style of real CAD exports, printed through the whole command to PNG
+// pages at 300 dpi and checked by what the page shows: ink present or absent at chosen board
+// points, bounding boxes and counts. Board points are found from the ink's bounding box,
+// whose board coordinates each fixture makes known.
+#include "TestSupport.h"
+
+#include "app/PrintCommand.h"
+#include "platform/ScriptedUi.h"
+#include "platform/qt/OutputPrinters.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace perlido;
+
+namespace {
+
+constexpr double kMmPerPixel = 25.4 / 300;
+
+struct Page {
+    int exitCode = -1;
+    QImage image;  // 8-bit grey; empty when no page was printed
+    std::vector<std::string> messages;
+    QRect ink;     // bounding box of the dark pixels
+
+    bool dark(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && image.constScanLine(y)[x] < 128;
+    }
+    int darkCount() const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += dark(x, y);
+        return n;
+    }
+    bool said(const std::string& part) const
+    {
+        for (const std::string& m : messages)
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Prints one fixture of tests/fixtures/cad as an RS-274X job without title.
+Page print(const std::string& name, const std::function<void(GerberCommandOptions&)>& adjust = {})
+{
+    test::TempDir dir;
+    GerberCommandOptions options;
+    options.format = GerberFormat::RS274X;
+    options.title = false;
+    options.files = {test::fixture("cad/" + name)};
+    if (adjust) adjust(options);
+    OutputRequest request;
+    request.kind = OutputKind::Png;
+    request.target = dir.path();
+    request.dpi = 300;
+    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    ScriptedUi ui;
+    Page page;
+    page.exitCode = runGerberCommand(options, dir.path(), *printer, ui);
+    printer->finish();
+    for (const auto& m : ui.messages) page.messages.push_back(m.text);
+    QImageReader::setAllocationLimit(0);
+    page.image = QImage(QString::fromStdString(dir.file("page-001.png"))).convertToFormat(QImage::Format_Grayscale8);
+    int left = page.image.width(), right = -1, top = page.image.height(), bottom = -1;
+    for (int y = 0; y < page.image.height(); ++y)
+        for (int x = 0; x < page.image.width(); ++x)
+            if (page.dark(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    page.ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return page;
+}
+
+// Board millimetres to page pixels, from the board point of the ink box's lower-left
+// corner (the page shows the board with Y up).
+struct Frame {
+    const Page& page;
+    double minX, minY;
+    int x(double mm) const { return page.ink.left() + int(std::lround((mm - minX) / kMmPerPixel)); }
+    int y(double mm) const { return page.ink.bottom() - int(std::lround((mm - minY) / kMmPerPixel)); }
+    bool dark(double xMm, double yMm) const { return page.dark(x(xMm), y(yMm)); }
+};
+
+double widthMm(const QRect& r) { return (r.width() - 1) * kMmPerPixel; }
+double heightMm(const QRect& r) { return (r.height() - 1) * kMmPerPixel; }
+
+// The length of the dark run through a pixel, along a row.
+int runAlongRow(const Page& p, int x, int y)
+{
+    if (!p.dark(x, y)) return 0;
+    int a = x, b = x;
+    while (p.dark(a - 1, y)) --a;
+    while (p.dark(b + 1, y)) ++b;
+    return b - a + 1;
+}
+
+int runAlongColumn(const Page& p, int x, int y)
+{
+    if (!p.dark(x, y)) return 0;
+    int a = y, b = y;
+    while (p.dark(x, a - 1)) --a;
+    while (p.dark(x, b + 1)) ++b;
+    return b - a + 1;
+}
+
+}  // namespace
+
+// Macros named by their whole names, with blanks and upper-case products in their bodies
+// and in the aperture definitions.
+TEST(CadFiles, RoundedPadsOfAKicadStyleFile)
+{
+    const Page p = print("pads-rounded.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_FALSE(p.said("浮動小数点"));
+    // Two pads 2 x 1.2 mm at X 10 and 16 on Y 10, joined by a 0.254 mm track. The corner
+    // circles lose a little to the truncation of sizes to whole pixels.
+    EXPECT_NEAR(widthMm(p.ink), 8.0, 0.3);
+    EXPECT_NEAR(heightMm(p.ink), 1.2, 0.2);
+    const Frame f{p, 9.0, 9.4};
+    for (double x : {10.0, 16.0}) {
+        EXPECT_NEAR(runAlongRow(p, f.x(x), f.y(10.25)) * kMmPerPixel, 2.0, 0.2) << x;
+        EXPECT_NEAR(runAlongColumn(p, f.x(x), f.y(10)) * kMmPerPixel, 1.2, 0.2) << x;
+        // Rounded corners: the very corner of the pad's box stays white.
+        EXPECT_FALSE(f.dark(x + 0.98, 10.58)) << x;
+    }
+    EXPECT_TRUE(f.dark(13, 10));  // the track
+}
+
+// One definition with a malformed number: its pad is missing, the others print, and the
+// warning names the file, the line and the text.
+TEST(CadFiles, MalformedDefinitionOfAnAltiumStyleFile)
+{
+    const Page p = print("bad-aperture.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_TRUE(p.said("bad-aperture.gbr の 11 行目: アパーチャ定義「ADD125R,0.03260.326」"));
+    EXPECT_TRUE(p.said("アパーチャ(D125)がセットされていません。"));
+    // A 0.06 in square at X 1 in and a 0.05 in disc at X 2 in.
+    const Frame f{p, 25.4 - 0.03 * 25.4, 25.4 - 0.03 * 25.4};
+    EXPECT_TRUE(f.dark(25.4, 25.4));
+    EXPECT_TRUE(f.dark(50.8, 25.4));
+    EXPECT_FALSE(f.dark(38.1, 25.4));
+    EXPECT_NEAR(widthMm(p.ink), 25.4 + 0.03 * 25.4 + 0.025 * 25.4, 0.2);
+}
+
+// A move to the origin before and after the outline: the board alone is centred on the
+// usable page, (PW / 2 + 10, PH / 2 + 10) mm with PW = 209 - 15 and PH = 296 - 15.
+TEST(CadFiles, OriginMovesDoNotShiftTheBoard)
+{
+    const Page p = print("origin-move.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_NEAR(widthMm(p.ink), 50.2, 0.2);
+    EXPECT_NEAR(heightMm(p.ink), 30.2, 0.2);
+    EXPECT_NEAR(p.ink.center().x() * kMmPerPixel, (209 - 15) / 2.0 + 10, 0.5);
+    EXPECT_NEAR(p.ink.center().y() * kMmPerPixel, (296 - 15) / 2.0 + 10, 0.5);
+}
+
+// Values written "0" count: two boxes from the origin fit the page under automatic scale;
+// a board of one flash prints at scale 1, centred.
+TEST(CadFiles, BoardsAtTheOriginAndSingleFlashesUnderAutomaticScale)
+{
+    const Page boxes = print("two-boxes.gbr", [](GerberCommandOptions& o) { o.scaleGiven = false; });
+    ASSERT_EQ(boxes.exitCode, ExitOk);
+    // Fitted to the width: 30 mm of board on 194 mm of page.
+    const double s = 194.0 / 30.0;
+    EXPECT_NEAR(widthMm(boxes.ink), 30 * s + 0.2 * s, 0.5);
+    EXPECT_NEAR(heightMm(boxes.ink), 5 * s + 0.2 * s, 0.5);
+
+    const Page flash = print("one-flash.gbr", [](GerberCommandOptions& o) { o.scaleGiven = false; });
+    ASSERT_EQ(flash.exitCode, ExitOk);
+    EXPECT_NEAR(widthMm(flash.ink), 2.0, 0.25);
+    EXPECT_NEAR(flash.ink.center().x() * kMmPerPixel, (209 - 15) / 2.0 + 10, 0.5);
+    EXPECT_NEAR(flash.ink.center().y() * kMmPerPixel, (296 - 15) / 2.0 + 10, 0.5);
+}
+
+// G74 and G75 from the file, whatever the input format says; G02 left in force draws the
+// following blocks without I and J straight.
+TEST(CadFiles, ArcModesAndArcBlocksWithoutCentre)
+{
+    for (ArcMode setting : {ArcMode::FullCircle, ArcMode::QuarterCircle}) {
+        const Page p = print("arcs.gbr", [&](GerberCommandOptions& o) { o.arc = setting; });
+        ASSERT_EQ(p.exitCode, ExitOk);
+        // Board: X 0 ... 50, Y -5 ... 10, widened by half the 0.3 mm pen.
+        EXPECT_NEAR(widthMm(p.ink), 50.3, 0.2);
+        EXPECT_NEAR(heightMm(p.ink), 15.3, 0.2);
+        const Frame f{p, -0.15, -5.15};
+        const double d = 10 / std::sqrt(2.0);
+        EXPECT_TRUE(f.dark(d, d));            // the quarter circle about the origin
+        EXPECT_FALSE(f.dark(5, 5));
+        for (auto [x, y] : {std::pair{25.0, 5.0}, {25.0, -5.0}, {20.0, 0.0}})
+            EXPECT_TRUE(f.dark(x, y)) << x << "," << y;  // the full circle
+        for (auto [x, y] : {std::pair{45.0, -5.0}, {50.0, 0.0}, {45.0, 5.0}, {40.0, 0.0}})
+            EXPECT_TRUE(f.dark(x, y)) << x << "," << y;  // the outline of straight strokes
+        EXPECT_FALSE(f.dark(45, 0));
+    }
+}
+
+// A logo of 0.056 mm pads, finer than a pixel at 300 dpi: every pad prints.
+TEST(CadFiles, BitmapLogoOfSubPixelPads)
+{
+    const Page p = print("logo.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    const int n = p.darkCount();
+    EXPECT_GE(n, 13);
+    EXPECT_LE(n, 13 * 4);
+    EXPECT_NEAR(widthMm(p.ink), 2.0, 0.2);
+}
+
+// A thermal flashed clear over a plane: its ring is cut out of the plane, its spokes keep
+// the plane, and the pad flashed dark after it is dark.
+TEST(CadFiles, ClearThermalCutsItsRingOnly)
+{
+    const Page p = print("thermal-clear.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    // The plane: a lying oblong of 24 x 20 mm about (10, 10).
+    const Frame f{p, -2.0, 0.0};
+    EXPECT_FALSE(f.dark(11.5, 10));   // on the ring, between two diagonal spokes
+    EXPECT_FALSE(f.dark(10, 11.5));
+    EXPECT_TRUE(f.dark(10 + 1.5 / std::sqrt(2.0), 10 + 1.5 / std::sqrt(2.0)));  // a spoke
+    EXPECT_TRUE(f.dark(10, 10));      // the pad
+    EXPECT_TRUE(f.dark(10.8, 10));    // the plane inside the ring
+    EXPECT_TRUE(f.dark(12.5, 10));    // and outside it
+}
+
+// Macro primitives in the format's frame: a line at 15 degrees rises to the right; the
+// triangle's first vertex points along +X.
+TEST(CadFiles, RotatedMacroPrimitivesAreNotMirrored)
+{
+    const Page p = print("rotated-macro.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    // Markers of 0.3 mm at (-5, -5) and (25, 10) make the box.
+    EXPECT_NEAR(widthMm(p.ink), 30.2, 0.3);
+    const Frame f{p, -5.15, -5.15};
+    const double a = 15 * std::acos(-1.0) / 180;
+    EXPECT_TRUE(f.dark(8 * std::cos(a), 8 * std::sin(a)));
+    EXPECT_FALSE(f.dark(8 * std::cos(a), -8 * std::sin(a)));
+    // The triangle about (20, 0): its base stands at X 19, its tip at X 22.
+    EXPECT_TRUE(f.dark(21.0, 0));
+    EXPECT_TRUE(f.dark(19.5, 1.0));
+    EXPECT_FALSE(f.dark(21.0, 1.5));
+}
+
+// An RS-274X file without %FS and %MO prints with the job's number format, and says so.
+TEST(CadFiles, FileWithoutFormatStatementIsNamed)
+{
+    const Page p = print("no-format.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_TRUE(p.said("no-format.gbr: %FS と %MO がないため、単位 mm、桁数 3.3（LZ）で読みます。"));
+    EXPECT_NEAR(widthMm(p.ink), 50.4, 0.3);  // 50 mm and the pen: read as 3.3 digits
+}
+
+// A clear cut-out of a pour, then pads flashed dark inside it: painted in file order, the
+// pads are dark again; a macro's clear hole inside its own outline stays a hole.
+TEST(CadFiles, ClearPolarityPaintsInFileOrder)
+{
+    const Page p = print("pour-clear.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_NEAR(widthMm(p.ink), 30.0, 0.2);
+    const Frame f{p, 0, 0};
+    EXPECT_TRUE(f.dark(2, 2));      // the pour
+    EXPECT_FALSE(f.dark(7, 7));     // the cut-out
+    EXPECT_TRUE(f.dark(10, 10));    // a round pad flashed after the cut-out
+    EXPECT_TRUE(f.dark(20.7, 10.7));  // the macro pad's body
+    EXPECT_FALSE(f.dark(20, 10));   // and its hole
+}
+
+// A panel: the blocks between %SR and the next %SR are repeated 3 x 2 times, flashes,
+// strokes and regions alike; the flash after the repeat prints once.
+TEST(CadFiles, StepAndRepeatPrintsEveryCopy)
+{
+    const Page p = print("panel.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    // From the first copy's pad at (1, 1) to the single pad at (30, 1); the last row of
+    // copies reaches Y 5 + 8.
+    EXPECT_NEAR(widthMm(p.ink), 30.0, 0.2);
+    EXPECT_NEAR(heightMm(p.ink), 12.5, 0.3);
+    const Frame f{p, 0.5, 0.5};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const double x = 10.0 * i, y = 8.0 * j;
+            EXPECT_TRUE(f.dark(1 + x, 1 + y)) << i << "," << j;     // the pad
+            EXPECT_TRUE(f.dark(3 + x, 1 + y)) << i << "," << j;     // the track
+            EXPECT_TRUE(f.dark(3 + x, 4 + y)) << i << "," << j;     // the region
+            EXPECT_FALSE(f.dark(3 + x, 2.2 + y)) << i << "," << j;  // between them
+        }
+    EXPECT_TRUE(f.dark(30, 1));
+    EXPECT_FALSE(f.dark(30, 9));  // the pad after the repeat is not repeated
+}
