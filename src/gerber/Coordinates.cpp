@@ -167,4 +167,14 @@ void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateS
     }
 }
 
+BoardPoint boardPointOf(const DeviceMapping& mapping, double x, double y)
+{
+    BoardPoint p;
+    if (mapping.scale == 0) return p;
+    const double y1 = mapping.mirrored ? y : mapping.flipBase - y;
+    p.xMm = (x + mapping.offsetX) * mapping.mmPerPixelX / double(mapping.scale);
+    p.yMm = (y1 + mapping.offsetY) * mapping.mmPerPixelY / double(mapping.scale);
+    return p;
+}
+
 }  // namespace perlido

@@ -21,6 +21,15 @@ void applyFS(const std::string& text, GerberInFormat& format, NumberFormat& numb
 // MO: text is what follows "MO".
 void applyMO(const std::string& text, GerberInFormat& format, NumberFormat& number);
 
+// A page pixel back in board millimetres under a job's mapping: the scale, the offsets and
+// the flip (or the mirror) undone. The inverse of the X and Y decoding up to its
+// truncation to whole pixels.
+struct BoardPoint {
+    double xMm = 0;
+    double yMm = 0;
+};
+BoardPoint boardPointOf(const DeviceMapping& mapping, double x, double y);
+
 // Zero-filling never makes a coordinate text longer than this many digits (and its sign).
 // Every value of that length is out of range, so a larger digit count gives the
 // conversion message for the value rather than a text of a billion zeros.

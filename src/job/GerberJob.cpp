@@ -274,6 +274,7 @@ void JobRun::run(GerberJobReport& report)
         { ByteReader probe(path); }
         m_printer.setTitle(fileNamePart(path));
         m_printer.beginDoc();
+        report.pageMappings.push_back(m_ctx.mapping);
         Canvas& canvas = m_printer.canvas();
         const bool negativePage =
             polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);

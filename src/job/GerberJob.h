@@ -37,6 +37,9 @@ struct GerberJobReport {
     bool stoppedByFormatCheck = false;  // the job's files did not look like RS-274X
     std::string error;          // the message of a failure, as shown
     std::string errorContext;   // the file it concerns, when known
+    // The board-to-page mapping of every document begun, in the printer's order (the
+    // preview reads board millimetres back from its pages).
+    std::vector<DeviceMapping> pageMappings;
 };
 
 class GerberJob {

@@ -25,6 +25,7 @@ class RecordingPrinter : public Printer {
 public:
     explicit RecordingPrinter(PageGeometry geometry = {}) : m_geometry(geometry) {}
 
+    const PageGeometry& geometry() const { return m_geometry; }
     DeviceCaps deviceCaps() const override { return m_geometry.deviceCaps(); }
     int pageWidth() const override { return m_geometry.widthPx(); }
     int pageHeight() const override { return m_geometry.heightPx(); }

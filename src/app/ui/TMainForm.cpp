@@ -4,6 +4,7 @@
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/THelp.h"
+#include "app/ui/TPreview.h"
 #include "platform/qt/widgets/TSel.h"
 #include "app/ui/TVerDisp.h"
 #include "platform/qt/widgets/Widgets.h"
@@ -215,6 +216,10 @@ void TMainForm::buildShortcuts()
         if (onGerberTab()) Button7Click();
         else Button16Click();
     });
+    PreviewAction = add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this, onGerberTab] {
+        if (onGerberTab()) previewGerberJob();
+        else previewDrillJob();
+    });
     HelpAction = add(QKeySequence(Qt::Key_F1), [this] { Button3Click(); });
     QuitAction = add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Button4->click(); });
 }
@@ -280,6 +285,8 @@ void TMainForm::buildGerberTab(QWidget* page)
     Button17 = makeButton("ﾊﾟﾗﾒｰﾀｾｰﾌﾞ", page, bx, 164, 76);
     Button6 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 218, 76);
     Button7 = makeButton("印  刷", page, bx, 290, 76, 40);
+    GerberPreviewButton = makeButton("プレビュー", page, bx, 252, 76, 30);
+    connect(GerberPreviewButton, &QPushButton::clicked, this, [this] { previewGerberJob(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
     connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
@@ -359,6 +366,8 @@ void TMainForm::buildDrillTab(QWidget* page)
     Button15 = makeButton("ﾌｫｰﾏｯﾄ", page, bx, 60, 76);
     Button18 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 114, 76);
     Button16 = makeButton("印  刷", page, bx, 290, 76, 40);
+    DrillPreviewButton = makeButton("プレビュー", page, bx, 252, 76, 30);
+    connect(DrillPreviewButton, &QPushButton::clicked, this, [this] { previewDrillJob(); });
     connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
     connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
     connect(Button19, &QPushButton::clicked, this, [this] { Button9Click(); });
@@ -563,7 +572,7 @@ void TMainForm::setJobRunning(bool running)
     PageControl1->widget(0)->setEnabled(!running);
     PageControl1->widget(1)->setEnabled(!running);
     Button4->setEnabled(!running);
-    for (QAction* action : {OpenAction, PrintAction, QuitAction}) action->setEnabled(!running);
+    for (QAction* action : {OpenAction, PrintAction, PreviewAction, QuitAction}) action->setEnabled(!running);
 }
 
 void TMainForm::Button7Click()
@@ -740,6 +749,32 @@ void TMainForm::Button16Click()
         finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
     }
     setJobRunning(false);
+}
+
+// ---------------------------------------------------------------- preview
+
+void TMainForm::previewGerberJob() { showPreview(false); }
+void TMainForm::previewDrillJob() { showPreview(true); }
+
+void TMainForm::showPreview(bool drill)
+{
+    if (m_jobRunning) return;
+    setJobRunning(true);
+    PreviewRun run = drill ? recordDrillJob(m_model, m_printer, *m_ui) : recordGerberJob(m_model, m_printer, *m_ui);
+    setJobRunning(false);
+    // The model is as it was before the run; the windows show it again.
+    GinFormat->load();
+    NinFormat->load();
+    refresh();
+    delete Preview;
+    Preview = new TPreview(std::move(run), this);
+    Preview->setPrintAction([this, drill] {
+        if (drill) Button16Click();
+        else Button7Click();
+    });
+    Preview->show();
+    Preview->raise();
+    Preview->activateWindow();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -34,6 +34,7 @@ class TAptbl;
 class TGinFormat;
 class THelp;
 class TNinFormat;
+class TPreview;
 class TSel;
 class TVerDisp;
 
@@ -107,10 +108,18 @@ public:
     TSel* Sel4 = nullptr;
     THelp* Help = nullptr;  // made at the first use of "ヘルプ"
 
+    // Print preview: "プレビュー" on each tab runs that tab's job into the preview window.
+    QPushButton* GerberPreviewButton = nullptr;
+    QPushButton* DrillPreviewButton = nullptr;
+    TPreview* Preview = nullptr;  // the open preview, replaced by the next one
+    void previewGerberJob();
+    void previewDrillJob();
+
     // Keyboard shortcuts of the window: Ctrl+O chooses files on the current tab, Ctrl+P
-    // prints it, F1 opens the help, Ctrl+Q quits as "終　了" does.
+    // prints it, Ctrl+Shift+P previews it, F1 opens the help, Ctrl+Q quits as "終　了" does.
     QAction* OpenAction = nullptr;
     QAction* PrintAction = nullptr;
+    QAction* PreviewAction = nullptr;  // Ctrl+Shift+P: "プレビュー" of the tab shown
     QAction* HelpAction = nullptr;
     QAction* QuitAction = nullptr;
 
@@ -154,6 +163,7 @@ private:
     void refreshDrillLists();
     void showColourMode();
     void setJobRunning(bool running);
+    void showPreview(bool drill);
 
     MainModel& m_model;
     Printer& m_printer;

@@ -75,6 +75,16 @@ void DesktopPrinter::startOutput()
     m_lastOutputs.clear();
 }
 
+PageGeometry DesktopPrinter::pageSetup() const
+{
+    const ChosenPaper chosen = chosenPaper(*m_setup);
+    PageGeometry geometry;
+    geometry.paper = PaperSize{"", chosen.widthMm, chosen.heightMm};
+    geometry.dpi = kDpi;
+    geometry.orientation = orientation();
+    return geometry;
+}
+
 OutputPrinter& DesktopPrinter::output() const
 {
     if (!m_output) throw PerlidoError("プリンタが選択されていません");

@@ -4,6 +4,7 @@
 // the job's output is complete (sent or written) once finish() has run.
 #pragma once
 
+#include "platform/PageGeometry.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/OutputPrinters.h"
 
@@ -29,6 +30,9 @@ public:
     // cannot be reached or no file name was given.
     void startOutput();
     bool hasOutput() const { return m_output != nullptr; }
+    // The page set-up's paper and orientation at the printing resolution, as the next job
+    // would print on them (the paper's name is left empty).
+    PageGeometry pageSetup() const;
 
     DeviceCaps deviceCaps() const override;
     int pageWidth() const override;

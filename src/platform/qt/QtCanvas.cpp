@@ -108,6 +108,18 @@ QtCanvas::QtCanvas(QPainter& painter, int dpi)
     m_widePen = QPen(QBrush(Qt::black), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+QtCanvas::QtCanvas(QPainter& painter, int dpi, QSizeF extent) : QtCanvas(painter, dpi)
+{
+    m_raster = false;
+    m_shift = kVectorShift;
+    m_thinShift = kVectorShift;
+    m_deviceWidth = extent.width();
+    m_deviceHeight = extent.height();
+    // A wide line thinner than a screen pixel is still shown a pixel wide, in full colour.
+    const double zoom = std::abs(painter.worldTransform().m11());
+    m_minWideWidth = zoom > 0 ? 1.0 / zoom : 0.0;
+}
+
 // ---------------------------------------------------------------- pen and brush state
 
 void QtCanvas::usePen(PenKind kind, Colour colour, int width)
@@ -125,7 +137,7 @@ void QtCanvas::usePen(PenKind kind, Colour colour, int width)
         break;
     case PenKind::Wide:
         m_widePen.setColor(qtColour(colour));
-        m_widePen.setWidth(width);
+        m_widePen.setWidthF(std::max<double>(width, m_minWideWidth));
         m_painter.setPen(m_widePen);
         break;
     }

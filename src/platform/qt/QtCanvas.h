@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QPen>
 #include <QPointF>
+#include <QSizeF>
 
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ public:
     // (no antialiasing, transparent background for hatches) and owns its pen and brush from
     // then on.
     QtCanvas(QPainter& painter, int dpi);
+    // Draws a page of extent (page pixels) through the painter's transform, scaled onto a
+    // screen: what lies wholly outside the page is skipped, and the end-pixel rules of a
+    // page image do not apply, as one page pixel is not one device pixel there.
+    QtCanvas(QPainter& painter, int dpi, QSizeF extent);
 
 protected:
     void doLineTo(Point from, Point to) override;
@@ -88,6 +93,7 @@ private:
     double m_thinShift;  // added to thin-line geometry
     double m_deviceWidth;
     double m_deviceHeight;
+    double m_minWideWidth = 0;  // page pixels of one screen pixel when drawn scaled
     PenKey m_penKey;
     BrushKey m_brushKey;
     QPen m_thinPen;
