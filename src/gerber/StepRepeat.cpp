@@ -26,10 +26,9 @@ constexpr long long kMaxCopies = 10000;
 
 }  // namespace
 
-void StepRepeat::parameter(const std::string& text, const GerberContext& ctx)
+std::array<double, 4> stepRepeatWords(const std::string& text)
 {
-    close();
-    double value[4] = {1, 1, 0, 0};  // X, Y, I, J
+    std::array<double, 4> value = {1, 1, 0, 0};
     static const char kLetters[] = "XYIJ";
     for (std::size_t i = 0; i < text.size();) {
         const char* letter = std::strchr(kLetters, text[i]);
@@ -39,9 +38,16 @@ void StepRepeat::parameter(const std::string& text, const GerberContext& ctx)
                                      text[end] == '-' || text[end] == '+'))
             ++end;
         double v;
-        if (letter && *letter && tryStrToFloat(text.substr(i, end - i), v)) value[letter - kLetters] = v;
+        if (letter && *letter && tryStrToFloat(text.substr(i, end - i), v)) value[std::size_t(letter - kLetters)] = v;
         i = end;
     }
+    return value;
+}
+
+void StepRepeat::parameter(const std::string& text, const GerberContext& ctx)
+{
+    close();
+    const std::array<double, 4> value = stepRepeatWords(text);  // X, Y, I, J
     const long long nx = value[0] >= 1 && value[0] < 1e6 ? (long long)value[0] : 1;
     const long long ny = value[1] >= 1 && value[1] < 1e6 ? (long long)value[1] : 1;
     if (nx * ny <= 1 || nx * ny > kMaxCopies) return;

@@ -6,11 +6,16 @@
 
 #include "gerber/BlockSink.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace perlido {
+
+// The X, Y, I and J words of an SR parameter ("X3Y2I5.0J4.0"), as written; a word left
+// out keeps 1 copy or a step of 0.
+std::array<double, 4> stepRepeatWords(const std::string& text);
 
 class StepRepeat : public BlockSink {
 public:

@@ -5,6 +5,7 @@
 #include "platform/CancelPoll.h"
 #include "platform/InputSpool.h"
 #include "gerber/Coordinates.h"
+#include "gerber/StepRepeat.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 
@@ -222,19 +223,7 @@ void ExtentsReader::otherFileBlock()
 // reach (X - 1) * I and (Y - 1) * J beyond the first.
 void ExtentsReader::stepAndRepeat(const std::string& text)
 {
-    double value[4] = {1, 1, 0, 0};  // X, Y, I, J
-    static const char kLetters[] = "XYIJ";
-    for (std::size_t i = 0; i < text.size();) {
-        const char* letter = std::strchr(kLetters, text[i]);
-        ++i;
-        std::size_t end = i;
-        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                     text[end] == '-' || text[end] == '+'))
-            ++end;
-        double v;
-        if (letter && *letter && tryStrToFloat(text.substr(i, end - i), v)) value[letter - kLetters] = v;
-        i = end;
-    }
+    const std::array<double, 4> value = stepRepeatWords(text);  // X, Y, I, J
     const double copiesX = std::max(0.0, std::floor(value[0]) - 1), copiesY = std::max(0.0, std::floor(value[1]) - 1);
     const double reachX = copiesX * value[2], reachY = copiesY * value[3];
     m_repeatRight = std::max(m_repeatRight, reachX);
