@@ -44,7 +44,7 @@ struct PreviewWindowTest : ::testing::Test {
     void chooseFiles(std::vector<std::string> files)
     {
         ui.filesAnswers.push_back(files);
-        window->Button5Click();
+        window->chooseGerberFiles();
     }
     // Board millimetres in the status bar's text.
     static std::pair<double, double> readout(const QString& text)
@@ -64,7 +64,7 @@ struct PreviewWindowTest : ::testing::Test {
 TEST_F(PreviewWindowTest, PagesAreTheOperationsPrintingRecordsAndNothingIsAskedOrLeftChanged)
 {
     ui.openAnswers.push_back(test::example("board.prm"));
-    window->Button10Click();
+    window->loadPrintParameters();
     const std::string fieldBefore = model.apertures.fileField();
     const GerberInFormat formatBefore = model.gerberIn;
 
@@ -121,7 +121,7 @@ TEST_F(PreviewWindowTest, AnRs274xJobLeavesTableFormatAndOrientationAsTheyWere)
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 
     // Printing the same job does change them, as printing does.
-    window->Button7Click();
+    window->printGerberJob();
     ASSERT_EQ(printer.printedDocuments().size(), 1u);
     EXPECT_NE(model.apertures.fileField(), field);
     EXPECT_EQ(window->Preview->page(0).document->orientation, printer.printedDocuments()[0]->orientation);
@@ -200,7 +200,7 @@ TEST_F(PreviewWindowTest, StatusBarReadsBoardMillimetresAndZoomKeepsThePointUnde
 TEST_F(PreviewWindowTest, DrillTabPreviewShowsTheDrillJobsPages)
 {
     ui.filesAnswers.push_back({test::example("drill/board.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     window->DrillPreviewButton->click();
     ASSERT_NE(window->Preview, nullptr);
     EXPECT_EQ(ui.printDialogs, 0);

@@ -249,8 +249,8 @@ void PageView::renderCache()
 
     // The printable area the job places the board in.
     const double pxPerMm = m_page->dpi / 25.4;
-    const double widthMm = std::trunc(m_page->size.width() / pxPerMm) - kUnprintableMm;
-    const double heightMm = std::trunc(m_page->size.height() / pxPerMm) - kUnprintableMm;
+    const double widthMm = printableMm(m_page->size.width(), 25.4 / m_page->dpi, kGerberPlacement);
+    const double heightMm = printableMm(m_page->size.height(), 25.4 / m_page->dpi, kGerberPlacement);
     const QRectF printable(pageToView(QPointF(kPageOriginMm, kPageOriginMm) * pxPerMm),
                            QSizeF(widthMm, heightMm) * pxPerMm * m_zoom);
     painter.setRenderHint(QPainter::Antialiasing, false);
