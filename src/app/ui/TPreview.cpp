@@ -587,7 +587,13 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
 
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
         const PreviewPage& p = m_pages[i];
-        const QImage thumb = pageThumbnail(p.document->canvas, p.size, p.dpi, kThumbnailSide);
+        QImage thumb = pageThumbnail(p.document->canvas, p.size, p.dpi, kThumbnailSide);
+        {
+            // The paper's edge, so that a white page reads as a page on the white list.
+            QPainter edge(&thumb);
+            edge.setPen(QColor(150, 150, 150));
+            edge.drawRect(thumb.rect().adjusted(0, 0, -1, -1));
+        }
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)),
                                          QString::number(i + 1) + ": " + qs(p.document->title));
         PageList->addItem(item);
