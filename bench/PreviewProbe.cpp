@@ -138,8 +138,19 @@ int main(int argc, char** argv)
     std::printf("large file: job %lld ms, %d progress updates, reading shown up to %.0f %%\n", (long long)recorded,
                 ui.updates, ui.lastReading * 100);
     if (window.Preview) {
-        window.Preview->View->grab();
+        PageView* view = window.Preview->View;
+        view->grab();
         std::printf("first page on screen after %lld ms\n", (long long)clock.elapsed());
+        // Drawing the view again at other zooms: through the painter below one screen
+        // pixel per page pixel, through the page device from there up.
+        for (double zoom : {0.5, 1.0, 2.0}) {
+            const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+            view->zoomAbout(centre, zoom / view->zoom());
+            QElapsedTimer draw;
+            draw.start();
+            view->grab();
+            std::printf("view drawn at zoom %.1f in %lld ms\n", view->zoom(), (long long)draw.elapsed());
+        }
     } else {
         std::printf("no preview window\n");
     }
