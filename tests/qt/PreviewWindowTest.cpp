@@ -463,6 +463,19 @@ TEST_F(PreviewWindowTest, CancelledPagesAreToldAsPrintingTellsThem)
     EXPECT_EQ(ui.messages.back(), "プレビューを中止しました。表示するページはありません。");
 }
 
+// A file gone since it was chosen ends the job, before any page, with the error that
+// printing shows; no empty preview opens and nothing more is said.
+TEST_F(PreviewWindowTest, AFailureShowsItsErrorAndNoEmptyWindow)
+{
+    const std::string gone = folder.path() + "/gone.gbr";
+    chooseFiles({test::example("board-bottom.gbr"), gone});
+    window->GerberPreviewButton->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messageTypes[0], MsgType::Error);
+    EXPECT_NE(ui.messages[0].find("gone.gbr"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(window->Preview, nullptr);
+}
+
 // Dropped files go below the rows already filled, in the order dropped and unsorted;
 // beyond 15 rows a warning and the rest left out. Drill files dropped on the drill list
 // are appended to it.
