@@ -67,11 +67,11 @@ struct PreviewWindowTest : ::testing::Test {
         QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     }
-    static void click(QWidget* w, QPointF at)
+    static void click(QWidget* w, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
             QApplication::sendEvent(w, &e);
         }
     }
@@ -295,8 +295,9 @@ TEST_F(PreviewWindowTest, DrillPagesReadBoardMillimetres)
 }
 
 // Measuring the scale bar between its ends, clicked on whole screen pixels as a user
-// does: 100.0 mm within one screen pixel, at a fitted zoom, closer in, and at the device
-// pixel, where the page device draws the rows in view.
+// does (Shift: no snapping): 100.0 mm within one screen pixel, at a fitted zoom, closer
+// in, and at the device pixel, where the page device draws the rows in view. Without
+// Shift a click near the bar's end snaps to it.
 TEST_F(PreviewWindowTest, MeasuringTheScaleBarGivesOneHundredMillimetres)
 {
     chooseFiles({test::example("board-top.gbr")});
@@ -317,8 +318,8 @@ TEST_F(PreviewWindowTest, MeasuringTheScaleBarGivesOneHundredMillimetres)
         // start to a point on the bar 10 mm on.
         const QPointF to = zoom >= 1 ? start + QPointF(2362 / 10.0, 0) : end;
         const double expected = zoom >= 1 ? 10.0 : 100.0;
-        click(view, view->pageToView(start).toPoint());
-        click(view, view->pageToView(to).toPoint());
+        click(view, view->pageToView(start).toPoint(), Qt::ShiftModifier);
+        click(view, view->pageToView(to).toPoint(), Qt::ShiftModifier);
         const auto m = re.match(preview.MeasureLabel->text());
         ASSERT_TRUE(m.hasMatch()) << preview.MeasureLabel->text().toStdString();
         const double pixelMm = 25.4 / 600 / view->zoom();
@@ -327,6 +328,26 @@ TEST_F(PreviewWindowTest, MeasuringTheScaleBarGivesOneHundredMillimetres)
         EXPECT_NEAR(m.captured(3).toDouble(), 0.0, pixelMm);
         ASSERT_TRUE(view->measureTo().has_value());
     }
+
+    // A click a few screen pixels off a line's end takes the end itself; with Shift held
+    // the point clicked is kept.
+    view->fitPage();
+    const auto measureClicks = [&](Qt::KeyboardModifiers modifiers) {
+        for (QPointF at : {start, end}) {
+            const QPointF off = view->pageToView(at) + QPointF(3, -2);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, off, view->mapToGlobal(off), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+                QApplication::sendEvent(view, &e);
+            }
+        }
+    };
+    measureClicks(Qt::NoModifier);
+    EXPECT_EQ(*view->measureFrom(), start);
+    EXPECT_EQ(*view->measureTo(), end);
+    EXPECT_TRUE(preview.MeasureLabel->text().startsWith(QStringLiteral("距離 99.991 mm"))) << preview.MeasureLabel->text().toStdString();
+    measureClicks(Qt::ShiftModifier);
+    EXPECT_NE(*view->measureFrom(), start);
 
     // Measuring is off again: a click drags the page and sets no point.
     preview.MeasureButton->click();

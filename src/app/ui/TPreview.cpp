@@ -463,11 +463,57 @@ void PageView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+namespace {
+
+// The points a measurement snaps to on a page: the ends of lines, the centres of ellipses
+// and rectangles (flashes, drill marks); the nearest within radius is kept in best.
+void nearestDrawnPoint(const RecordingCanvas& page, QPointF at, double radius, std::optional<QPointF>& best,
+                       double& bestDistance)
+{
+    const auto consider = [&](double x, double y) {
+        const double d = std::hypot(x - at.x(), y - at.y());
+        if (d <= radius && d < bestDistance) {
+            bestDistance = d;
+            best = QPointF(x, y);
+        }
+    };
+    for (const CanvasOp& op : page.ops()) {
+        switch (op.kind) {
+        case CanvasOpKind::LineTo:
+            consider(op.a[0], op.a[1]);
+            consider(op.a[2], op.a[3]);
+            break;
+        case CanvasOpKind::Ellipse:
+        case CanvasOpKind::Rectangle:
+            consider((op.a[0] + op.a[2]) / 2.0, (op.a[1] + op.a[3]) / 2.0);
+            break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<QPointF> PageView::snapPoint(QPointF pagePoint, double radius) const
+{
+    std::optional<QPointF> best;
+    double bestDistance = radius + 1;
+    if (m_stacked) {
+        for (const PreviewPage* layer : m_layers)
+            if (layer->document) nearestDrawnPoint(layer->document->canvas, pagePoint, radius, best, bestDistance);
+    } else if (m_page && m_page->document) {
+        nearestDrawnPoint(m_page->document->canvas, pagePoint, radius, best, bestDistance);
+    }
+    return best;
+}
+
 void PageView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return;
     if (m_measuring) {
-        const QPointF at = viewToPage(event->position());
+        QPointF at = viewToPage(event->position());
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            at = snapPoint(at, kSnapPixels / m_zoom).value_or(at);
         if (!m_measureFrom || m_measureFixed) {
             m_measureFrom = at;
             m_measureTo = at;

@@ -97,11 +97,17 @@ public:
     void setStack(bool stacked, std::vector<const PreviewPage*> layers);
     bool stacked() const { return m_stacked; }
     // Measuring: while on, a click sets the first point and the next the second (the one
-    // after starts again) instead of dragging the page.
+    // after starts again) instead of dragging the page. A click within kSnapPixels of a
+    // line's end or the centre of a round or rectangular flash takes that point exactly;
+    // with Shift held it is taken where it is.
+    static constexpr double kSnapPixels = 6.0;
     void setMeasuring(bool on);
     bool measuring() const { return m_measuring; }
     std::optional<QPointF> measureFrom() const { return m_measureFrom; }
     std::optional<QPointF> measureTo() const { return m_measureTo; }
+    // The drawn point nearest to pagePoint within radius page pixels, on the page shown (on
+    // every layer in the stacked view).
+    std::optional<QPointF> snapPoint(QPointF pagePoint, double radius) const;
     void fitPage();
     void fitWidth();
     void trueSize();
