@@ -220,6 +220,7 @@ void CommandRun::run()
     c.font.pointSize = kFontPoints;
 
     m_tables.clearSizeTexts();
+    // A drawing page and a tool table page per file, until a file's table needs more.
     m_progress.pages = int(m_tab.drillFiles.size()) * 2;
     for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
         if (runFile(i) == Next::EndCommand) {
@@ -362,6 +363,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     // as every page of a job is; they follow one another in the same print job.
     m_printer.setWatch(nullptr);
     const int tablePages = toolTablePageCount(m_tables);
+    // The page count assumed one table page per file; a long table adds its other pages.
+    m_progress.pages += tablePages - 1;
     for (int p = 0; p < tablePages; ++p) {
         ++m_progress.page;
         m_printer.beginDoc();
