@@ -42,7 +42,7 @@ public:
 
     // How many recorded objects the flashes of blocks may draw in one file; nested blocks
     // multiply, so a small file could otherwise ask for endless work.
-    static constexpr long long kReplayBudget = 20000000;
+    static constexpr long long kReplayBudget = 2000000;
     static constexpr int kMaxDepth = 64;
 
 private:

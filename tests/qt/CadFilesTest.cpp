@@ -453,3 +453,21 @@ TEST(CadFiles, KnockoutIsNamedAndIgnored)
     EXPECT_TRUE(f.dark(0, 0));
     EXPECT_TRUE(f.dark(10, 5));
 }
+
+// Blocks that flash blocks multiply: ten levels of ten flashes would ask for 10^10 pads.
+// The job draws what its budget allows, says so once, and ends.
+TEST(CadFiles, RunawayNestedBlocksAreCut)
+{
+    test::TempDir dir;
+    std::string text = "%FSLAX34Y34*%\n%MOMM*%\n%ADD10C,0.1*%\n%ABD20*%\nD10*\nX0Y0D03*\n%AB*%\n";
+    for (int level = 21; level <= 30; ++level) {
+        text += "%ABD" + std::to_string(level) + "*%\nD" + std::to_string(level - 1) + "*\n";
+        for (int i = 0; i < 10; ++i) text += "X" + std::to_string(i) + "Y0D03*\n";
+        text += "%AB*%\n";
+    }
+    text += "D30*\nX0Y0D03*\nM02*\n";
+    const Page p = printJob({dir.write("runaway.gbr", text)}).front();
+    EXPECT_EQ(p.exitCode, ExitOk);
+    EXPECT_TRUE(p.said("ブロックアパーチャの展開が多すぎる"));
+    EXPECT_GT(p.darkCount(), 0);
+}
