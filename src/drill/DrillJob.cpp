@@ -272,6 +272,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             map = place(measured.extents, page);
             m_printer.setTitle(fileNamePart(path));
             m_printer.beginDoc();
+            m_report.pageMappings.push_back(map);
             Canvas& c = m_printer.canvas();
             // The title stands white on a black band over the Gerber image.
             c.brush.style = BrushStyle::Solid;
@@ -329,6 +330,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_printer.setTitle(fileNamePart(path));
         if (!composed) {
             m_printer.beginDoc();
+            m_report.pageMappings.push_back(map);
             ++m_progress.page;
             if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, drillTitle(path, map.scale));
         }
@@ -368,6 +370,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     for (int p = 0; p < tablePages; ++p) {
         ++m_progress.page;
         m_printer.beginDoc();
+        m_report.pageMappings.push_back(std::nullopt);
         printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;
