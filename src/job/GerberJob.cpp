@@ -117,6 +117,7 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
         if (extents.missingFormat[k] || extents.missingUnit[k])
             m_ui.messageDlg(missingDeclarationsWarning(m_tab.paths[k], extents.missingFormat[k], extents.missingUnit[k], format),
                             MsgType::Warning, MsgButtons::Ok);
+        if (extents.knockout[k]) m_ui.messageDlg(knockoutWarning(m_tab.paths[k]), MsgType::Warning, MsgButtons::Ok);
     }
     if (extents.parameterSeen) {
         // The RS-274X files rebuild the table from their own aperture definitions.
@@ -275,6 +276,7 @@ void JobRun::run(GerberJobReport& report)
         m_printer.setTitle(fileNamePart(path));
         m_printer.beginDoc();
         report.pageMappings.push_back(m_ctx.mapping);
+        report.pageRows.push_back(row);
         Canvas& canvas = m_printer.canvas();
         const bool negativePage =
             polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);
