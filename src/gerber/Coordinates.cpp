@@ -76,6 +76,35 @@ std::string missingFormatStatementMessage()
     return "座標の桁数が決まっていません（FS パラメータがありません）。フォーマットを確認して下さい。";
 }
 
+bool quickInteger(const std::string& text, ZeroSuppress suppress, int totalDigits, int& value)
+{
+    const std::size_t size = text.size();
+    const bool negative = size > 0 && text[0] == '-';
+    const std::size_t start = negative ? 1 : 0;
+    if (size <= start || size - start > 10) return false;
+    std::int64_t v = 0;
+    for (std::size_t i = start; i < size; ++i) {
+        const unsigned d = unsigned(text[i]) - '0';
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    if (suppress == ZeroSuppress::TZ) {
+        const std::size_t want = std::size_t(std::clamp(totalDigits, 0, kMaxFilledDigits)) + (negative ? 1 : 0);
+        for (std::size_t n = size; n < want; ++n) {
+            if (v > 0x100000000LL) return false;
+            v *= 10;
+        }
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
+    value = int(v);
+    return true;
+}
+
+namespace {
+bool hasPoint(const std::string& text) { return text.find('.') != std::string::npos; }
+}  // namespace
+
 double CoordinateDecoder::divide(double value) const
 {
     if (m_number.decimalDivisor == 0) throw PerlidoError(missingFormatStatementMessage());
@@ -100,12 +129,26 @@ double CoordinateDecoder::absoluteMm(const std::string& normalised, double* writ
 void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateState& s,
                                int& arcIRaw, bool xInBlock, bool yInBlock) const
 {
-    const std::string t = normaliseCoordinate(text, m_format.suppress, m_number.totalDigits);
-    const bool decimal = t.find('.') != std::string::npos;
+    // Most words are plain integers: they are decoded where they stand. The others are
+    // zero-filled and converted as texts.
+    int quick = 0;
+    const bool isQuick = quickInteger(text, m_format.suppress, m_number.totalDigits, quick);
+    std::string t;
+    if (!isQuick) t = normaliseCoordinate(text, m_format.suppress, m_number.totalDigits);
+    const bool decimal = !isQuick && hasPoint(t);
+    const auto integer = [&] { return isQuick ? quick : strToInt(t); };
 
     if (letter == 'I' || letter == 'J') {
         double written = 0;
-        const double mm = absoluteMm(t, &written);
+        double mm;
+        if (decimal) {
+            mm = absoluteMm(t, &written);
+        } else {
+            const int n = integer();
+            written = n;
+            mm = divide(n);
+            if (m_number.unitCode == 2) mm *= 25.4;
+        }
         const double mmPerPixel = letter == 'I' ? m_mapping.mmPerPixelX : m_mapping.mmPerPixelY;
         const int px = clampDevice(
             roundHalfEven((long double)mm * (long double)m_mapping.scale / (long double)mmPerPixel));
@@ -141,7 +184,7 @@ void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateS
         mm = incremental ? written + accum : written;
         if (incremental) accum += written;
     } else {
-        const int n = strToInt(t);
+        const int n = integer();
         written = n;
         mm = incremental ? divide(n + accum) : divide(n);
         if (incremental) accum += n;

@@ -46,6 +46,19 @@ inline constexpr int kMaxFilledDigits = 20;
 // text becomes "0".
 std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, int totalDigits);
 
+// The integer of a coordinate text without ".", as zero-filling and strToInt give it,
+// decoded in place: an optional "-" and digits, the zeros of trailing-zero suppression
+// multiplied in. False for every other text and for values that may not fit 32 bits: those
+// take the general way (normaliseCoordinate, strToInt), which also words the message.
+bool quickInteger(const std::string& text, ZeroSuppress suppress, int totalDigits, int& value);
+
+// Whether word (a short text) is exactly lit.
+template <std::size_t N>
+inline bool wordIs(const std::string& word, const char (&lit)[N])
+{
+    return word.size() == N - 1 && std::char_traits<char>::compare(word.data(), lit, N - 1) == 0;
+}
+
 // The coordinate state of one file pass.
 //
 // The arc code compares the start and end of an arc in file units: the coordinate value

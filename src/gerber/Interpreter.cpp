@@ -194,9 +194,9 @@ void GerberInterpreter::dWord()
     collectNumber(m_word, NumberKind::Digits);
     if (m_cancelled) return;
     if (m_state.interpolationMode == Interpolation::Comment) return;
-    if (m_word == "1" || m_word == "01") return operation(Operation::D01);
-    if (m_word == "2" || m_word == "02") return operation(Operation::D02);
-    if (m_word == "3" || m_word == "03") return operation(Operation::D03);
+    if (wordIs(m_word, "1") || wordIs(m_word, "01")) return operation(Operation::D01);
+    if (wordIs(m_word, "2") || wordIs(m_word, "02")) return operation(Operation::D02);
+    if (wordIs(m_word, "3") || wordIs(m_word, "03")) return operation(Operation::D03);
     if (m_word.empty()) return;
     // An aperture selection.
     m_state.selectionMove = SelectionMove::Pending;
@@ -247,22 +247,22 @@ void GerberInterpreter::gWord()
         else if (!quarter && mode == Interpolation::CounterclockwiseQuarter) mode = Interpolation::CounterclockwiseCircle;
     };
     // "1" ... "4" stand for G01 ... G04; every other digit string is taken as it stands.
-    if (m_word == "1" || m_word == "01") setMode(Interpolation::Linear);
-    else if (m_word == "2" || m_word == "02") setMode(full ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
-    else if (m_word == "3" || m_word == "03")
+    if (wordIs(m_word, "1") || wordIs(m_word, "01")) setMode(Interpolation::Linear);
+    else if (wordIs(m_word, "2") || wordIs(m_word, "02")) setMode(full ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
+    else if (wordIs(m_word, "3") || wordIs(m_word, "03"))
         setMode(full ? Interpolation::CounterclockwiseCircle : Interpolation::CounterclockwiseQuarter);
-    else if (m_word == "74") setArcs(true);
-    else if (m_word == "75") setArcs(false);
-    else if (m_word == "4" || m_word == "04") {
+    else if (wordIs(m_word, "74")) setArcs(true);
+    else if (wordIs(m_word, "75")) setArcs(false);
+    else if (wordIs(m_word, "4") || wordIs(m_word, "04")) {
         setMode(Interpolation::Comment);
         for (;;) {  // the comment runs up to and including the next "*"
             const int c = next();
             if (c == ByteReader::kEnd || c == '*') break;
         }
-    } else if (m_word == "36") {
+    } else if (wordIs(m_word, "36")) {
         s.regionMode = RegionMode::On;
         m_sink.regionBegin();
-    } else if (m_word == "37") {
+    } else if (wordIs(m_word, "37")) {
         s.regionMode = RegionMode::Off;
         m_sink.regionEnd(s.polarity);
     }
@@ -360,7 +360,7 @@ void GerberInterpreter::endOfBlock()
         if (s.interpolationMode == Interpolation::Comment) s.interpolationMode = Interpolation::Linear;
         return;
     }
-    const bool operationOnly = s.blockLetters == "A";
+    const bool operationOnly = wordIs(s.blockLetters, "A");
     if (s.selectionMove == SelectionMove::Pending && s.currentOperation == Operation::D03 && !operationOnly) {
         // The first coordinates after a selection and an explicit D03 only move.
         m_sink.movePen(s.coords.currentPoint);

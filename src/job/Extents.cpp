@@ -351,7 +351,7 @@ void ExtentsReader::gCode()
     // The character after the digits is dropped unless it starts a coordinate.
     const int after = m_in->peek();
     if (after != 'X' && after != 'Y' && after != 'D' && after != '*' && after != ByteReader::kEnd) next();
-    if (m_text == "04" || m_text == "4") {
+    if (wordIs(m_text, "04") || wordIs(m_text, "4")) {
         if (after == '*') return;  // an empty comment has already ended
         for (;;) {
             const int c = next();
@@ -359,12 +359,12 @@ void ExtentsReader::gCode()
         }
     }
     if (!m_firstRead) return;
-    if (m_text == "90" && !m_fsSeen) m_format.type = CoordType::Absolute;
-    else if (m_text == "91" && !m_fsSeen) m_format.type = CoordType::Incremental;
-    else if (m_text == "70" && !m_moSeen) {
+    if (wordIs(m_text, "90") && !m_fsSeen) m_format.type = CoordType::Absolute;
+    else if (wordIs(m_text, "91") && !m_fsSeen) m_format.type = CoordType::Incremental;
+    else if (wordIs(m_text, "70") && !m_moSeen) {
         m_format.unit = Unit::Inch;
         m_number.unitCode = 2;
-    } else if (m_text == "71" && !m_moSeen) {
+    } else if (wordIs(m_text, "71") && !m_moSeen) {
         m_format.unit = Unit::Mm;
         m_number.unitCode = 1;
     }
@@ -379,9 +379,9 @@ void ExtentsReader::dCode()
         if (c == ByteReader::kEnd) return;
         m_text += char(c);
     }
-    if (m_text == "01" || m_text == "1") m_blockOperation = 1;
-    else if (m_text == "02" || m_text == "2") m_blockOperation = 2;
-    else if (m_text == "03" || m_text == "3") m_blockOperation = 3;
+    if (wordIs(m_text, "01") || wordIs(m_text, "1")) m_blockOperation = 1;
+    else if (wordIs(m_text, "02") || wordIs(m_text, "2")) m_blockOperation = 2;
+    else if (wordIs(m_text, "03") || wordIs(m_text, "3")) m_blockOperation = 3;
     else if (!m_text.empty()) m_selected = std::atoi(m_text.c_str());  // an aperture selection
 }
 
@@ -399,6 +399,11 @@ void ExtentsReader::value(char letter)
     if (decimal) {
         if (!m_firstRead && m_format.format == GerberFormat::RS274X) return;
         m_result.decimalPointSeen = true;
+    }
+    int quick = 0;
+    if (!decimal && quickInteger(m_text, m_format.suppress, m_number.totalDigits, quick)) {
+        m_block.push_back({letter, double(quick)});
+        return;
     }
     const std::string t = normaliseCoordinate(m_text, m_format.suppress, m_number.totalDigits);
     m_block.push_back({letter, decimal ? strToFloat(t) : double(strToInt(t))});

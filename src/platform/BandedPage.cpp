@@ -3,56 +3,262 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace perlido {
+
+namespace {
+
+// Operations replayed between two looks at the stop flag.
+constexpr std::size_t kOperationsPerStopCheck = 256;
+
+int threadCount(const BandedDrawing& how)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(how.threads > 0 ? how.threads : cores, 1, 64);
+}
+
+// The operations each band replays, in page order: every operation whose rows reach the
+// band (with the reach that the page device itself uses to skip it, and a row to spare).
+std::vector<std::vector<std::uint32_t>> sortIntoBands(const RecordingCanvas& page, int height, int rows, int bands)
+{
+    std::vector<std::vector<std::uint32_t>> lists(static_cast<std::size_t>(bands));
+    std::uint32_t index = 0;
+    for (const CanvasOp& op : page.ops()) {
+        long long top = 0, bottom = 0;
+        if (page.rowsOf(op, top, bottom) && bottom >= 0 && top < height) {
+            const int first = int(std::max(top, 0LL) / rows);
+            const int last = int(std::min<long long>(bottom, height - 1) / rows);
+            for (int b = first; b <= last; ++b) lists[std::size_t(b)].push_back(index);
+        }
+        ++index;
+    }
+    return lists;
+}
+
+// Threads that take bands one after another until none is left or stop is set. The first
+// failure (out of memory) stops the others and is handed to the caller.
+class BandWork {
+public:
+    BandWork(const RecordingCanvas& page, int height, int rows)
+        : m_page(page), m_rows(rows), m_bands((height + rows - 1) / rows),
+          m_lists(sortIntoBands(page, height, rows, m_bands))
+    {
+    }
+
+    int bands() const { return m_bands; }
+    int rows() const { return m_rows; }
+    bool stopped() const { return m_stop; }
+    bool blackAndWhite() const { return m_blackAndWhite; }
+
+    // Runs drawBand(b) for every band on threads threads; the calling thread works along,
+    // or, with stop, asks stop at once and then about every 20 ms instead.
+    template <typename DrawBand>
+    void run(int threads, const std::function<bool(int, int)>& stop, DrawBand&& drawBand)
+    {
+        const auto work = [&] {
+            try {
+                for (int b = m_next++; b < m_bands && !m_stop; b = m_next++) {
+                    drawBand(b);
+                    ++m_done;
+                }
+            } catch (...) {
+                m_stop = true;
+                const std::lock_guard<std::mutex> hold(m_lock);
+                if (!m_failure) m_failure = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> hold(m_lock);
+            --m_running;
+            m_finished.notify_all();
+        };
+        // A cancel already pressed is seen before any band is drawn.
+        if (stop && stop(0, m_bands)) {
+            m_stop = true;
+            return;
+        }
+        const int helpers = stop ? std::min(threads, m_bands) : std::min(threads, m_bands) - 1;
+        std::vector<std::thread> pool;
+        for (int i = 0; i < helpers; ++i) {
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                ++m_running;
+            }
+            try {
+                pool.emplace_back(work);
+            } catch (...) {
+                // Fewer threads than asked for: the ones running share the bands.
+                const std::lock_guard<std::mutex> hold(m_lock);
+                --m_running;
+                break;
+            }
+        }
+        if (!stop || pool.empty()) {
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                ++m_running;
+            }
+            work();
+        }
+        if (stop) {
+            std::unique_lock<std::mutex> hold(m_lock);
+            while (m_running > 0) {
+                if (m_finished.wait_for(hold, std::chrono::milliseconds(20), [&] { return m_running == 0; })) break;
+                if (m_stop) continue;
+                hold.unlock();
+                const bool stopNow = stop(m_done, m_bands);
+                hold.lock();
+                if (stopNow) m_stop = true;
+            }
+        }
+        for (std::thread& t : pool) t.join();
+        if (m_failure) std::rethrow_exception(m_failure);
+    }
+
+    // Replays band b's operations onto canvas, looking at the stop flag now and then.
+    void replay(int b, RasterCanvas& canvas)
+    {
+        const std::vector<std::uint32_t>& list = m_lists[std::size_t(b)];
+        for (std::size_t from = 0; from < list.size() && !m_stop; from += kOperationsPerStopCheck)
+            m_page.replay(canvas, list.data() + from, std::min(kOperationsPerStopCheck, list.size() - from));
+        if (!canvas.blackAndWhite()) m_blackAndWhite = false;
+        // The band's list is not needed again.
+        std::vector<std::uint32_t>().swap(m_lists[std::size_t(b)]);
+    }
+
+private:
+    const RecordingCanvas& m_page;
+    int m_rows;
+    int m_bands;
+    std::vector<std::vector<std::uint32_t>> m_lists;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_blackAndWhite{true};
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    int m_running = 0;
+    std::exception_ptr m_failure;
+};
+
+// Packs the rows of a band drawn into pixels: one bit per pixel when each is black or white
+// (the lowest bit of the word, 1 for white), else 8-bit RGB.
+void packBand(const std::uint32_t* pixels, int width, int rows, std::vector<unsigned char>& bytes, bool& bits)
+{
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
+    bytes.resize(rowBytes * std::size_t(rows));
+    bits = true;
+    unsigned char* o = bytes.data();
+    for (int y = 0; y < rows && bits; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; x += 8) {
+            unsigned v = 0;
+            for (int i = 0; i < 8; ++i) {
+                std::uint32_t p = x + i < width ? row[x + i] : kBlackPixel;
+                if (p != kBlackPixel && p != kWhitePixel) {
+                    bits = false;
+                    break;
+                }
+                v = (v << 1) | (p & 1u);
+            }
+            *o++ = static_cast<unsigned char>(v);
+        }
+    }
+    if (bits) return;
+    bytes.resize(std::size_t(width) * 3 * std::size_t(rows));
+    o = bytes.data();
+    for (std::size_t k = 0, n = std::size_t(width) * std::size_t(rows); k < n; ++k) {
+        const std::uint32_t p = pixels[k];
+        *o++ = static_cast<unsigned char>(p >> 16);
+        *o++ = static_cast<unsigned char>(p >> 8);
+        *o++ = static_cast<unsigned char>(p);
+    }
+}
+
+}  // namespace
 
 bool drawBanded(const RecordingCanvas& page, std::uint32_t* pixels, int width, int height, TextPainter* text,
                 const BandedDrawing& how)
 {
     if (width <= 0 || height <= 0) return true;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::clamp(how.threads > 0 ? how.threads : cores, 1, 64);
+    const int threads = threadCount(how);
     // A few bands per thread, so that a thread that finishes early takes another.
     const int rows = how.bandRows > 0 ? how.bandRows : std::max(64, (height + threads * 4 - 1) / (threads * 4));
-    const int bands = (height + rows - 1) / rows;
-    std::atomic<int> next{0};
-    std::atomic<bool> blackAndWhite{true};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto work = [&] {
-        try {
-            for (int b = next++; b < bands; b = next++) {
-                PageBand band;
-                band.top = b * rows;
-                band.height = std::min(rows, height - band.top);
-                band.width = width;
-                band.pageHeight = height;
-                band.pixels = pixels + std::size_t(band.top) * std::size_t(width);
-                RasterCanvas canvas(band, text);
-                page.replay(canvas);
-                if (!canvas.blackAndWhite()) blackAndWhite = false;
-            }
-        } catch (...) {
-            // Out of memory in a band: the others stop, and the caller hears of it.
-            next = bands;
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!failure) failure = std::current_exception();
+    BandWork work(page, height, rows);
+    work.run(threads, {}, [&](int b) {
+        PageBand band;
+        band.top = b * rows;
+        band.height = std::min(rows, height - band.top);
+        band.width = width;
+        band.pageHeight = height;
+        band.pixels = pixels + std::size_t(band.top) * std::size_t(width);
+        RasterCanvas canvas(band, text);
+        work.replay(b, canvas);
+    });
+    return work.blackAndWhite();
+}
+
+void PackedPage::row(int y, bool oneBit, unsigned char* out) const
+{
+    const Band& band = m_bands[std::size_t(y / m_bandRows)];
+    const std::size_t r = std::size_t(y % m_bandRows);
+    const std::size_t width = std::size_t(m_width);
+    const std::size_t rowBytes = (width + 7) / 8;
+    if (band.bits) {
+        const unsigned char* in = band.bytes.data() + r * rowBytes;
+        if (oneBit) {
+            std::memcpy(out, in, rowBytes);
+            return;
         }
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (int i = 1; i < std::min(threads, bands); ++i) pool.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked for: the ones running and this one share the bands.
+        for (std::size_t x = 0; x < width; ++x) {
+            const unsigned char v = (in[x >> 3] >> (7 - (x & 7))) & 1u ? 0xFF : 0x00;
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
+        }
+        return;
     }
-    work();
-    for (std::thread& t : pool) t.join();
-    if (failure) std::rethrow_exception(failure);
-    return blackAndWhite;
+    const unsigned char* in = band.bytes.data() + r * width * 3;
+    if (!oneBit) {
+        std::memcpy(out, in, width * 3);
+        return;
+    }
+    std::memset(out, 0, rowBytes);
+    for (std::size_t x = 0; x < width; ++x)
+        if (in[3 * x + 2] & 1u) out[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+}
+
+bool drawPacked(const RecordingCanvas& page, int width, int height, TextPainter* text, PackedPage& out,
+                const BandedDrawing& how, const std::function<bool(int done, int bands)>& stop)
+{
+    out = PackedPage();
+    out.m_width = std::max(width, 0);
+    out.m_height = std::max(height, 0);
+    if (width <= 0 || height <= 0) return true;
+    const int threads = threadCount(how);
+    // Bands small enough to stay in the caches and to be given up quickly.
+    const int rows = how.bandRows > 0 ? how.bandRows : 128;
+    out.m_bandRows = rows;
+    BandWork work(page, height, rows);
+    out.m_bands.resize(std::size_t(work.bands()));
+    work.run(threads, stop, [&](int b) {
+        thread_local std::vector<std::uint32_t> buffer;
+        PageBand band;
+        band.top = b * rows;
+        band.height = std::min(rows, height - band.top);
+        band.width = width;
+        band.pageHeight = height;
+        buffer.assign(std::size_t(band.height) * std::size_t(width), kWhitePixel);
+        band.pixels = buffer.data();
+        RasterCanvas canvas(band, text);
+        work.replay(b, canvas);
+        PackedPage::Band& packed = out.m_bands[std::size_t(b)];
+        packBand(buffer.data(), width, band.height, packed.bytes, packed.bits);
+    });
+    out.m_blackAndWhite = work.blackAndWhite();
+    return !work.stopped();
 }
 
 }  // namespace perlido

@@ -144,7 +144,8 @@ static std::int64_t clampToInt64(long double v)
 
 std::int64_t roundHalfEven(long double value) { return clampToInt64(std::nearbyintl(value)); }
 
-std::int64_t truncToward0(long double value) { return clampToInt64(std::truncl(value)); }
+// The conversion to an integer cuts toward zero by itself.
+std::int64_t truncToward0(long double value) { return clampToInt64(value); }
 
 int clampDevice(std::int64_t value)
 {

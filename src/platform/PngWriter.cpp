@@ -43,6 +43,14 @@ void stripRows(const PngPage& page, int first, int last, std::vector<unsigned ch
     const std::size_t rowBytes = page.oneBit ? (std::size_t(page.width) + 7) / 8 : std::size_t(page.width) * 3;
     out.resize((rowBytes + 1) * std::size_t(last - first));
     unsigned char* o = out.data();
+    if (!page.pixels) {
+        for (int y = first; y < last; ++y) {
+            *o++ = 0;
+            page.rows(y, o);
+            o += rowBytes;
+        }
+        return;
+    }
     for (int y = first; y < last; ++y) {
         const std::uint32_t* row = page.pixels + std::size_t(y) * std::size_t(page.width);
         *o++ = 0;
@@ -102,7 +110,7 @@ void compressStrip(const PngPage& page, int first, int last, bool final, Strip& 
 
 bool writePng(const PngPage& page, const ByteSink& sink, int threads)
 {
-    if (page.width <= 0 || page.height <= 0 || !page.pixels) return false;
+    if (page.width <= 0 || page.height <= 0 || (!page.pixels && !page.rows)) return false;
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!sink(kSignature, sizeof kSignature)) return false;
 

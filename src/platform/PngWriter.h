@@ -13,6 +13,10 @@ namespace perlido {
 
 struct PngPage {
     const std::uint32_t* pixels = nullptr;  // 0xFFRRGGBB, rows one after another
+    // Without pixels: writes row y as it goes into the file, without its filter byte (one
+    // bit per pixel, first pixel in the highest bit, or R, G, B bytes). Called from several
+    // threads at once.
+    std::function<void(int y, unsigned char* out)> rows;
     int width = 0;
     int height = 0;
     bool oneBit = false;  // every pixel is black or white

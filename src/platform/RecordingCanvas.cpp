@@ -3,7 +3,9 @@
 
 #include "platform/CancelPoll.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace perlido {
 
@@ -140,6 +142,47 @@ std::vector<std::string> RecordingCanvas::dumpLines() const
 void RecordingCanvas::replay(Canvas& target) const
 {
     for (const CanvasOp& op : m_ops) paint(op, target);
+}
+
+void RecordingCanvas::replay(Canvas& target, const std::uint32_t* indices, std::size_t count) const
+{
+    for (std::size_t i = 0; i < count; ++i) paint(m_ops[indices[i]], target);
+}
+
+bool RecordingCanvas::rowsOf(const CanvasOp& op, long long& top, long long& bottom) const
+{
+    const auto* a = op.a;
+    long long y0 = 0, y1 = 0;
+    switch (op.kind) {
+    case CanvasOpKind::MoveTo: return false;
+    case CanvasOpKind::TextOut:
+        top = std::numeric_limits<long long>::min() / 2;
+        bottom = std::numeric_limits<long long>::max() / 2;
+        return true;
+    case CanvasOpKind::LineTo:
+        y0 = std::min(a[1], a[3]);
+        y1 = std::max(a[1], a[3]);
+        break;
+    case CanvasOpKind::Polygon: {
+        if (a[1] <= 0) return false;
+        const Point* p = &m_points[std::size_t(a[0])];
+        y0 = y1 = p[0].y;
+        for (int i = 1; i < a[1]; ++i) {
+            y0 = std::min<long long>(y0, p[i].y);
+            y1 = std::max<long long>(y1, p[i].y);
+        }
+        break;
+    }
+    default:  // boxes, arcs and pies: the box
+        y0 = std::min(a[1], a[3]);
+        y1 = std::max(a[1], a[3]);
+        break;
+    }
+    // Half the pen's width and a row beyond it, as a page device reaches, and a row more.
+    const long long reach = std::max<long long>(op.penWidth, 1) / 2 + 3;
+    top = y0 - reach;
+    bottom = y1 + reach;
+    return true;
 }
 
 void RecordingCanvas::drainInto(Canvas& target)

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/ChunkedQueue.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ struct CanvasOp {
 
 class RecordingCanvas : public Canvas {
 public:
-    const std::deque<CanvasOp>& ops() const { return m_ops; }
+    const ChunkedQueue<CanvasOp>& ops() const { return m_ops; }
     std::size_t size() const { return m_ops.size(); }
     bool empty() const { return m_ops.empty(); }
     void clear();
@@ -46,6 +46,12 @@ public:
 
     // Paints every recorded operation onto target with the state it was recorded with.
     void replay(Canvas& target) const;
+    // Paints the operations at indices (count of them, in that order) onto target.
+    void replay(Canvas& target, const std::uint32_t* indices, std::size_t count) const;
+    // The rows (inclusive) that op may paint on a page: its bounds, widened by the reach of
+    // its pen and a row to spare. False for an operation that paints nothing (a move); text
+    // may reach every row.
+    bool rowsOf(const CanvasOp& op, long long& top, long long& bottom) const;
     // The same, giving back the memory of each operation once it is painted; the canvas is
     // empty afterwards. Printers use it, so a large page is not held twice.
     void drainInto(Canvas& target);
@@ -68,8 +74,8 @@ private:
 
     void paint(const CanvasOp& op, Canvas& target) const;
 
-    // A deque grows without copying what it holds and gives memory back from the front.
-    std::deque<CanvasOp> m_ops;
+    // Grows without copying what it holds and gives memory back from the front.
+    ChunkedQueue<CanvasOp> m_ops;
     std::vector<Point> m_points;
     std::vector<std::string> m_texts;
     bool m_keepMoves = true;

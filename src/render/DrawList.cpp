@@ -118,20 +118,20 @@ void DrawList::reset()
 
 void DrawList::colourRegionPaints(std::size_t first, Colour c)
 {
-    std::deque<TDrawRec>& store = regionStore();
+    RecordList& store = regionStore();
     for (std::size_t k = first; k < store.size(); ++k)
         if (store[k].Op == DrawOp::RegionPaint || store[k].Op == DrawOp::PolygonPaint) store[k].Colour = c;
 }
 
 void DrawList::dropRegionRecordsFrom(std::size_t first)
 {
-    std::deque<TDrawRec>& store = regionStore();
+    RecordList& store = regionStore();
     if (first < store.size()) store.resize(first);
 }
 
 void DrawList::dropLastRegionRecord()
 {
-    std::deque<TDrawRec>& store = regionStore();
+    RecordList& store = regionStore();
     if (!store.empty()) store.pop_back();
 }
 
@@ -205,18 +205,18 @@ bool DrawList::replay(Canvas& canvas, RegionFill fill, CancelPoll* poll)
 {
     if (poll) poll->beginPhase(JobProgress::Phase::Painting, m_regions.size() + m_shapes.size(), 256);
     // Each record is freed once painted, so the page's drawing is not held twice.
-    for (std::deque<TDrawRec>* list : {&m_regions, &m_shapes}) {
+    for (RecordList* list : {&m_regions, &m_shapes}) {
         while (!list->empty()) {
             if (poll && poll->cancelled()) {
-                std::deque<TDrawRec>().swap(m_regions);
-                std::deque<TDrawRec>().swap(m_shapes);
+                m_regions.clear();
+                m_shapes.clear();
                 m_polyPoints.clear();
                 return false;
             }
             paint(canvas, list->front(), fill);
             list->pop_front();
         }
-        std::deque<TDrawRec>().swap(*list);
+        list->clear();
     }
     m_polyPoints.clear();
     return true;

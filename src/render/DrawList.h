@@ -5,9 +5,9 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/ChunkedQueue.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,6 +67,8 @@ struct TDrawRec {
 // One line per record, e.g. "Move 0 0" or "Ellipse 4950 4950 5050 5050 c=0000FF w=1".
 std::string describe(const TDrawRec& rec);
 
+using RecordList = ChunkedQueue<TDrawRec>;
+
 class DrawList {
 public:
     // Records one primitive; region points and paints go to the region list.
@@ -93,8 +95,8 @@ public:
     void dropRegionRecordsFrom(std::size_t first);
     void dropLastRegionRecord();
 
-    const std::deque<TDrawRec>& shapeList() const { return m_shapes; }
-    const std::deque<TDrawRec>& regionList() const { return m_regions; }
+    const RecordList& shapeList() const { return m_shapes; }
+    const RecordList& regionList() const { return m_regions; }
 
     // The shared point buffer: region paints and polygon primitives build their polygons
     // here. It grows as needed, so a contour of any length stays within it.
@@ -104,12 +106,12 @@ private:
     void paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill);
     void paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill);
 
-    // Deques grow without copying and give memory back as the replay goes.
-    std::deque<TDrawRec> m_shapes;
-    std::deque<TDrawRec> m_regions;
+    // The lists grow without copying and give memory back as the replay goes.
+    RecordList m_shapes;
+    RecordList m_regions;
     bool m_regionsInShapeOrder = false;
-    std::deque<TDrawRec>& regionStore() { return m_regionsInShapeOrder ? m_shapes : m_regions; }
-    const std::deque<TDrawRec>& regionStore() const { return m_regionsInShapeOrder ? m_shapes : m_regions; }
+    RecordList& regionStore() { return m_regionsInShapeOrder ? m_shapes : m_regions; }
+    const RecordList& regionStore() const { return m_regionsInShapeOrder ? m_shapes : m_regions; }
     std::vector<Point> m_polyPoints;
 };
 

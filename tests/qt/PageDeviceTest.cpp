@@ -18,9 +18,12 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 using namespace perlido;
@@ -407,4 +410,102 @@ TEST(PageDevice, BandsOnEveryCoreGiveThePixelsOfOneBand)
                                            << " rows: first difference at row " << first / std::size_t(width);
         }
     }
+}
+
+// A page drawn band by band and kept packed gives back, row by row and in both forms, the
+// pixels of the page drawn in one piece: one bit per pixel for black and white bands,
+// RGB for bands with colour (or with text edges that are neither), whatever the form asked.
+TEST(PageDevice, APackedPageGivesBackThePixelsOfTheWholePage)
+{
+    std::vector<RecordedDocument> pages = examplePages({"A4", 210.0, 297.0}, 300, false);
+    ASSERT_GE(pages.size(), 6u);
+    pages.resize(6);  // the sampler, the board in colour
+    for (const EdgeCase& edge : edgeCases()) {
+        pages.emplace_back();
+        edge.draw(pages.back().canvas, 2);
+    }
+    PageGeometry geometry;
+    geometry.dpi = 300;
+    QtTextPainter text(300);
+    bool sawColour = false, sawBlackAndWhite = false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "page " << i + 1);
+        geometry.orientation = pages[i].orientation;
+        const int width = geometry.widthPx(), height = geometry.heightPx();
+        std::vector<std::uint32_t> whole(std::size_t(width) * height, kWhitePixel);
+        const bool blackAndWhite = drawBanded(pages[i].canvas, whole.data(), width, height, &text, {1, height});
+        (blackAndWhite ? sawBlackAndWhite : sawColour) = true;
+        for (const BandedDrawing how : {BandedDrawing{2, 0}, BandedDrawing{3, 7}}) {
+            PackedPage packed;
+            ASSERT_TRUE(drawPacked(pages[i].canvas, width, height, &text, packed, how));
+            EXPECT_EQ(packed.blackAndWhite(), blackAndWhite);
+            const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
+            std::vector<unsigned char> bits(rowBytes), rgb(std::size_t(width) * 3);
+            int firstWrong = -1;
+            for (int y = 0; y < height && firstWrong < 0; ++y) {
+                packed.row(y, true, bits.data());
+                packed.row(y, false, rgb.data());
+                const std::uint32_t* row = whole.data() + std::size_t(y) * width;
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = row[x];
+                    const bool bit = (bits[std::size_t(x) / 8] >> (7 - x % 8)) & 1u;
+                    const std::uint32_t fromRgb = 0xFF000000u | (std::uint32_t(rgb[3 * x]) << 16) |
+                                                  (std::uint32_t(rgb[3 * x + 1]) << 8) | rgb[3 * x + 2];
+                    if (bit != bool(p & 1u) || fromRgb != p) {
+                        firstWrong = y;
+                        break;
+                    }
+                }
+                // The bits past the last pixel of a row are 0.
+                if (width % 8 && (bits.back() & (0xFFu >> (width % 8)))) firstWrong = y;
+            }
+            EXPECT_EQ(firstWrong, -1) << how.threads << " threads, bands of " << how.bandRows << " rows";
+        }
+    }
+    EXPECT_TRUE(sawColour && sawBlackAndWhite);
+}
+
+namespace {
+
+// Text that takes its time: each band of a page with text on every row waits a while.
+class SlowText : public TextPainter {
+public:
+    std::atomic<int> calls{0};
+    void textOut(const PageBand&, const Canvas&, int, int, const std::string&) override
+    {
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+};
+
+}  // namespace
+
+// The drawing of a page's bands asks whether to stop before the first band and while the
+// bands are drawn; once told to, it starts no further band and reports the page unfinished.
+TEST(PageDevice, AStopAskedWhileTheBandsAreDrawnEndsTheDrawing)
+{
+    RecordingCanvas page;
+    page.textOut(10, 10, "text");
+    page.brush.style = BrushStyle::Solid;
+    page.rectangle(0, 0, 100, 400);
+    const int bands = 40;
+    SlowText text;
+    PackedPage packed;
+    int asked = 0;
+    int doneWhenStopped = -1;
+    const bool complete = drawPacked(page, 100, bands * 10, &text, packed, {2, 10}, [&](int done, int total) {
+        EXPECT_EQ(total, bands);
+        if (++asked < 3) return false;
+        doneWhenStopped = done;
+        return true;
+    });
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(asked, 3);
+    EXPECT_GE(doneWhenStopped, 0);
+    EXPECT_LT(text.calls.load(), bands);
+
+    // Told at once, no band is drawn.
+    SlowText untouched;
+    EXPECT_FALSE(drawPacked(page, 100, bands * 10, &untouched, packed, {2, 10}, [](int, int) { return true; }));
+    EXPECT_EQ(untouched.calls.load(), 0);
 }

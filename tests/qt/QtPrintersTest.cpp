@@ -322,3 +322,24 @@ TEST(PngPrinter, ACancelWhileAPageIsWrittenAbandonsIt)
     EXPECT_TRUE(printer.files().empty());
     EXPECT_TRUE(folderNames(dir.path()).empty());
 }
+
+// The page is drawn in bands under the job's watch: a cancel pressed then is seen before
+// the page is written, and abandons it.
+TEST(PngPrinter, ACancelWhileThePageIsDrawnAbandonsIt)
+{
+    TempDir dir;
+    ScriptedUi ui;
+    JobProgress progress;
+    CancelPoll watch(ui, &progress);
+    PngPrinter printer(dir.path(), a4(50));
+    printer.setWatch(&watch);
+    printer.beginDoc();
+    filledSquare(printer.canvas(), 10, 10, 100);
+    ui.cancelInPhase = JobProgress::Phase::Painting;
+    EXPECT_FALSE(printer.endDoc());
+    printer.finish();
+    EXPECT_TRUE(printer.files().empty());
+    EXPECT_TRUE(folderNames(dir.path()).empty());
+    ASSERT_FALSE(ui.progress.empty());
+    EXPECT_EQ(ui.progress.back().phase, JobProgress::Phase::Painting);
+}

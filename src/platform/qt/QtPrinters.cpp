@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 namespace perlido {
@@ -198,26 +199,40 @@ bool PngPrinter::closeDocument()
     // the same pixels, a far smaller file, and a fraction of the compression time. The page
     // device knows which colours it drew; the Qt canvas's page is looked through.
     bool oneBit = false;
+    QImage image;
+    PackedPage packed;
     if (m_device == PageDevice::Raster) {
+        // Drawn in bands on every core and kept packed band by band, so the page is never
+        // held at 32 bits per pixel; a cancel is looked for while the bands are drawn.
         const PageGeometry& g = m_docGeometry;
+        bool complete = false;
         try {
-            m_image = newPageImage(g);
             QtTextPainter text(g.dpi);
-            oneBit = drawBanded(m_document, reinterpret_cast<std::uint32_t*>(m_image.bits()), m_image.width(),
-                                m_image.height(), &text);
+            CancelPoll* poll = watch();
+            // Every look shows the bands drawn so far as the painting's progress.
+            const auto stop = [&](int done, int bands) {
+                poll->beginPhase(JobProgress::Phase::Painting, std::uint64_t(bands), 1);
+                return done > 0 ? poll->advance(std::uint64_t(done)) : poll->pollNow();
+            };
+            complete = drawPacked(m_document, g.widthPx(), g.heightPx(), &text, packed, {},
+                                  poll ? std::function<bool(int, int)>(stop) : std::function<bool(int, int)>());
+        } catch (const std::bad_alloc&) {
+            m_document.clear();
+            throw PerlidoError(kNoPageImage, m_folder);
         } catch (...) {
             m_document.clear();
-            m_image = QImage();
             throw;
         }
         m_document.clear();
+        if (!complete) return false;
+        oneBit = packed.blackAndWhite();
     } else {
         m_canvas.reset();
         m_painter.reset();  // ends painting
         oneBit = onlyBlackAndWhite(m_image);
+        image = std::move(m_image);
+        m_image = QImage();
     }
-    const QImage image = std::move(m_image);
-    m_image = QImage();
     if (watch() && watch()->cancelled()) return false;
 
     const QString folder = qtPath(m_folder.empty() ? std::string(".") : m_folder);
@@ -230,9 +245,15 @@ bool PngPrinter::closeDocument()
     file->setWatch(watch(), true);
     if (watch()) watch()->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
     PngPage page;
-    page.pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
-    page.width = image.width();
-    page.height = image.height();
+    if (m_device == PageDevice::Raster) {
+        page.rows = [&packed, oneBit](int y, unsigned char* out) { packed.row(y, oneBit, out); };
+        page.width = packed.width();
+        page.height = packed.height();
+    } else {
+        page.pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+        page.width = image.width();
+        page.height = image.height();
+    }
     page.oneBit = oneBit;
     page.dpi = m_docGeometry.dpi;
     page.title = title();
