@@ -7,9 +7,7 @@
 
 namespace perlido {
 
-namespace {
-
-std::string namesOf(const std::vector<std::string>& files)
+std::string fileNamesOf(const std::vector<std::string>& files)
 {
     std::string out;
     for (const std::string& f : files) {
@@ -19,14 +17,12 @@ std::string namesOf(const std::vector<std::string>& files)
     return out;
 }
 
-}  // namespace
-
 std::string pagesLine(const std::vector<std::string>& printed, const std::vector<std::string>& abandoned)
 {
     std::string line = "印刷したページ: " + std::to_string(printed.size());
-    if (!printed.empty()) line += "（" + namesOf(printed) + "）";
+    if (!printed.empty()) line += "（" + fileNamesOf(printed) + "）";
     line += "　中止したページ: " + std::to_string(abandoned.size());
-    if (!abandoned.empty()) line += "（" + namesOf(abandoned) + "）";
+    if (!abandoned.empty()) line += "（" + fileNamesOf(abandoned) + "）";
     return line;
 }
 

@@ -15,6 +15,9 @@ namespace perlido {
 class Printer;
 class Ui;
 
+// The files' names without their folders, separated by ", ".
+std::string fileNamesOf(const std::vector<std::string>& files);
+
 // The line after the end message when pages were abandoned: the pages produced and the
 // pages abandoned, each with its files.
 std::string pagesLine(const std::vector<std::string>& printed, const std::vector<std::string>& abandoned);

@@ -7,6 +7,7 @@
 #include "gerber/Coordinates.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
+#include "job/JobEnding.h"
 #include "job/Placement.h"
 #include "platform/ColourNames.h"
 #include "platform/Convert.h"
@@ -163,20 +164,6 @@ bool previewHasPages(const PreviewRun& run)
         if (d.state == RecordedDocument::State::Ended) return true;
     return false;
 }
-
-namespace {
-
-std::string fileNamesOf(const std::vector<std::string>& files)
-{
-    std::string out;
-    for (const std::string& f : files) {
-        if (!out.empty()) out += ", ";
-        out += fileNamePart(f);
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string previewEndMessage(const PreviewRun& run)
 {
