@@ -353,7 +353,7 @@ void PdfWriter::finish(const std::string& title)
         writeStream(object,
                     "/Type /Pattern /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 "
                     "/Matrix [" + matrix + "] /Resources << >>",
-                    "1 w -2 2 m 6 10 l 2 -2 m 10 6 l -2 6 m 6 -2 l 2 10 m 10 2 l S", false);
+                    "1 w -1 3 m 5 9 l 3 -1 m 9 5 l -1 5 m 5 -1 l 3 9 m 9 3 l S", false);
     }
 
     beginObject(m_resources);
