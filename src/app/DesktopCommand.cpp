@@ -50,6 +50,7 @@ std::string desktopUsageText()
 ドリル印刷のタブに入ります。
 
   --preview          起動後にそのジョブのプレビューを開く
+  --stacked          プレビューをガーバーのページの重ね表示で開く（--preview を含む）
   --help             この説明
 
 ジョブの設定は perlido-print gerber と同じです（指定したものだけが
@@ -73,7 +74,7 @@ DesktopCommandLine parseDesktopCommandLine(const std::vector<std::string>& args)
                 line.action = DesktopCommandLine::Action::Help;
                 return true;
             }
-            if (name == "--preview") return true;
+            if (name == "--preview" || name == "--stacked") return true;
             if (name == "--colour" || name == "--color") return true;
             if (name == "--no") return false;  // the desktop asks its questions in windows
             return pageOption(r, line.page) || gerberInputOption(r, line.input);
@@ -89,7 +90,8 @@ DesktopCommandLine parseDesktopCommandLine(const std::vector<std::string>& args)
             }
         },
         help);
-    line.preview = line.given.count("--preview") > 0;
+    line.stacked = line.given.count("--stacked") > 0;
+    line.preview = line.given.count("--preview") > 0 || line.stacked;
     line.colourMode = line.given.count("--colour") > 0 || line.given.count("--color") > 0;
     if (help()) return line;
     if (r.error().empty() && !line.prm.empty() && !line.gerberFiles.empty())

@@ -2,7 +2,8 @@
 // The files go where the program's own dialogs would put them (Gerber files into the grid
 // in the order given, a print parameter file into the grid, drill files onto the drill
 // tab); the job options are perlido-print gerber's, read by the same option groups, and
-// apply on top of the settings file; --preview opens the preview of the job at start.
+// apply on top of the settings file; --preview opens the preview of the job at start,
+// --stacked the same in the stacked view.
 #pragma once
 
 #include "app/CommandOptions.h"
@@ -21,6 +22,7 @@ struct DesktopCommandLine {
     Action action = Action::Run;
     std::string error;  // for Invalid
     bool preview = false;
+    bool stacked = false;  // the preview opens in the stacked view
     PageOptions page;
     GerberInputOptions input;
     bool colourMode = false;

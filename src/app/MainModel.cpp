@@ -92,6 +92,22 @@ int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen)
     return int(chosen.size()) - taken;
 }
 
+int appendGerberFiles(GerberTab& tab, const std::vector<std::string>& files)
+{
+    int last = 0;
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        if (!tab.paths[std::size_t(row)].empty()) last = row;
+    int row = last;
+    std::size_t taken = 0;
+    for (; taken < files.size() && row < GerberTab::kFileRows; ++taken) {
+        ++row;
+        for (int c = 1; c < GerberTab::kColumns; ++c) tab.cell(row, c).clear();
+        tab.paths[std::size_t(row)] = files[taken];
+        tab.cell(row, GerberTab::ColFileName) = fileNamePart(files[taken]);
+    }
+    return int(files.size() - taken);
+}
+
 PickerKind pickerForColumn(int column)
 {
     switch (column) {
@@ -146,6 +162,15 @@ void selectDrillFiles(DrillTab& tab, const std::vector<std::string>& chosen)
 {
     tab.drillFiles = chosen;
     tab.compositionList.assign(chosen.size(), std::string());
+}
+
+void appendDrillFiles(DrillTab& tab, const std::vector<std::string>& files)
+{
+    tab.compositionList.resize(tab.drillFiles.size());
+    for (const std::string& f : files) {
+        tab.drillFiles.push_back(f);
+        tab.compositionList.emplace_back();
+    }
 }
 
 bool setComposition(DrillTab& tab, int index, const std::string& gerberPath)

@@ -47,6 +47,10 @@ void applySettings(const AppSettings& settings, MainModel& model);
 // their bytes (unsigned, stable) and puts the first 15 into rows 1 ... 15. Returns how many
 // chosen files did not fit.
 int selectGerberFiles(GerberTab& tab, std::vector<std::string> chosen);
+// Files dropped on the grid: appended after the last row holding a file, in the order
+// given (not sorted), each with its name and every option empty; the rows already filled
+// stay as they are. Returns how many did not fit in the 15 rows.
+int appendGerberFiles(GerberTab& tab, const std::vector<std::string>& files);
 
 // The grid's pickers by column: which list a cell of that column picks from.
 enum class PickerKind { None, Composite, YesNo, Polarity, Sign };
@@ -67,6 +71,9 @@ bool offsetBoxAccepts(char32_t c);
 // Drill file selection: both lists emptied, then one drill entry and one empty composition
 // entry per chosen file, in the order given.
 void selectDrillFiles(DrillTab& tab, const std::vector<std::string>& chosen);
+// Drill files dropped on the list: appended in the order given, each with an empty
+// composition entry; the entries already there stay.
+void appendDrillFiles(DrillTab& tab, const std::vector<std::string>& files);
 // The Gerber file to compose with drill file index (0-based); an index outside the list
 // changes nothing and returns false.
 bool setComposition(DrillTab& tab, int index, const std::string& gerberPath);

@@ -220,6 +220,7 @@ void CommandRun::run()
     c.font.pointSize = kFontPoints;
 
     m_tables.clearSizeTexts();
+    // A drawing page and a tool table page per file, until a file's table needs more.
     m_progress.pages = int(m_tab.drillFiles.size()) * 2;
     for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
         if (runFile(i) == Next::EndCommand) {
@@ -271,6 +272,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             map = place(measured.extents, page);
             m_printer.setTitle(fileNamePart(path));
             m_printer.beginDoc();
+            m_report.pageMappings.push_back(map);
             Canvas& c = m_printer.canvas();
             // The title stands white on a black band over the Gerber image.
             c.brush.style = BrushStyle::Solid;
@@ -328,6 +330,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_printer.setTitle(fileNamePart(path));
         if (!composed) {
             m_printer.beginDoc();
+            m_report.pageMappings.push_back(map);
             ++m_progress.page;
             if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, drillTitle(path, map.scale));
         }
@@ -362,9 +365,12 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     // as every page of a job is; they follow one another in the same print job.
     m_printer.setWatch(nullptr);
     const int tablePages = toolTablePageCount(m_tables);
+    // The page count assumed one table page per file; a long table adds its other pages.
+    m_progress.pages += tablePages - 1;
     for (int p = 0; p < tablePages; ++p) {
         ++m_progress.page;
         m_printer.beginDoc();
+        m_report.pageMappings.push_back(std::nullopt);
         printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;

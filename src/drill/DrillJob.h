@@ -9,6 +9,7 @@
 #include "gerber/GerberInFormat.h"
 #include "platform/Canvas.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct DrillJobReport {
     std::vector<std::string> warnings;  // one per file whose header disagrees with the format
     std::string error;               // the message of a failure, as shown
     std::string errorContext;        // the file it concerns, when known
+    // For every document begun, in the printer's order, the drill-to-page mapping of a
+    // drawing page; none for a tool table page (the preview reads board millimetres back).
+    std::vector<std::optional<DeviceMapping>> pageMappings;
 };
 
 // The drill job's page metrics: millimetres per pixel, and the printable size in whole

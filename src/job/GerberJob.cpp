@@ -275,6 +275,7 @@ void JobRun::run(GerberJobReport& report)
         m_printer.setTitle(fileNamePart(path));
         m_printer.beginDoc();
         report.pageMappings.push_back(m_ctx.mapping);
+        report.pageRows.push_back(row);
         Canvas& canvas = m_printer.canvas();
         const bool negativePage =
             polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);

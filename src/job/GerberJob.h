@@ -40,6 +40,8 @@ struct GerberJobReport {
     // The board-to-page mapping of every document begun, in the printer's order (the
     // preview reads board millimetres back from its pages).
     std::vector<DeviceMapping> pageMappings;
+    // The grid row (1 ... 15) of every document begun, in the same order.
+    std::vector<int> pageRows;
 };
 
 class GerberJob {

@@ -207,6 +207,15 @@ void removeStaleTemporaries(const std::string& target)
     ::closedir(dir);
 }
 
+// A fresh name for a temporary of ours beside target: ".NAME.XXXXXXXX.tmp".
+std::string temporaryNameBeside(const std::string& target)
+{
+    static thread_local std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
+    return folderOf(target) + "/." + nameOf(target) + suffix;
+}
+
 }  // namespace
 
 FileReplacement::~FileReplacement()
@@ -230,13 +239,10 @@ void FileReplacement::stage(const std::string& path, std::string_view bytes)
     }
     removeStaleTemporaries(target);
 
-    std::random_device random;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
-        temp = folderOf(target) + "/." + nameOf(target) + suffix;
+        temp = temporaryNameBeside(target);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) throwWriteError(path, errno);
     }
@@ -267,17 +273,54 @@ void FileReplacement::stage(const std::string& path, std::string_view bytes)
     m_staged.push_back({path, target, temp});
 }
 
+// The files are renamed into place one after another. Before a file that others follow is
+// replaced, its old content gets a second name (a hard link named like our temporaries, so
+// a killed commit leaves nothing a later write does not clear away); when a later file
+// cannot be put in place, the files already replaced get their old content back (or are
+// removed again where there was none), so the pair on disk stays the old pair. On a file
+// system without hard links the files are replaced without that way back.
 void FileReplacement::commit()
 {
     std::vector<Staged> staged;
     staged.swap(m_staged);
+    struct Backup {
+        std::string oldContent;  // the old file's second name; empty when there was none
+        bool restorable;
+    };
+    std::vector<Backup> backups;  // one per file renamed so far
+    auto undo = [&](std::size_t failed, const std::string& path, int err) {
+        for (std::size_t k = failed; k < staged.size(); ++k) ::unlink(staged[k].temp.c_str());
+        for (std::size_t k = backups.size(); k-- > 0;) {
+            if (!backups[k].restorable) continue;
+            if (backups[k].oldContent.empty()) ::unlink(staged[k].target.c_str());
+            else ::rename(backups[k].oldContent.c_str(), staged[k].target.c_str());
+        }
+        throwWriteError(path, err);
+    };
     for (std::size_t i = 0; i < staged.size(); ++i) {
+        std::string backup;
+        struct stat st;
+        bool restorable = true;
+        if (i + 1 < staged.size() && ::lstat(staged[i].target.c_str(), &st) == 0) {
+            int err = EEXIST;
+            for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+                backup = temporaryNameBeside(staged[i].target);
+                err = ::link(staged[i].target.c_str(), backup.c_str()) == 0 ? 0 : errno;
+            }
+            if (err != 0) {
+                backup.clear();
+                restorable = false;
+            }
+        }
         if (::rename(staged[i].temp.c_str(), staged[i].target.c_str()) != 0) {
             const int err = errno;
-            for (std::size_t k = i; k < staged.size(); ++k) ::unlink(staged[k].temp.c_str());
-            throwWriteError(staged[i].path, err);
+            if (!backup.empty()) ::unlink(backup.c_str());
+            undo(i, staged[i].path, err);
         }
+        backups.push_back({backup, restorable});
     }
+    for (const Backup& backup : backups)
+        if (!backup.oldContent.empty()) ::unlink(backup.oldContent.c_str());
 }
 
 void writeFileReplacing(const std::string& path, std::string_view bytes)

@@ -18,6 +18,10 @@ TEST(DesktopCommand, FilesGoToTheirTabsInTheOrderGivenAndOptionsOverrideOnlyWhat
          test::example("board-bottom.gbr"), test::example("board-mask.gbr"), test::example("drill/board.drl")});
     ASSERT_EQ(line.action, DesktopCommandLine::Action::Run) << line.error;
     EXPECT_TRUE(line.preview);
+    EXPECT_FALSE(line.stacked);
+    const DesktopCommandLine stacked = parseDesktopCommandLine({"--stacked", test::example("board.prm")});
+    EXPECT_TRUE(stacked.preview);
+    EXPECT_TRUE(stacked.stacked);
 
     MainModel model;
     model.gerber.scaleText = "2.50";  // as the settings file left it

@@ -583,6 +583,7 @@ TEST(DrillJob, SlotsAreLinesAndToolsAbove36GetMoreTablePages)
     const DrillJobReport report = f.run();
     EXPECT_EQ(report.toolTablePagesPrinted, 2);
     EXPECT_EQ(f.titles(), std::vector<std::string>({"a.drl", "a.drl", "a.drl"}));
+
     EXPECT_EQ(f.messages(), std::vector<std::string>({kEnd}));
 
     const std::vector<std::string> drawing = f.printer.documents()[0].canvas.dumpLines();
@@ -599,6 +600,17 @@ TEST(DrillJob, SlotsAreLinesAndToolsAbove36GetMoreTablePages)
             slotSeen = true;
     }
     EXPECT_TRUE(slotSeen);
+
+    // A second file's progress counts the first file's second table page: its drawing is
+    // page 4 of 5.
+    JobFixture two;
+    two.add("a.drl", "T1\nX1000Y2000\nT100\nX3000Y2000\n");
+    two.add("b.drl", "T1\nX1000Y2000\n");
+    two.run();
+    ASSERT_FALSE(two.ui.progress.empty());
+    EXPECT_EQ(two.ui.progress.back().file, "b.drl");
+    EXPECT_EQ(two.ui.progress.back().page, 4);
+    EXPECT_EQ(two.ui.progress.back().pages, 5);
 
     const std::vector<std::string> second = f.printer.documents()[2].canvas.dumpLines();
     int t100 = 0;

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -156,6 +157,40 @@ TEST(TextFile, ReplacementOfSeveralFilesIsAllOrNothing)
     pair.commit();
     EXPECT_EQ(test::readFile(first), "new table");
     EXPECT_EQ(test::readFile(second), "new library");
+}
+
+// When a later file of the pair cannot be put in place after an earlier one was (here a
+// folder has taken the library's name since it was written), the earlier file gets its
+// old content back, a file that did not exist before is removed again, and nothing of ours
+// is left behind.
+TEST(TextFile, APairWhoseSecondRenameFailsIsRolledBack)
+{
+    for (const bool tableExisted : {true, false}) {
+        TempDir dir;
+        const std::string table = dir.file("a.apt");
+        if (tableExisted) dir.write("a.apt", "old table");
+        const std::string library = dir.write("a.lib", "old library");
+        FileReplacement pair;
+        pair.stage(table, "new table");
+        pair.stage(library, "new library");
+        std::filesystem::remove(library);
+        std::filesystem::create_directory(library);
+        dir.write("a.lib/keep", "x");
+        try {
+            pair.commit();
+            ADD_FAILURE() << "a folder was replaced";
+        } catch (const PerlidoError& e) {
+            EXPECT_EQ(e.context(), library);
+        }
+        if (tableExisted) EXPECT_EQ(test::readFile(table), "old table");
+        else EXPECT_FALSE(std::filesystem::exists(table));
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            tableExisted ? std::vector<std::string>{"a.apt", "a.lib"} : std::vector<std::string>{"a.lib"};
+        EXPECT_EQ(names, expected);
+    }
 }
 
 // A killed write leaves its temporary; the next write of that file removes it once it is

@@ -1,6 +1,8 @@
 // Window tests of the print preview: the pages it shows are the pages printing records,
 // running it changes nothing the print job would change, the status bar reads board
-// millimetres back under the cursor, and zoom and pan keep the page under the cursor.
+// millimetres back under the cursor, zoom and pan keep the page under the cursor, the
+// stacked view shows every page in its colour, and measuring reads board millimetres.
+// Also the files dropped on the main window's grid and drill list.
 #include "TestSupport.h"
 #include "WindowTestTools.h"
 
@@ -8,10 +10,16 @@
 #include "app/MainModel.h"
 #include "app/ui/TMainForm.h"
 #include "app/ui/TPreview.h"
+#include "platform/RasterCanvas.h"
 #include "platform/RecordingPrinter.h"
+#include "platform/qt/QtTextPainter.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QUrl>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QWheelEvent>
@@ -58,6 +66,43 @@ struct PreviewWindowTest : ::testing::Test {
     {
         QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
+    }
+    static void click(QWidget* w, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QApplication::sendEvent(w, &e);
+        }
+    }
+    // The ends of the example top layer's 100 mm scale bar in page pixels, from the
+    // recorded operations: a level line 2362 pixels long.
+    static std::pair<QPointF, QPointF> scaleBar(const RecordedDocument& page)
+    {
+        const auto lines = page.canvas.dumpLines();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            int x0, y0, x1, y1;
+            if (std::sscanf(lines[i].c_str(), "MoveTo %d %d", &x0, &y0) == 2 &&
+                std::sscanf(lines[i + 1].c_str(), "LineTo %d %d", &x1, &y1) == 2 && y1 == y0 && x1 - x0 == 2362)
+                return {QPointF(x0, y0), QPointF(x1, y1)};
+        }
+        ADD_FAILURE() << "scale bar not found";
+        return {};
+    }
+    // Drops files (local paths) on widget as a file manager does.
+    static void dropFiles(QWidget* widget, const std::vector<std::string>& files)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& f : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+        data.setUrls(urls);
+        const QPointF at(20, 20);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &drop);
+        EXPECT_TRUE(drop.isAccepted());
     }
 };
 
@@ -210,6 +255,291 @@ TEST_F(PreviewWindowTest, DrillTabPreviewShowsTheDrillJobsPages)
     ASSERT_EQ(printed.size(), 2u);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(window->Preview->page(i).document->canvas.dumpLines(), printed[std::size_t(i)]->canvas.dumpLines());
+}
+
+// Board millimetres on a drill page too: the first round mark of the example is the
+// first hole of T02, at (40, 44) mm.
+// The tool table page has no board: the readout is in paper millimetres there.
+TEST_F(PreviewWindowTest, DrillPagesReadBoardMillimetres)
+{
+    ui.filesAnswers.push_back({test::example("drill/board.drl")});
+    window->Button14Click();
+    window->DrillPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    ASSERT_EQ(preview.pageCount(), 2);
+    ASSERT_TRUE(preview.page(0).mapping.has_value());
+    EXPECT_FALSE(preview.page(1).mapping.has_value());
+
+    // The mark: the first recorded ellipse, centred on the hole.
+    const auto lines = preview.page(0).document->canvas.dumpLines();
+    QPointF hole(-1, -1);
+    for (const std::string& line : lines) {
+        int x1, y1, x2, y2;
+        if (std::sscanf(line.c_str(), "Ellipse %d %d %d %d", &x1, &y1, &x2, &y2) == 4) {
+            hole = QPointF((x1 + x2) / 2.0, (y1 + y2) / 2.0);
+            break;
+        }
+    }
+    ASSERT_GE(hole.x(), 0) << "no hole mark recorded";
+    moveMouse(preview.View, preview.View->pageToView(hole));
+    const auto [x, y] = readout(preview.PositionLabel->text());
+    const double pixelMm = 25.4 / 600 / preview.View->zoom();
+    EXPECT_NEAR(x, 40.0, pixelMm);
+    EXPECT_NEAR(y, 44.0, pixelMm);
+
+    preview.showPage(1);
+    moveMouse(preview.View, preview.View->pageToView(QPointF(600, 1200)));
+    EXPECT_TRUE(preview.PositionLabel->text().startsWith(QStringLiteral("用紙 X 25.40 mm   Y 50.80 mm")))
+        << preview.PositionLabel->text().toStdString();
+}
+
+// Measuring the scale bar between its ends, clicked on whole screen pixels as a user
+// does (Shift: no snapping): 100.0 mm within one screen pixel, at a fitted zoom, closer
+// in, and at the device pixel, where the page device draws the rows in view. Without
+// Shift a click near the bar's end snaps to it.
+TEST_F(PreviewWindowTest, MeasuringTheScaleBarGivesOneHundredMillimetres)
+{
+    chooseFiles({test::example("board-top.gbr")});
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    preview.resize(900, 700);
+    QApplication::processEvents();
+    const auto [start, end] = scaleBar(*preview.page(0).document);
+    PageView* view = preview.View;
+    preview.MeasureButton->click();
+    ASSERT_TRUE(view->measuring());
+
+    const QRegularExpression re(QStringLiteral("距離 ([0-9.]+) mm +ΔX (-?[0-9.]+) mm +ΔY (-?[0-9.]+) mm"));
+    for (double zoom : {0.0, 0.6, 2.0}) {
+        if (zoom > 0) view->zoomAbout(view->pageToView(start), zoom / view->zoom());
+        // At the device pixel the whole bar is not in view: measure what is, from the
+        // start to a point on the bar 10 mm on.
+        const QPointF to = zoom >= 1 ? start + QPointF(2362 / 10.0, 0) : end;
+        const double expected = zoom >= 1 ? 10.0 : 100.0;
+        click(view, view->pageToView(start).toPoint(), Qt::ShiftModifier);
+        click(view, view->pageToView(to).toPoint(), Qt::ShiftModifier);
+        const auto m = re.match(preview.MeasureLabel->text());
+        ASSERT_TRUE(m.hasMatch()) << preview.MeasureLabel->text().toStdString();
+        const double pixelMm = 25.4 / 600 / view->zoom();
+        EXPECT_NEAR(m.captured(1).toDouble(), expected, pixelMm) << "zoom " << view->zoom();
+        EXPECT_NEAR(m.captured(2).toDouble(), expected, pixelMm);
+        EXPECT_NEAR(m.captured(3).toDouble(), 0.0, pixelMm);
+        ASSERT_TRUE(view->measureTo().has_value());
+    }
+
+    // A click a few screen pixels off a line's end takes the end itself; with Shift held
+    // the point clicked is kept.
+    view->fitPage();
+    const auto measureClicks = [&](Qt::KeyboardModifiers modifiers) {
+        for (QPointF at : {start, end}) {
+            const QPointF off = view->pageToView(at) + QPointF(3, -2);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, off, view->mapToGlobal(off), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+                QApplication::sendEvent(view, &e);
+            }
+        }
+    };
+    measureClicks(Qt::NoModifier);
+    EXPECT_EQ(*view->measureFrom(), start);
+    EXPECT_EQ(*view->measureTo(), end);
+    EXPECT_TRUE(preview.MeasureLabel->text().startsWith(QStringLiteral("距離 99.991 mm"))) << preview.MeasureLabel->text().toStdString();
+    measureClicks(Qt::ShiftModifier);
+    EXPECT_NE(*view->measureFrom(), start);
+
+    // Measuring is off again: a click drags the page and sets no point.
+    preview.MeasureButton->click();
+    EXPECT_FALSE(view->measuring());
+    EXPECT_FALSE(view->measureFrom().has_value());
+}
+
+// At a screen pixel or more per page pixel the view shows the pixels the page device
+// (the PNG pages' rasteriser) makes of the rows in view, each as a square of the zoom.
+TEST_F(PreviewWindowTest, AtTheDevicePixelTheViewShowsThePageDevicesPixels)
+{
+    chooseFiles({test::example("board-top.gbr")});
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    preview.resize(900, 700);
+    QApplication::processEvents();
+    const PreviewPage& page = preview.page(0);
+    const QPointF start = scaleBar(*page.document).first;
+    PageView* view = preview.View;
+    view->zoomAbout(view->pageToView(start), 3.0 / view->zoom());
+    ASSERT_DOUBLE_EQ(view->zoom(), 3.0);
+    const QImage shot = view->grab().toImage();
+
+    // The same rows drawn by the page device.
+    const int top = int(start.y()) - 40, rows = 80, width = int(page.size.width());
+    QImage band(width, rows, QImage::Format_RGB32);
+    band.fill(Qt::white);
+    PageBand b{reinterpret_cast<std::uint32_t*>(band.bits()), width, top, rows, int(page.size.height())};
+    QtTextPainter text(page.dpi);
+    RasterCanvas canvas(b, &text);
+    page.document->canvas.replay(canvas);
+
+    int compared = 0, differing = 0, dark = 0;
+    for (int y = top; y < top + rows; ++y)
+        for (int x = int(start.x()) - 40; x < int(start.x()) + 40; ++x) {
+            const QPoint at = view->pageToView(QPointF(x + 0.5, y + 0.5)).toPoint();
+            if (!shot.rect().contains(at)) continue;
+            ++compared;
+            const QRgb device = band.pixel(x, y - top);
+            dark += qGray(device) < 128;
+            differing += shot.pixel(at) != device;
+        }
+    EXPECT_GT(compared, 3000);
+    EXPECT_GT(dark, 50);  // the bar and its tick are there
+    EXPECT_EQ(differing, 0);
+}
+
+// The stacked view lays the job's pages over one another on dark paper, each page's ink
+// in its row's colour; a page unticked leaves the view.
+TEST_F(PreviewWindowTest, StackedViewShowsEachPageInItsRowColour)
+{
+    ui.openAnswers.push_back(test::example("board.prm"));
+    window->Button10Click();
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    preview.resize(900, 700);
+    QApplication::processEvents();
+    ASSERT_EQ(preview.pageCount(), 3);
+    ASSERT_EQ(preview.stackChecks().size(), 3u);
+    EXPECT_FALSE(preview.StackPanel->isVisible());
+
+    preview.StackButton->click();
+    EXPECT_TRUE(preview.View->stacked());
+    EXPECT_TRUE(preview.StackPanel->isVisible());
+
+    // A pixel of full ink of one page alone: the paper with the page's colour over it.
+    const auto layerPixel = [](const QColor& c) {
+        const QColor paper = PageView::stackPaper();
+        const double a = std::lround(255 * PageView::kStackOpacity) / 255.0;
+        return QColor(int(paper.red() * (1 - a) + c.red() * a), int(paper.green() * (1 - a) + c.green() * a),
+                      int(paper.blue() * (1 - a) + c.blue() * a));
+    };
+    const auto count = [&](const QImage& shot, const QColor& want) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - want.red()) <= 2 && std::abs(c.green() - want.green()) <= 2 &&
+                     std::abs(c.blue() - want.blue()) <= 2;
+            }
+        return n;
+    };
+    std::vector<QColor> colours;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(preview.page(i).stackColour.has_value());
+        colours.push_back(*preview.page(i).stackColour);
+        // The row colours of the example's rows, as the grid's swatches show them.
+        const Colour row = model.gerber.rowColours[std::size_t(i == 2 ? 4 : i + 1)];
+        EXPECT_EQ(colours.back(), QColor(redOf(row), greenOf(row), blueOf(row))) << "page " << i + 1;
+    }
+    const QImage all = preview.View->grab().toImage();
+    for (int i = 0; i < 3; ++i) EXPECT_GT(count(all, layerPixel(colours[std::size_t(i)])), 50) << "page " << i + 1;
+
+    preview.stackChecks()[0]->setChecked(false);
+    const QImage two = preview.View->grab().toImage();
+    EXPECT_EQ(count(two, layerPixel(colours[0])), 0);
+    EXPECT_GT(count(two, layerPixel(colours[1])), 50);
+
+    preview.StackButton->click();
+    EXPECT_FALSE(preview.View->stacked());
+    EXPECT_FALSE(preview.StackPanel->isVisible());
+}
+
+// A cancel in the printing window abandons that page of the preview as it does in
+// printing, and the user is told which pages are shown and which were abandoned. A
+// cancel before any page opens no window.
+TEST_F(PreviewWindowTest, CancelledPagesAreToldAsPrintingTellsThem)
+{
+    chooseFiles({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
+    TPrtAbort& printing = ui.printingWindow();
+    const std::string second = "board-top.gbrを印刷中です";
+    ui.onEvents = [&] {
+        if (printing.isVisible() && printing.status() == second) printing.Button1->click();
+    };
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    EXPECT_EQ(window->Preview->pageCount(), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back(), "中止したページはプレビューに表示されません。\n"
+                                  "表示したページ: 1（board-bottom.gbr）　中止したページ: 1（board-top.gbr）");
+
+    // Cancelled while the files are measured: nothing to show.
+    delete window->Preview;
+    window->Preview = nullptr;
+    ui.messages.clear();
+    ui.onEvents = [&] {
+        if (printing.isVisible()) printing.Button1->click();
+    };
+    window->GerberPreviewButton->click();
+    EXPECT_EQ(window->Preview, nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back(), "プレビューを中止しました。表示するページはありません。");
+}
+
+// A file gone since it was chosen ends the job, before any page, with the error that
+// printing shows; no empty preview opens and nothing more is said.
+TEST_F(PreviewWindowTest, AFailureShowsItsErrorAndNoEmptyWindow)
+{
+    const std::string gone = folder.path() + "/gone.gbr";
+    chooseFiles({test::example("board-bottom.gbr"), gone});
+    window->GerberPreviewButton->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messageTypes[0], MsgType::Error);
+    EXPECT_NE(ui.messages[0].find("gone.gbr"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(window->Preview, nullptr);
+}
+
+// Dropped files go below the rows already filled, in the order dropped and unsorted;
+// beyond 15 rows a warning and the rest left out. Drill files dropped on the drill list
+// are appended to it.
+TEST_F(PreviewWindowTest, DroppedFilesAreAppendedInTheOrderDropped)
+{
+    chooseFiles({test::example("board-top.gbr")});
+    model.gerber.cell(1, GerberTab::ColMirror) = GerberTab::kYes;
+    window->refresh();
+    QWidget* grid = window->StringGrid1->viewport();
+
+    dropFiles(grid, {test::example("board-silk.gbr"), test::example("board-bottom.gbr")});
+    EXPECT_EQ(model.gerber.paths[1], test::example("board-top.gbr"));
+    EXPECT_EQ(model.gerber.cell(1, GerberTab::ColMirror), GerberTab::kYes);
+    EXPECT_EQ(model.gerber.paths[2], test::example("board-silk.gbr"));
+    EXPECT_EQ(model.gerber.paths[3], test::example("board-bottom.gbr"));
+    EXPECT_EQ(window->StringGrid1->item(3, GerberTab::ColFileName)->text(), QStringLiteral("board-bottom.gbr"));
+    EXPECT_TRUE(ui.messages.empty());
+
+    // After the last filled row, even with an empty row above it.
+    model.gerber.paths[2].clear();
+    model.gerber.cell(2, GerberTab::ColFileName).clear();
+    std::vector<std::string> many(14, test::example("board-mask.gbr"));
+    many[0] = test::example("board-top.gbr");
+    dropFiles(grid, many);
+    EXPECT_TRUE(model.gerber.paths[2].empty());
+    EXPECT_EQ(model.gerber.paths[4], test::example("board-top.gbr"));
+    EXPECT_EQ(model.gerber.paths[15], test::example("board-mask.gbr"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "ガーバーファイルは 15 個までです。ドロップされた 14 個のファイルのうち、2 個は入りませんでした。");
+
+    // A folder is no file: told, and not taken.
+    ui.messages.clear();
+    ui.filesAnswers.push_back({test::example("drill/board.drl")});
+    window->Button14Click();
+    dropFiles(window->ListBox1->viewport(), {test::example("drill/tools36.drl"), folder.path(),
+                                             test::example("drill/board-inch.drl")});
+    ASSERT_EQ(model.drill.drillFiles.size(), 3u);
+    EXPECT_EQ(model.drill.drillFiles[1], test::example("drill/tools36.drl"));
+    EXPECT_EQ(model.drill.drillFiles[2], test::example("drill/board-inch.drl"));
+    EXPECT_EQ(model.drill.compositionList.size(), 3u);
+    EXPECT_EQ(window->ListBox1->count(), 3);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(folder.path()), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/MainModel.h"
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/TMainForm.h"
+#include "app/ui/TPreview.h"
 #include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/JapaneseQtTexts.h"
@@ -53,9 +54,11 @@ int main(int argc, char** argv)
     window.show();
     if (line.preview) {
         const bool drill = window.PageControl1->currentIndex() == 1;
-        QTimer::singleShot(0, &window, [&window, drill] {
+        const bool stacked = line.stacked;
+        QTimer::singleShot(0, &window, [&window, drill, stacked] {
             if (drill) window.previewDrillJob();
             else window.previewGerberJob();
+            if (stacked && window.Preview) window.Preview->setStacked(true);
         });
     }
     return app.exec();

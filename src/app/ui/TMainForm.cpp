@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -30,12 +32,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QUrl>
 
 #include <cmath>
 
@@ -230,6 +234,10 @@ void TMainForm::buildGerberTab(QWidget* page)
 
     StringGrid1 = new QTableWidget(GerberTab::kFileRows + 1, GerberTab::kColumns, page);
     StringGrid1->setGeometry(8, 8, kGridWidth, kGridHeight);
+    // Files dropped from a file manager are added below the rows already filled.
+    StringGrid1->setAcceptDrops(true);
+    StringGrid1->viewport()->setAcceptDrops(true);
+    StringGrid1->viewport()->installEventFilter(this);
     StringGrid1->horizontalHeader()->hide();
     StringGrid1->verticalHeader()->hide();
     StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
@@ -354,6 +362,8 @@ void TMainForm::buildDrillTab(QWidget* page)
         if (ListBox1->currentRow() != row && row < ListBox1->count()) ListBox1->setCurrentRow(row);
     });
     ListBox1->viewport()->installEventFilter(this);
+    ListBox1->setAcceptDrops(true);
+    ListBox1->viewport()->setAcceptDrops(true);
     // Full paths: cut in the middle, whole in the tool tip.
     ListBox1->setTextElideMode(Qt::ElideMiddle);
     ListBox2->setTextElideMode(Qt::ElideMiddle);
@@ -766,6 +776,11 @@ void TMainForm::showPreview(bool drill)
     GinFormat->load();
     NinFormat->load();
     refresh();
+    // As printing tells of a cancel and of pages abandoned, so does the preview; a run
+    // without a page to show opens no window.
+    const std::string message = previewEndMessage(run);
+    if (!message.empty()) m_ui->messageDlg(message, MsgType::Information, MsgButtons::Ok);
+    if (!previewHasPages(run)) return;
     delete Preview;
     Preview = new TPreview(std::move(run), this);
     Preview->setPrintAction([this, drill] {
@@ -777,9 +792,76 @@ void TMainForm::showPreview(bool drill)
     Preview->activateWindow();
 }
 
+namespace {
+
+// The local files of a drop, in the order dropped; what is not a local file that exists
+// (a folder, a web address) goes to skipped.
+std::vector<std::string> droppedFiles(const QMimeData* data, std::vector<std::string>& skipped)
+{
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        const QFileInfo info(url.toLocalFile());
+        if (url.isLocalFile() && info.isFile()) files.push_back(info.absoluteFilePath().toStdString());
+        else skipped.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString());
+    }
+    return files;
+}
+
+bool hasLocalFiles(const QMimeData* data)
+{
+    if (!data || !data->hasUrls()) return false;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return true;
+    return false;
+}
+
+}  // namespace
+
+void TMainForm::dropGerberFiles(const std::vector<std::string>& files)
+{
+    const int left = appendGerberFiles(m_model.gerber, files);
+    refreshGrid();
+    if (left > 0)
+        m_ui->messageDlg("ガーバーファイルは 15 個までです。ドロップされた " + std::to_string(files.size()) +
+                             " 個のファイルのうち、" + std::to_string(left) + " 個は入りませんでした。",
+                         MsgType::Warning, MsgButtons::Ok);
+}
+
+void TMainForm::dropDrillFiles(const std::vector<std::string>& files)
+{
+    appendDrillFiles(m_model.drill, files);
+    refreshDrillLists();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const bool onGrid = watched == StringGrid1->viewport();
+    const bool onDrillList = watched == ListBox1->viewport();
+    if ((onGrid || onDrillList) && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!m_jobRunning && hasLocalFiles(drag->mimeData())) drag->acceptProposedAction();
+        else drag->ignore();
+        return true;
+    }
+    if ((onGrid || onDrillList) && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (m_jobRunning) return true;
+        std::vector<std::string> skipped;
+        const std::vector<std::string> files = droppedFiles(drop->mimeData(), skipped);
+        drop->acceptProposedAction();
+        if (!files.empty()) {
+            if (onGrid) dropGerberFiles(files);
+            else dropDrillFiles(files);
+        }
+        if (!skipped.empty()) {
+            std::string names;
+            for (const std::string& f : skipped) names += "\n" + f;
+            m_ui->messageDlg("ファイルではないので読み込みませんでした:" + names, MsgType::Warning, MsgButtons::Ok);
+        }
+        return true;
+    }
+    if (onDrillList && event->type() == QEvent::MouseButtonDblClick) {
         ListBox1DblClick();
         return true;
     }

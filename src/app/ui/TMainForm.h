@@ -11,6 +11,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -147,6 +149,11 @@ public:
 
     // Shows the model again in every control.
     void refresh();
+
+    // Files dropped on the Gerber grid (drill list): appended after the rows already
+    // there, in the order dropped; beyond the grid's 15 rows a warning, the rest not taken.
+    void dropGerberFiles(const std::vector<std::string>& files);
+    void dropDrillFiles(const std::vector<std::string>& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

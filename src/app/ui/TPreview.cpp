@@ -8,12 +8,18 @@
 #include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
 #include "job/Placement.h"
+#include "platform/ColourNames.h"
 #include "platform/Convert.h"
+#include "platform/Paths.h"
+#include "platform/RasterCanvas.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/PagePainter.h"
+#include "platform/qt/QtTextPainter.h"
 #include "platform/qt/QtUi.h"
 #include "platform/qt/widgets/Widgets.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -116,6 +123,15 @@ PreviewRun recordGerberJob(MainModel& model, Printer& printer, DesktopUi& ui)
     Rs274xParameters params(model.apertures, model.gerberIn);
     const GerberJobReport report = GerberJob(tab, model.gerberIn, model.apertures, previewUi, *run.pages, params).run();
     for (const DeviceMapping& m : report.pageMappings) run.mappings.push_back(m);
+    for (int row : report.pageRows) run.stackColours.push_back(printableColour(tab.rowColours[std::size_t(row)]));
+    switch (report.outcome) {
+    case GerberJobReport::Outcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
+    case GerberJobReport::Outcome::Interrupted: run.end = PreviewRun::End::Interrupted; break;
+    case GerberJobReport::Outcome::Failed: run.end = PreviewRun::End::Failed; break;
+    default: run.end = PreviewRun::End::Finished; break;
+    }
+    run.shownFiles = report.printedFiles;
+    run.abandonedFiles = report.abandonedFiles;
     return run;
 }
 
@@ -127,8 +143,61 @@ PreviewRun recordDrillJob(MainModel& model, Printer& printer, DesktopUi& ui)
     PreviewUi previewUi(ui);
     DrillTab tab = model.drill;
     GerberDrillComposer composer(previewUi, model.gerberIn, model.apertures, model.gerber.regionFill);
-    DrillJob(tab, model.drillIn, previewUi, *run.pages, &composer).run();
+    const DrillJobReport report = DrillJob(tab, model.drillIn, previewUi, *run.pages, &composer).run();
+    run.mappings = report.pageMappings;
+    switch (report.outcome) {
+    case DrillJobReport::Outcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
+    case DrillJobReport::Outcome::Interrupted: run.end = PreviewRun::End::Interrupted; break;
+    case DrillJobReport::Outcome::Failed: run.end = PreviewRun::End::Failed; break;
+    default: run.end = PreviewRun::End::Finished; break;
+    }
+    run.shownFiles = report.printedPages;
+    run.abandonedFiles = report.abandonedPages;
     return run;
+}
+
+bool previewHasPages(const PreviewRun& run)
+{
+    if (!run.pages || run.end == PreviewRun::End::Interrupted) return false;
+    for (const RecordedDocument& d : run.pages->documents())
+        if (d.state == RecordedDocument::State::Ended) return true;
+    return false;
+}
+
+namespace {
+
+std::string fileNamesOf(const std::vector<std::string>& files)
+{
+    std::string out;
+    for (const std::string& f : files) {
+        if (!out.empty()) out += ", ";
+        out += fileNamePart(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string previewEndMessage(const PreviewRun& run)
+{
+    switch (run.end) {
+    case PreviewRun::End::Interrupted:
+    case PreviewRun::End::Failed:  // the job showed its failure
+        return {};
+    case PreviewRun::End::Cancelled:
+        return "プレビューを中止しました。表示するページはありません。";
+    case PreviewRun::End::Finished: break;
+    }
+    if (!previewHasPages(run)) {
+        if (run.abandonedFiles.empty()) return "プレビューするページがありません。";
+        return "プレビューを中止しました。表示するページはありません。\n中止したページ: " +
+               std::to_string(run.abandonedFiles.size()) + "（" + fileNamesOf(run.abandonedFiles) + "）";
+    }
+    if (run.abandonedFiles.empty()) return {};
+    std::string line = "表示したページ: " + std::to_string(run.shownFiles.size());
+    if (!run.shownFiles.empty()) line += "（" + fileNamesOf(run.shownFiles) + "）";
+    line += "　中止したページ: " + std::to_string(run.abandonedFiles.size()) + "（" + fileNamesOf(run.abandonedFiles) + "）";
+    return "中止したページはプレビューに表示されません。\n" + line;
 }
 
 // ---------------------------------------------------------------- page view
@@ -228,6 +297,102 @@ void PageView::zoomAbout(QPointF viewPos, double factor)
     setZoom(z, viewPos - pagePoint * z);
 }
 
+QSizeF PageView::paperSize() const
+{
+    if (m_stacked && !m_layers.empty()) return m_layers.front()->size;
+    return m_page ? m_page->size : QSizeF();
+}
+
+void PageView::setStack(bool stacked, std::vector<const PreviewPage*> layers)
+{
+    m_stacked = stacked;
+    m_layers = std::move(layers);
+    m_cacheValid = false;
+    update();
+}
+
+void PageView::setMeasuring(bool on)
+{
+    m_measuring = on;
+    m_measureFrom.reset();
+    m_measureTo.reset();
+    m_measureFixed = false;
+    setCursor(on ? Qt::CrossCursor : Qt::OpenHandCursor);
+    update();
+}
+
+void PageView::drawPage(QPainter& painter, const PreviewPage& page) const
+{
+    if (!page.document) return;
+    const QRectF paper(m_origin, page.size * m_zoom);
+    painter.save();
+    painter.setClipRect(paper);
+    if (m_zoom >= 1.0) {
+        // At a page pixel or more per screen pixel the rows in view are drawn by the page
+        // device at the page's own resolution, as the PNG pages are, and each page pixel is
+        // shown as the square it is: what is seen is what the device pixels will be.
+        const int pageW = int(page.size.width());
+        const int pageH = int(page.size.height());
+        const QPointF topLeft = viewToPage(QPointF(0, 0));
+        const QPointF bottomRight = viewToPage(QPointF(width(), height()));
+        const int top = std::clamp(int(std::floor(topLeft.y())), 0, pageH);
+        const int bottom = std::clamp(int(std::ceil(bottomRight.y())), 0, pageH);
+        const int left = std::clamp(int(std::floor(topLeft.x())), 0, pageW);
+        const int right = std::clamp(int(std::ceil(bottomRight.x())), 0, pageW);
+        if (bottom > top && right > left) {
+            QImage rows(pageW, bottom - top, QImage::Format_RGB32);
+            rows.fill(Qt::white);
+            PageBand band;
+            band.pixels = reinterpret_cast<std::uint32_t*>(rows.bits());
+            band.width = pageW;
+            band.top = top;
+            band.height = bottom - top;
+            band.pageHeight = pageH;
+            QtTextPainter text(page.dpi);
+            RasterCanvas canvas(band, &text);
+            page.document->canvas.replay(canvas);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            const QRectF target(pageToView(QPointF(left, top)), pageToView(QPointF(right, bottom)));
+            painter.drawImage(target, rows, QRectF(left, 0, right - left, bottom - top));
+        }
+    } else {
+        // Below that the page is drawn at the screen's resolution from its operations.
+        QTransform toView;
+        toView.translate(m_origin.x(), m_origin.y());
+        toView.scale(m_zoom, m_zoom);
+        paintRecordedPage(painter, page.document->canvas, page.size, page.dpi, toView);
+    }
+    painter.restore();
+}
+
+void PageView::drawStack(QPainter& painter, QSize pixels, qreal ratio) const
+{
+    for (const PreviewPage* layer : m_layers) {
+        // The page on white, then each pixel's ink (how far it is from white) becomes the
+        // opacity of the layer's colour.
+        QImage ink(pixels, QImage::Format_RGB32);
+        ink.setDevicePixelRatio(ratio);
+        ink.fill(Qt::white);
+        {
+            QPainter p(&ink);
+            drawPage(p, *layer);
+        }
+        const QColor c = layer->stackColour.value_or(QColor(Qt::black));
+        QImage tint(pixels, QImage::Format_ARGB32_Premultiplied);
+        tint.setDevicePixelRatio(ratio);
+        for (int y = 0; y < ink.height(); ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+            QRgb* out = reinterpret_cast<QRgb*>(tint.scanLine(y));
+            for (int x = 0; x < ink.width(); ++x) {
+                const int amount = 255 - std::min({qRed(in[x]), qGreen(in[x]), qBlue(in[x])});
+                const int a = int(std::lround(amount * kStackOpacity));
+                out[x] = qRgba(c.red() * a / 255, c.green() * a / 255, c.blue() * a / 255, a);
+            }
+        }
+        painter.drawImage(QPointF(0, 0), tint);
+    }
+}
+
 void PageView::renderCache()
 {
     const qreal ratio = devicePixelRatioF();
@@ -235,22 +400,26 @@ void PageView::renderCache()
     m_cache.setDevicePixelRatio(ratio);
     m_cache.fill(palette().color(QPalette::Dark));
     m_cacheValid = true;
-    if (!m_page) return;
+    const QSizeF size = paperSize();
+    if (size.isEmpty()) return;
     QPainter painter(&m_cache);
-    const QRectF paper(m_origin, m_page->size * m_zoom);
+    const QRectF paper(m_origin, size * m_zoom);
     painter.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 70));
-    painter.fillRect(paper, Qt::white);
-    painter.setClipRect(paper);
-    QTransform toView;
-    toView.translate(m_origin.x(), m_origin.y());
-    toView.scale(m_zoom, m_zoom);
-    if (m_page->document) paintRecordedPage(painter, m_page->document->canvas, m_page->size, m_page->dpi, toView);
-    painter.setClipping(false);
+    if (m_stacked) {
+        painter.fillRect(paper, stackPaper());
+        painter.setClipRect(paper);
+        drawStack(painter, m_cache.size(), ratio);
+        painter.setClipping(false);
+    } else {
+        painter.fillRect(paper, Qt::white);
+        drawPage(painter, *m_page);
+    }
 
     // The printable area the job places the board in.
-    const double pxPerMm = m_page->dpi / 25.4;
-    const double widthMm = std::trunc(m_page->size.width() / pxPerMm) - kUnprintableMm;
-    const double heightMm = std::trunc(m_page->size.height() / pxPerMm) - kUnprintableMm;
+    const int dpi = m_stacked && !m_layers.empty() ? m_layers.front()->dpi : m_page->dpi;
+    const double pxPerMm = dpi / 25.4;
+    const double widthMm = std::trunc(size.width() / pxPerMm) - kUnprintableMm;
+    const double heightMm = std::trunc(size.height() / pxPerMm) - kUnprintableMm;
     const QRectF printable(pageToView(QPointF(kPageOriginMm, kPageOriginMm) * pxPerMm),
                            QSizeF(widthMm, heightMm) * pxPerMm * m_zoom);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -266,6 +435,18 @@ void PageView::paintEvent(QPaintEvent*)
     if (!m_cacheValid || m_cache.size() != size() * devicePixelRatioF()) renderCache();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_cache);
+    if (m_measuring && m_measureFrom) {
+        // The measured line over the page, with a small cross at each end.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(QColor(230, 40, 40), 1.5));
+        const QPointF a = pageToView(*m_measureFrom);
+        const QPointF b = pageToView(m_measureTo.value_or(*m_measureFrom));
+        painter.drawLine(a, b);
+        for (const QPointF& p : {a, b}) {
+            painter.drawLine(p + QPointF(-5, 0), p + QPointF(5, 0));
+            painter.drawLine(p + QPointF(0, -5), p + QPointF(0, 5));
+        }
+    }
 }
 
 void PageView::resizeEvent(QResizeEvent*)
@@ -282,9 +463,69 @@ void PageView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+namespace {
+
+// The points a measurement snaps to on a page: the ends of lines, the centres of ellipses
+// and rectangles (flashes, drill marks); the nearest within radius is kept in best.
+void nearestDrawnPoint(const RecordingCanvas& page, QPointF at, double radius, std::optional<QPointF>& best,
+                       double& bestDistance)
+{
+    const auto consider = [&](double x, double y) {
+        const double d = std::hypot(x - at.x(), y - at.y());
+        if (d <= radius && d < bestDistance) {
+            bestDistance = d;
+            best = QPointF(x, y);
+        }
+    };
+    for (const CanvasOp& op : page.ops()) {
+        switch (op.kind) {
+        case CanvasOpKind::LineTo:
+            consider(op.a[0], op.a[1]);
+            consider(op.a[2], op.a[3]);
+            break;
+        case CanvasOpKind::Ellipse:
+        case CanvasOpKind::Rectangle:
+            consider((op.a[0] + op.a[2]) / 2.0, (op.a[1] + op.a[3]) / 2.0);
+            break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<QPointF> PageView::snapPoint(QPointF pagePoint, double radius) const
+{
+    std::optional<QPointF> best;
+    double bestDistance = radius + 1;
+    if (m_stacked) {
+        for (const PreviewPage* layer : m_layers)
+            if (layer->document) nearestDrawnPoint(layer->document->canvas, pagePoint, radius, best, bestDistance);
+    } else if (m_page && m_page->document) {
+        nearestDrawnPoint(m_page->document->canvas, pagePoint, radius, best, bestDistance);
+    }
+    return best;
+}
+
 void PageView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return;
+    if (m_measuring) {
+        QPointF at = viewToPage(event->position());
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            at = snapPoint(at, kSnapPixels / m_zoom).value_or(at);
+        if (!m_measureFrom || m_measureFixed) {
+            m_measureFrom = at;
+            m_measureTo = at;
+            m_measureFixed = false;
+        } else {
+            m_measureTo = at;
+            m_measureFixed = true;
+        }
+        update();
+        emit measureChanged(*m_measureFrom, *m_measureTo);
+        return;
+    }
     m_dragging = true;
     m_dragFrom = event->position();
     setCursor(Qt::ClosedHandCursor);
@@ -299,12 +540,18 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
         m_cacheValid = false;
         update();
     }
-    emit cursorMoved(viewToPage(event->position()));
+    const QPointF at = viewToPage(event->position());
+    if (m_measuring && m_measureFrom && !m_measureFixed) {
+        m_measureTo = at;
+        update();
+        emit measureChanged(*m_measureFrom, *m_measureTo);
+    }
+    emit cursorMoved(at);
 }
 
 void PageView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || !m_dragging) return;
     m_dragging = false;
     setCursor(Qt::OpenHandCursor);
 }
@@ -326,6 +573,10 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
         p.size = QSizeF(g.widthPx(), g.heightPx());
         p.dpi = g.dpi;
         if (i < m_run.mappings.size()) p.mapping = m_run.mappings[i];
+        if (i < m_run.stackColours.size()) {
+            const Colour c = m_run.stackColours[i];
+            p.stackColour = QColor(redOf(c), greenOf(c), blueOf(c));
+        }
         m_pages.push_back(p);
     }
 
@@ -334,41 +585,85 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
     FitPageButton = new QPushButton(QStringLiteral("全体"));
     FitWidthButton = new QPushButton(QStringLiteral("幅に合わせる"));
     TrueSizeButton = new QPushButton(QStringLiteral("実寸"));
+    StackButton = new QPushButton(QStringLiteral("重ね表示"));
+    MeasureButton = new QPushButton(QStringLiteral("測定"));
     PrintButton = new QPushButton(QStringLiteral("印  刷"));
-    for (QPushButton* b : {FitPageButton, FitWidthButton, TrueSizeButton, PrintButton}) {
+    StackButton->setCheckable(true);
+    MeasureButton->setCheckable(true);
+    StackButton->setToolTip(QStringLiteral("ガーバーのページを重ねて、各行の色で表示します"));
+    MeasureButton->setToolTip(QStringLiteral("2 点をクリックして距離を測ります（基板 mm）"));
+    for (QPushButton* b : {FitPageButton, FitWidthButton, TrueSizeButton, StackButton, MeasureButton, PrintButton}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
 
     auto* split = new QSplitter(this);
+    auto* side = new QWidget;
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
     PageList = new QListWidget;
     PageList->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
     PageList->setViewMode(QListView::ListMode);
     PageList->setMinimumWidth(kThumbnailSide + 120);
+    sideLayout->addWidget(PageList, 1);
+    // The stacked view's pages: a check box each, in its colour.
+    StackPanel = new QGroupBox(QStringLiteral("重ねるページ"));
+    auto* stackLayout = new QVBoxLayout(StackPanel);
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        const PreviewPage& p = m_pages[i];
+        if (!p.stackColour) continue;
+        QPixmap swatch(14, 14);
+        swatch.fill(*p.stackColour);
+        auto* check = new QCheckBox(qs(p.document->title));
+        check->setIcon(QIcon(swatch));
+        check->setChecked(true);
+        stackLayout->addWidget(check);
+        m_stackChecks.push_back(check);
+        m_stackPages.push_back(int(i));
+        connect(check, &QCheckBox::toggled, this, [this] { updateStack(); });
+    }
+    sideLayout->addWidget(StackPanel);
+    StackPanel->setVisible(false);
+    StackButton->setEnabled(!m_stackChecks.empty());
     View = new PageView;
-    split->addWidget(PageList);
+    split->addWidget(side);
     split->addWidget(View);
     split->setStretchFactor(1, 1);
     setCentralWidget(split);
 
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
         const PreviewPage& p = m_pages[i];
-        const QImage thumb = pageThumbnail(p.document->canvas, p.size, p.dpi, kThumbnailSide);
+        QImage thumb = pageThumbnail(p.document->canvas, p.size, p.dpi, kThumbnailSide);
+        {
+            // The paper's edge, so that a white page reads as a page on the white list.
+            QPainter edge(&thumb);
+            edge.setPen(QColor(150, 150, 150));
+            edge.drawRect(thumb.rect().adjusted(0, 0, -1, -1));
+        }
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(thumb)),
                                          QString::number(i + 1) + ": " + qs(p.document->title));
         PageList->addItem(item);
     }
 
     PositionLabel = new QLabel;
+    MeasureLabel = new QLabel;
     ScaleLabel = new QLabel;
     ZoomLabel = new QLabel;
     statusBar()->addWidget(PositionLabel, 1);
+    statusBar()->addWidget(MeasureLabel, 1);
     statusBar()->addPermanentWidget(ScaleLabel);
     statusBar()->addPermanentWidget(ZoomLabel);
 
     connect(FitPageButton, &QPushButton::clicked, View, &PageView::fitPage);
     connect(FitWidthButton, &QPushButton::clicked, View, &PageView::fitWidth);
     connect(TrueSizeButton, &QPushButton::clicked, View, &PageView::trueSize);
+    connect(StackButton, &QPushButton::toggled, this, &TPreview::setStacked);
+    connect(MeasureButton, &QPushButton::toggled, this, [this](bool on) {
+        View->setMeasuring(on);
+        MeasureLabel->setText(on ? QStringLiteral("測定: 1 点目をクリック") : QString());
+    });
+    connect(View, &PageView::measureChanged, this,
+            [this](QPointF from, QPointF to) { MeasureLabel->setText(measureText(from, to)); });
     connect(PrintButton, &QPushButton::clicked, this, [this] {
         if (m_print) m_print();
     });
@@ -383,6 +678,22 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
 }
 
 TPreview::~TPreview() = default;
+
+void TPreview::setStacked(bool stacked)
+{
+    if (stacked && m_stackChecks.empty()) stacked = false;
+    if (StackButton->isChecked() != stacked) StackButton->setChecked(stacked);  // comes back here
+    StackPanel->setVisible(stacked);
+    updateStack();
+}
+
+void TPreview::updateStack()
+{
+    std::vector<const PreviewPage*> layers;
+    for (std::size_t i = 0; i < m_stackChecks.size(); ++i)
+        if (m_stackChecks[i]->isChecked()) layers.push_back(&m_pages[std::size_t(m_stackPages[i])]);
+    View->setStack(StackButton->isChecked(), std::move(layers));
+}
 
 void TPreview::showPage(int index)
 {
@@ -408,6 +719,30 @@ QString TPreview::positionText(QPointF pagePoint) const
     return QStringLiteral("用紙 X %1 mm   Y %2 mm")
         .arg(pagePoint.x() * mmPerPx, 0, 'f', 2)
         .arg(pagePoint.y() * mmPerPx, 0, 'f', 2);
+}
+
+QString TPreview::measureText(QPointF from, QPointF to) const
+{
+    if (m_current < 0) return {};
+    const PreviewPage& p = m_pages[std::size_t(m_current)];
+    double dx, dy;
+    QString where;
+    if (p.mapping) {
+        const BoardPoint a = boardPointOf(*p.mapping, from.x(), from.y());
+        const BoardPoint b = boardPointOf(*p.mapping, to.x(), to.y());
+        dx = b.xMm - a.xMm;
+        dy = b.yMm - a.yMm;
+    } else {
+        const double mmPerPx = 25.4 / p.dpi;
+        dx = (to.x() - from.x()) * mmPerPx;
+        dy = (to.y() - from.y()) * mmPerPx;
+        where = QStringLiteral("用紙 ");
+    }
+    return QStringLiteral("%1距離 %2 mm   ΔX %3 mm   ΔY %4 mm")
+        .arg(where)
+        .arg(std::hypot(dx, dy), 0, 'f', 3)
+        .arg(dx, 0, 'f', 3)
+        .arg(dy, 0, 'f', 3);
 }
 
 }  // namespace perlido

@@ -2,7 +2,9 @@
 // run it, but into recorded pages instead of the printer; the window lists the pages with
 // thumbnails and shows the current one large on its paper, with the printable area, zoom
 // (fit page, fit width, true size, the wheel about the cursor), panning by dragging, and the
-// cursor's position in board millimetres in the status bar.
+// cursor's position in board millimetres in the status bar. The stacked view lays the
+// Gerber pages over one another, each in its row's colour, and the measuring tool gives
+// the distance between two points clicked, in board millimetres.
 #pragma once
 
 #include "gerber/GerberInFormat.h"
@@ -10,14 +12,17 @@
 #include "platform/RecordingPrinter.h"
 
 #include <QMainWindow>
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -30,9 +35,28 @@ struct MainModel;
 // The pages of a job run for the preview: the recorded documents, and for each document
 // begun the mapping from board millimetres to its page pixels, when the job has one.
 struct PreviewRun {
+    enum class End {
+        Finished,     // every page was walked (some may have been abandoned)
+        Cancelled,    // a cancel ended the job before its first page
+        Interrupted,  // the job was stopped: nothing to show, nothing to say
+        Failed,       // a failure ended the job; its message was shown
+    };
     std::unique_ptr<RecordingPrinter> pages;
     std::vector<std::optional<DeviceMapping>> mappings;
+    // A Gerber job's documents begun: each one's colour in the stacked view, its row's
+    // colour. Empty for the drill job, which has no stacked view.
+    std::vector<Colour> stackColours;
+    End end = End::Finished;
+    std::vector<std::string> shownFiles;      // the pages finished, named by their files
+    std::vector<std::string> abandonedFiles;  // the pages abandoned
 };
+
+// What the user is told when a preview run ends, beyond what the job showed itself:
+// the pages abandoned beside those shown, or that there is nothing to show. Empty when
+// the window says it all.
+std::string previewEndMessage(const PreviewRun& run);
+// Whether the run has pages for the window.
+bool previewHasPages(const PreviewRun& run);
 
 // The paper, orientation and resolution the next job would print on with printer.
 PageGeometry previewGeometry(Printer& printer);
@@ -50,6 +74,7 @@ struct PreviewPage {
     QSizeF size;  // page pixels
     int dpi = 600;
     std::optional<DeviceMapping> mapping;
+    std::optional<QColor> stackColour;  // Gerber pages: the colour in the stacked view
 };
 
 // The current page large: paper, printable area and the page drawn at the zoom in use.
@@ -58,10 +83,31 @@ class PageView : public QWidget {
 public:
     // Largest zoom: this many screen pixels for one page pixel.
     static constexpr double kMaxZoom = 4.0;
+    // Opacity of a page's ink in the stacked view.
+    static constexpr double kStackOpacity = 0.6;
+    // The stacked view's paper: dark, as every row colour but black reads on it.
+    static QColor stackPaper() { return QColor(40, 40, 40); }
 
     explicit PageView(QWidget* parent = nullptr);
 
     void setPage(const PreviewPage* page);
+    // The stacked view: layers drawn over one another on the size of the first, each page's
+    // ink in its stack colour; page stays the page the position is read on. Without
+    // stacked, the page alone.
+    void setStack(bool stacked, std::vector<const PreviewPage*> layers);
+    bool stacked() const { return m_stacked; }
+    // Measuring: while on, a click sets the first point and the next the second (the one
+    // after starts again) instead of dragging the page. A click within kSnapPixels of a
+    // line's end or the centre of a round or rectangular flash takes that point exactly;
+    // with Shift held it is taken where it is.
+    static constexpr double kSnapPixels = 6.0;
+    void setMeasuring(bool on);
+    bool measuring() const { return m_measuring; }
+    std::optional<QPointF> measureFrom() const { return m_measureFrom; }
+    std::optional<QPointF> measureTo() const { return m_measureTo; }
+    // The drawn point nearest to pagePoint within radius page pixels, on the page shown (on
+    // every layer in the stacked view).
+    std::optional<QPointF> snapPoint(QPointF pagePoint, double radius) const;
     void fitPage();
     void fitWidth();
     void trueSize();
@@ -75,6 +121,9 @@ public:
 signals:
     void cursorMoved(QPointF pagePoint);
     void zoomChanged(double zoom);
+    // The points measured between, in page pixels; to follows the cursor until the second
+    // click fixes it.
+    void measureChanged(QPointF from, QPointF to);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,8 +139,19 @@ private:
     void setZoom(double zoom, QPointF origin);
     double minZoom() const;
     void renderCache();
+    QSizeF paperSize() const;
+    // Draws page on painter (the cache's) at the view's zoom and origin, clipped to the paper.
+    void drawPage(QPainter& painter, const PreviewPage& page) const;
+    // Draws the stacked layers: each page's ink over the paper in its colour.
+    void drawStack(QPainter& painter, QSize pixels, qreal ratio) const;
 
     const PreviewPage* m_page = nullptr;
+    bool m_stacked = false;
+    std::vector<const PreviewPage*> m_layers;
+    bool m_measuring = false;
+    std::optional<QPointF> m_measureFrom;
+    std::optional<QPointF> m_measureTo;
+    bool m_measureFixed = false;
     Fit m_fit = Fit::Page;
     double m_zoom = 0.1;
     QPointF m_origin;
@@ -121,20 +181,35 @@ public:
 
     // The status bar's text for the cursor at a page point of the current page.
     QString positionText(QPointF pagePoint) const;
+    // The measured distance and its X and Y parts between two page points of the current
+    // page, in board millimetres (paper millimetres on a page without a board).
+    QString measureText(QPointF from, QPointF to) const;
+
+    // The stacked view of the Gerber pages, with a check box for each.
+    void setStacked(bool stacked);
+    const std::vector<QCheckBox*>& stackChecks() const { return m_stackChecks; }
 
     QListWidget* PageList = nullptr;
     PageView* View = nullptr;
     QPushButton* FitPageButton = nullptr;   // "全体"
     QPushButton* FitWidthButton = nullptr;  // "幅に合わせる"
     QPushButton* TrueSizeButton = nullptr;  // "実寸"
+    QPushButton* StackButton = nullptr;     // "重ね表示" (checkable)
+    QPushButton* MeasureButton = nullptr;   // "測定" (checkable)
     QPushButton* PrintButton = nullptr;     // "印  刷"
+    QWidget* StackPanel = nullptr;          // the stacked view's check boxes
     QLabel* PositionLabel = nullptr;
+    QLabel* MeasureLabel = nullptr;
     QLabel* ScaleLabel = nullptr;
     QLabel* ZoomLabel = nullptr;
 
 private:
+    void updateStack();
+
     PreviewRun m_run;
     std::vector<PreviewPage> m_pages;
+    std::vector<QCheckBox*> m_stackChecks;  // with m_stackPages, one per Gerber page
+    std::vector<int> m_stackPages;
     int m_current = -1;
     std::function<void()> m_print;
 };
