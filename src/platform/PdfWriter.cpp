@@ -214,7 +214,12 @@ void PdfWriter::dropPage()
         m_out.resize(std::size_t(m_pageStart - m_flushed));
     } else {
         m_out.clear();
-        m_file.truncate(m_pageStart);
+        try {
+            m_file.truncate(m_pageStart);
+        } catch (const PerlidoError&) {
+            // The file is gone with the failure (see OutputFile): every later write fails,
+            // so nothing written after the page can be taken for a whole file.
+        }
         m_flushed = m_pageStart;
     }
 }

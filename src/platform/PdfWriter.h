@@ -88,7 +88,8 @@ public:
     Canvas& canvas();
     // Completes the open page.
     void endPage();
-    // Gives up the open page: the file is cut back to where the page began.
+    // Gives up the open page: the file is cut back to where the page began. Throws nothing
+    // (it is called while a job is failing).
     void dropPage();
     bool pageOpen() const { return m_pageOpen; }
     int pageCount() const { return int(m_pages.size()); }
