@@ -20,6 +20,15 @@ enum class ApertureShapeId {
     RectangleDonut = 12, OblongDonut = 13,
 };
 
+// A linear map of an aperture's own frame (board millimetres, Y up) onto the board: the
+// mirroring, rotation and scaling an aperture is flashed with. Sizes of shapes that stay
+// upright under it are changed in place; a frame that is not the identity is left only on
+// macros and on shapes turned by an angle that is not a multiple of 90 degrees.
+struct ApertureFrame {
+    double a = 1, b = 0, c = 0, d = 1;  // x' = a x + b y, y' = c x + d y
+    bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1; }
+};
+
 // The aperture of the last selection. Sizes are in device pixels.
 struct SelectedAperture {
     ApertureShapeId shape = ApertureShapeId::None;  // None until the first selection
@@ -29,6 +38,7 @@ struct SelectedAperture {
     int inner2 = 0;  // donut hole or thermal inner height
     int thermalGap = 0;
     std::string shapeText;  // the row's shape text ("Macro 12" names the macro's first line)
+    ApertureFrame frame;
 };
 
 // Colours of the pass being drawn.

@@ -15,7 +15,7 @@ bool isLineBreak(int c) { return c == '\r' || c == '\n'; }
 
 GerberInterpreter::GerberInterpreter(GerberContext& ctx, BlockSink& sink, CancelPoll& poll,
                                      ParameterHandler& params)
-    : m_ctx(ctx), m_repeat(sink), m_sink(m_repeat), m_poll(poll), m_params(params)
+    : m_ctx(ctx), m_repeat(sink), m_blocks(m_repeat, ctx), m_sink(m_blocks), m_poll(poll), m_params(params)
 {
 }
 
@@ -129,6 +129,8 @@ void GerberInterpreter::readPiece(int first)
     const std::size_t sr = m_piece[0] == '%' ? 1 : 0;
     if (m_ctx.format.format == GerberFormat::RS274X && m_piece.compare(sr, 2, "SR") == 0)
         m_repeat.parameter(m_piece.substr(sr + 2), m_ctx);
+    // Block apertures and the image and object parameters of an RS-274X file.
+    if (m_ctx.format.format == GerberFormat::RS274X) m_blocks.parameter(m_piece);
     m_params.piece(m_piece, m_state);
 }
 
@@ -200,6 +202,7 @@ void GerberInterpreter::dWord()
     m_state.selectionMove = SelectionMove::Pending;
     m_state.currentOperation = Operation::D02;
     const int dCode = strToInt(m_word);
+    if (m_blocks.select(dCode)) return;  // a block aperture: the table has no row for it
     if (selectAperture(dCode, m_word, m_ctx) == SelectOutcome::PageAbandoned) m_abandoned = true;
 }
 

@@ -4,6 +4,7 @@
 // block to its block sink (flash, move, stroke, arc, region contour).
 #pragma once
 
+#include "gerber/BlockAperture.h"
 #include "gerber/BlockSink.h"
 #include "gerber/StepRepeat.h"
 #include "platform/ByteReader.h"
@@ -53,6 +54,7 @@ private:
 
     GerberContext& m_ctx;
     StepRepeat m_repeat;  // between the interpreter and the caller's sink
+    BlockApertures m_blocks;  // block apertures and image parameters, before the repeat
     BlockSink& m_sink;
     CancelPoll& m_poll;
     ParameterHandler& m_params;

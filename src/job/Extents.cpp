@@ -5,6 +5,7 @@
 #include "platform/CancelPoll.h"
 #include "platform/InputSpool.h"
 #include "gerber/Coordinates.h"
+#include "gerber/ImageTransform.h"
 #include "gerber/StepRepeat.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 #include <sys/stat.h>
 
@@ -65,6 +67,7 @@ class ExtentsReader {
 public:
     bool fsSeen() const { return m_fsSeen; }
     bool moSeen() const { return m_moSeen; }
+    bool knockoutSeen() const { return m_knockout; }
 
     ExtentsReader(GerberInFormat& format, NumberFormat& number, CancelPoll& poll, ExtentsResult& result,
                   bool composition)
@@ -94,6 +97,8 @@ private:
     void value(char letter);
     void endOfBlock();
     void stepAndRepeat(const std::string& text);
+    bool imagePiece(const std::string& text);
+    void takeIn(double x, double y);
 
     GerberInFormat& m_format;
     NumberFormat& m_number;
@@ -115,6 +120,18 @@ private:
     // Step and repeat: how far the repeated copies reach beyond the first one, in file
     // units as written (decimal), on each side.
     double m_repeatLeft = 0, m_repeatRight = 0, m_repeatDown = 0, m_repeatUp = 0;
+    // The image and object parameters read so far, and whether the file has a %KO.
+    ImageParameters m_image;
+    bool m_knockout = false;
+    // Block apertures: the box of each block (as the values are written, about the file's
+    // origin), the definitions being read (innermost last) and the D code selected.
+    struct BlockBox {
+        int dCode = 0;
+        Axis x, y;
+    };
+    std::map<int, BlockBox> m_blocks;
+    std::vector<BlockBox> m_open;
+    int m_selected = 0;
 };
 
 bool ExtentsReader::read(const std::string& path, bool firstRead)
@@ -128,6 +145,11 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
     m_block.clear();
     m_blockOperation = m_operation = 0;
     m_repeatLeft = m_repeatRight = m_repeatDown = m_repeatUp = 0;
+    m_image = ImageParameters();
+    m_knockout = false;
+    m_blocks.clear();
+    m_open.clear();
+    m_selected = 0;
     readingFile(path, in, [&] {
         for (;;) {
             const int c = next();
@@ -172,6 +194,17 @@ void ExtentsReader::finish(const std::string& path, Extents& out)
         m_y.min *= 25.4;
         m_y.max *= 25.4;
     }
+    // The image parameters move, scale, mirror and turn the whole board: its box is the box
+    // of the four corners so placed (exact for the quarter turns they allow).
+    const BoardAffine image = m_image.image(m_format.unit == Unit::Inch ? 25.4 : 1.0);
+    if (!image.identity() && (m_x.seen || m_y.seen)) {
+        double cx[4] = {m_x.min, m_x.max, m_x.min, m_x.max}, cy[4] = {m_y.min, m_y.min, m_y.max, m_y.max};
+        for (int i = 0; i < 4; ++i) image.apply(cx[i], cy[i]);
+        m_x.min = *std::min_element(cx, cx + 4);
+        m_x.max = *std::max_element(cx, cx + 4);
+        m_y.min = *std::min_element(cy, cy + 4);
+        m_y.max = *std::max_element(cy, cy + 4);
+    }
     out.minX = m_x.min;
     out.maxX = m_x.max;
     out.minY = m_y.min;
@@ -211,6 +244,7 @@ void ExtentsReader::otherFileBlock()
             if (name == "FS") m_fsSeen = true;
             else if (name == "MO") m_moSeen = true;
             else if (name == "SR") stepAndRepeat(m_text.substr(2));
+            else imagePiece(m_text);
             m_text.clear();
             if (c != '*') return;
         } else if (c != '\r' && c != '\n') {
@@ -245,6 +279,41 @@ void ExtentsReader::compositionParameter()
     if (m_cancelled) return;
     const std::string name = m_text.substr(0, 2);
     if (name == "FS" || name == "MO" || name == "SR") piece(m_text);
+    else imagePiece(m_text);
+}
+
+// Block apertures, aperture definitions that replace them, and the image and object
+// parameters; true when the text was one of them.
+bool ExtentsReader::imagePiece(const std::string& text)
+{
+    if (text.compare(0, 2, "AB") == 0) {
+        if (text.size() > 2 && text[2] == 'D') {
+            BlockBox box;
+            box.dCode = std::atoi(text.c_str() + 3);
+            m_open.push_back(box);
+        } else if (!m_open.empty()) {
+            const BlockBox box = m_open.back();
+            m_open.pop_back();
+            m_blocks[box.dCode] = box;
+        }
+        return true;
+    }
+    if (text.compare(0, 3, "ADD") == 0) {
+        m_blocks.erase(std::atoi(text.c_str() + 3));
+        return false;
+    }
+    const ImageParameters::Kind kind = m_image.read(text);
+    if (kind == ImageParameters::Kind::Knockout) m_knockout = true;
+    return kind != ImageParameters::Kind::None;
+}
+
+// A point widens the box of the block being defined, or else the file's.
+void ExtentsReader::takeIn(double x, double y)
+{
+    Axis& ax = m_open.empty() ? m_x : m_open.back().x;
+    Axis& ay = m_open.empty() ? m_y : m_open.back().y;
+    ax.takeIn(x);
+    ay.takeIn(y);
 }
 
 void ExtentsReader::piece(const std::string& text)
@@ -264,8 +333,10 @@ void ExtentsReader::piece(const std::string& text)
         stepAndRepeat(text.substr(2));
         return;
     } else if (name != "MI") {
+        imagePiece(text);
         return;
     }
+    imagePiece(text);
     m_result.parameterSeen = true;
 }
 
@@ -311,6 +382,7 @@ void ExtentsReader::dCode()
     if (m_text == "01" || m_text == "1") m_blockOperation = 1;
     else if (m_text == "02" || m_text == "2") m_blockOperation = 2;
     else if (m_text == "03" || m_text == "3") m_blockOperation = 3;
+    else if (!m_text.empty()) m_selected = std::atoi(m_text.c_str());  // an aperture selection
 }
 
 void ExtentsReader::value(char letter)
@@ -341,9 +413,10 @@ void ExtentsReader::endOfBlock()
     if (m_blockOperation) m_operation = m_blockOperation;
     const bool moves = m_operation == 2;
     if (m_operation == 1 && !m_block.empty()) {
-        if (m_x.positionKnown) m_x.takeIn(m_x.position);
-        if (m_y.positionKnown) m_y.takeIn(m_y.position);
+        if (m_x.positionKnown) (m_open.empty() ? m_x : m_open.back().x).takeIn(m_x.position);
+        if (m_y.positionKnown) (m_open.empty() ? m_y : m_open.back().y).takeIn(m_y.position);
     }
+    bool placed = false;
     for (const BlockValue& b : m_block) {
         Axis& axis = b.letter == 'X' ? m_x : m_y;
         if (m_format.type == CoordType::Absolute) {
@@ -353,7 +426,25 @@ void ExtentsReader::endOfBlock()
             axis.position = axis.sum;
         }
         axis.positionKnown = true;
-        if (!moves) axis.takeIn(axis.position);
+        placed = true;
+    }
+    const auto block = m_blocks.find(m_selected);
+    if (placed && m_operation == 3 && block != m_blocks.end()) {
+        // A flash of a block aperture: the block's box about the flash point, mirrored,
+        // turned and scaled as the block is.
+        const BlockBox& box = block->second;
+        if (box.x.seen && box.y.seen) {
+            const ApertureFrame f = m_image.object();
+            const double bx[4] = {box.x.min, box.x.max, box.x.min, box.x.max};
+            const double by[4] = {box.y.min, box.y.min, box.y.max, box.y.max};
+            for (int i = 0; i < 4; ++i)
+                takeIn(m_x.position + f.a * bx[i] + f.b * by[i], m_y.position + f.c * bx[i] + f.d * by[i]);
+        }
+    } else if (!moves) {
+        for (const BlockValue& b : m_block) {
+            Axis& axis = b.letter == 'X' ? m_x : m_y;
+            (m_open.empty() ? axis : (b.letter == 'X' ? m_open.back().x : m_open.back().y)).takeIn(axis.position);
+        }
     }
     m_block.clear();
     m_blockOperation = 0;
@@ -368,6 +459,11 @@ std::string missingDeclarationsWarning(const std::string& path, bool noFormat, b
     return path + ": " + missing + " がないため、単位 " + (format.unit == Unit::Mm ? "mm" : "inch") +
            "、桁数 " + format.integerDigits + "." + format.decimalDigits + "（" +
            (format.suppress == ZeroSuppress::LZ ? "LZ" : "TZ") + "）で読みます。";
+}
+
+std::string knockoutWarning(const std::string& path)
+{
+    return path + ": %KO（ノックアウト）は廃止されたパラメータのため、無視して印刷します。";
 }
 
 ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, NumberFormat& number,
@@ -391,6 +487,7 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         if (!rs274x) return;
         result.missingFormat[std::size_t(slot)] = !reader.fsSeen();
         result.missingUnit[std::size_t(slot)] = !reader.moSeen();
+        result.knockout[std::size_t(slot)] = reader.knockoutSeen();
     };
     noteDeclarations(result.firstReadSlot);
     // An IP parameter counts only when the first printed row is not marked positive.

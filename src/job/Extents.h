@@ -36,7 +36,12 @@ struct ExtentsResult {
     // are read with the job's, which the user is told.
     std::array<bool, 16> missingFormat{};
     std::array<bool, 16> missingUnit{};
+    // RS-274X files (by slot) with a %KO (knockout) parameter, which is not drawn.
+    std::array<bool, 16> knockout{};
 };
+
+// The warning for a file with a %KO parameter.
+std::string knockoutWarning(const std::string& path);
 
 // The warning for an RS-274X file read without its own %FS or %MO: the file, and the unit
 // and digits it is read with.

@@ -117,6 +117,7 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
         if (extents.missingFormat[k] || extents.missingUnit[k])
             m_ui.messageDlg(missingDeclarationsWarning(m_tab.paths[k], extents.missingFormat[k], extents.missingUnit[k], format),
                             MsgType::Warning, MsgButtons::Ok);
+        if (extents.knockout[k]) m_ui.messageDlg(knockoutWarning(m_tab.paths[k]), MsgType::Warning, MsgButtons::Ok);
     }
     if (extents.parameterSeen) {
         // The RS-274X files rebuild the table from their own aperture definitions.

@@ -60,7 +60,8 @@ Point MacroFlash::place(double xMm, double yMm, double degrees) const
 {
     const double a = degrees * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
-    const double u = xMm * c - yMm * s, v = xMm * s + yMm * c;
+    const double u0 = xMm * c - yMm * s, v0 = xMm * s + yMm * c;
+    const double u = m_frame.a * u0 + m_frame.b * v0, v = m_frame.c * u0 + m_frame.d * v0;
     const int dx = lengthToPixels(u, m_scale, m_mmPerPixelX), dy = lengthToPixels(v, m_scale, m_mmPerPixelY);
     return {clampDevice(std::int64_t(m_centre.x) + dx),
             clampDevice(std::int64_t(m_centre.y) + (m_yDown ? dy : -std::int64_t(dy)))};
@@ -153,24 +154,53 @@ bool MacroFlash::hasClearPrimitive(const ApertureTable& table, int nameLine)
     return false;
 }
 
-void MacroFlash::draw(int nameLine)
+void MacroFlash::begin()
 {
     m_recorded = 0;
     m_startBrush = m_canvas.brush.color;
     m_startPen = m_canvas.pen.color;
+}
+
+void MacroFlash::drawLine(const std::string& text)
+{
+    const std::vector<std::string> fields = splitAt(text, ',');
+    // Exposure: the first field "0" (with its comma) is off; anything else is on.
+    const bool exposureOn = !(fields.size() > 2 && fields[1] == "0");
+    primitive(fields, exposureOn);
+    m_canvas.moveTo(m_centre.x, m_centre.y);
+}
+
+void MacroFlash::end()
+{
+    m_canvas.brush.color = m_startBrush;
+    m_canvas.pen.color = m_startPen;
+    m_canvas.brush.style = BrushStyle::Solid;
+}
+
+void MacroFlash::draw(int nameLine)
+{
+    begin();
     // A definition without "END" stops at the end of the macro lines.
     for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
         const std::string& text = m_table.macroLine(line);
         if (text == "END") break;
-        const std::vector<std::string> fields = splitAt(text, ',');
-        // Exposure: the first field "0" (with its comma) is off; anything else is on.
-        const bool exposureOn = !(fields.size() > 2 && fields[1] == "0");
-        primitive(fields, exposureOn);
-        m_canvas.moveTo(m_centre.x, m_centre.y);
+        drawLine(text);
     }
-    m_canvas.brush.color = m_startBrush;
-    m_canvas.pen.color = m_startPen;
-    m_canvas.brush.style = BrushStyle::Solid;
+    end();
+}
+
+void MacroFlash::drawLines(const std::vector<std::string>& lines)
+{
+    begin();
+    for (const std::string& text : lines) drawLine(text);
+    end();
+}
+
+int MacroFlash::scaled(int pixels) const
+{
+    if (m_frame.identity()) return pixels;
+    const double s = std::sqrt(std::fabs(m_frame.a * m_frame.d - m_frame.b * m_frame.c));
+    return clampDevice(std::llround(pixels * s));
 }
 
 void MacroFlash::primitive(const std::vector<std::string>& f, bool exposureOn)
@@ -205,7 +235,7 @@ void MacroFlash::primitive(const std::vector<std::string>& f, bool exposureOn)
 
 void MacroFlash::circle(const std::vector<std::string>& f)
 {
-    const int d = px(field(f, 2));
+    const int d = scaled(px(field(f, 2)));
     const Point c = place(number(field(f, 3)), number(field(f, 4)), number(field(f, 5)));
     m_canvas.pen.width = 1;
     m_canvas.ellipse(c.x - half(d), c.y - half(d), c.x + half(d), c.y + half(d));
@@ -285,8 +315,8 @@ void MacroFlash::moire(const std::vector<std::string>& f)
     const Point centre = place(cx, cy, rotation);
     m_canvas.moveTo(centre.x, centre.y);
     m_canvas.brush.style = BrushStyle::Clear;
-    int diameter = px(field(f, 3));
-    const int thickness = px(field(f, 4)), gap = px(field(f, 5));
+    int diameter = scaled(px(field(f, 3)));
+    const int thickness = scaled(px(field(f, 4))), gap = scaled(px(field(f, 5)));
     const int rings = count(field(f, 6));
     int previous = diameter;
     m_canvas.pen.width = thickness;

@@ -36,6 +36,11 @@ public:
     // canvas colours as it found them and the brush solid; the caller does the common end
     // of every flash.
     void draw(int nameLine);
+    // Draws the given primitive lines (millimetres) as a macro of their own.
+    void drawLines(const std::vector<std::string>& lines);
+
+    // The frame the macro is flashed with (mirrored, turned, scaled about its origin).
+    void setFrame(const ApertureFrame& frame) { m_frame = frame; }
 
     // Outlines are painted at once, in their place among the primitives, with the fill of
     // regions (a file painted in file order, where a clear primitive may follow them).
@@ -61,6 +66,10 @@ public:
 private:
     enum class Group { CircleOrVector, Filled, Moire };
     void setExposure(bool on, Group group);
+    void begin();
+    void drawLine(const std::string& text);
+    void end();
+    int scaled(int pixels) const;  // a length of the macro frame under the flash's frame
     int px(const std::string& field) const;  // along X
     int py(const std::string& field) const;  // along Y
     void primitive(const std::vector<std::string>& fields, bool exposureOn);
@@ -89,6 +98,7 @@ private:
     Point m_centre;
     bool m_outlinesAtOnce = false;
     RegionFill m_fill = RegionFill::Solid;
+    ApertureFrame m_frame;
     bool m_yDown;                  // the page shows the macro frame's Y downward (a mirrored row)
     Colour m_startBrush = 0;
     Colour m_startPen = 0;

@@ -8,7 +8,11 @@
 #include "render/PaintColour.h"
 #include "platform/Convert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace perlido {
 
@@ -45,7 +49,41 @@ void Renderer::flashMacro()
         beginFileOrder();
     MacroFlash macro(m_ctx, m_canvas, m_list, current());
     if (m_fileOrder) macro.paintOutlinesAtOnce(m_ctx.regionFill);
+    macro.setFrame(aperture().frame);
     macro.draw(nameLine);
+}
+
+// A box, oblong or donut turned by an angle that is not a multiple of 90 degrees: drawn as
+// the macro primitives of its shape (its body, and a clear hole), turned with its frame.
+void Renderer::flashTurned()
+{
+    const SelectedAperture& ap = aperture();
+    const double mmX = m_ctx.mapping.mmPerPixelX / m_ctx.mapping.scale;
+    const double mmY = m_ctx.mapping.mmPerPixelY / m_ctx.mapping.scale;
+    const double w = ap.sizeX * mmX, h = (ap.shape == ApertureShapeId::Square ? ap.sizeX * mmX : ap.sizeY * mmY);
+    std::vector<std::string> lines;
+    auto box = [&](const char* exposure, double bw, double bh) {
+        lines.push_back(std::string("21,") + exposure + "," + floatToStr(bw) + "," + floatToStr(bh) + ",0,0,0");
+    };
+    auto oblong = [&](const char* exposure, double bw, double bh) {
+        const double d = std::min(bw, bh), run = std::fabs(bw - bh) / 2;
+        box(exposure, bw > bh ? bw - bh : bw, bw > bh ? bh : bh - bw);
+        for (int side = -1; side <= 1; side += 2) {
+            const double x = bw > bh ? side * run : 0, y = bw > bh ? 0 : side * run;
+            lines.push_back(std::string("1,") + exposure + "," + floatToStr(d) + "," + floatToStr(x) + "," + floatToStr(y));
+        }
+    };
+    const bool oblongShape = ap.shape == ApertureShapeId::Oblong || ap.shape == ApertureShapeId::OblongDonut;
+    if (oblongShape) oblong("1", w, h);
+    else box("1", w, h);
+    if (ap.shape == ApertureShapeId::RectangleDonut || ap.shape == ApertureShapeId::OblongDonut) {
+        if (ap.inner2 > 0) oblongShape ? oblong("0", ap.inner1 * mmX, ap.inner2 * mmY) : box("0", ap.inner1 * mmX, ap.inner2 * mmY);
+        else if (ap.inner1 > 0) lines.push_back("1,0," + floatToStr(ap.inner1 * mmX) + ",0,0");
+    }
+    MacroFlash macro(m_ctx, m_canvas, m_list, current());
+    if (m_fileOrder) macro.paintOutlinesAtOnce(m_ctx.regionFill);
+    macro.setFrame(ap.frame);
+    macro.drawLines(lines);
 }
 
 void Renderer::beginFileOrder()
@@ -95,6 +133,11 @@ void Renderer::flash(const Stroke& stroke, const SelectedAperture& ap)
         &Renderer::flashOblongDonut,   // "楕円ドーナツ"
     };
     const int shape = int(ap.shape);
+    if (!ap.frame.identity() && ap.shape != ApertureShapeId::Macro && ap.shape != ApertureShapeId::None) {
+        flashTurned();
+        flashEnd();
+        return;
+    }
     if (shape >= 0 && shape < int(std::size(kFlashes)) && kFlashes[shape]) (this->*kFlashes[shape])();
     flashEnd();
 }

@@ -78,6 +78,7 @@ private:
     void flashThermalX();
     void flashThermalPlus();
     void flashMacro();
+    void flashTurned();
     void flashCircleDonut();
     void flashRectangleDonut();
     void flashOblongDonut();

@@ -88,6 +88,43 @@ TEST(Extents, StepAndRepeatWidensTheFile)
     EXPECT_DOUBLE_EQ(b.maxY, 5 + 15.5);
 }
 
+// The measured box holds the image as the image parameters place it, and the objects of a
+// block aperture around every flash of the block; in the first-read file and in the others.
+TEST(Extents, ImageParametersAndBlocksPlaceTheBox)
+{
+    GerberInFormat x;
+    x.format = GerberFormat::RS274X;
+    const std::string head = "%FSLAX33Y33*%%MOMM*%%ADD10C,1*%\n";
+    const std::string body = "D10*X0Y0D03*X10000Y5000D03*\nM02*";
+    struct Case {
+        const char* name;
+        std::string text;
+        Box expect;
+    } cases[] = {
+        {"offset", head + "%OFA2.5B-1*%" + body, {2.5, 12.5, -1, 4}},
+        {"scale factor", head + "%SFA2B0.5*%" + body, {0, 20, 0, 2.5}},
+        {"mirrored A", head + "%MIA1B0*%" + body, {-10, 0, 0, 5}},
+        {"a quarter turn", head + "%IR90*%" + body, {-5, 0, 0, 10}},
+        {"a half turn, then moved", head + "%IR180*%%OFA20B0*%" + body, {10, 20, -5, 0}},
+        {"a block's objects around each flash",
+         head + "%ABD20*%\nD10*X-1000Y0D03*X1000Y2000D03*\n%AB*%\nD20*X10000Y10000D03*X30000Y10000D03*M02*",
+         {9, 31, 10, 12}},
+        {"a block turned with LR90", head + "%ABD20*%\nD10*X0Y0D03*X4000Y0D03*\n%AB*%\n%LR90*%D20*X10000Y10000D03*M02*",
+         {10, 10, 10, 14}},
+    };
+    for (const Case& c : cases) {
+        for (int slot : {1, 2}) {
+            // In slot 2 the file is read after a smaller first-read file.
+            const ExtentsResult r = slot == 1 ? measure({c.text}, x) : measure({head + "D10*X0Y0D03*", c.text}, x);
+            const Box b = box(r.fileExtents[std::size_t(slot)]);
+            EXPECT_NEAR(b.minX, c.expect.minX, 1e-9) << c.name << " " << slot;
+            EXPECT_NEAR(b.maxX, c.expect.maxX, 1e-9) << c.name << " " << slot;
+            EXPECT_NEAR(b.minY, c.expect.minY, 1e-9) << c.name << " " << slot;
+            EXPECT_NEAR(b.maxY, c.expect.maxY, 1e-9) << c.name << " " << slot;
+        }
+    }
+}
+
 TEST(Extents, Rs274xFilesWithoutTheirOwnFormatAreNamed)
 {
     GerberInFormat x;

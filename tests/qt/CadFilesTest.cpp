@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace perlido;
 
@@ -46,27 +48,12 @@ struct Page {
     }
 };
 
-// Prints one fixture of tests/fixtures/cad as an RS-274X job without title.
-Page print(const std::string& name, const std::function<void(GerberCommandOptions&)>& adjust = {})
+// Reads a printed page and finds its ink.
+Page readPage(const std::string& path)
 {
-    test::TempDir dir;
-    GerberCommandOptions options;
-    options.format = GerberFormat::RS274X;
-    options.title = false;
-    options.files = {test::fixture("cad/" + name)};
-    if (adjust) adjust(options);
-    OutputRequest request;
-    request.kind = OutputKind::Png;
-    request.target = dir.path();
-    request.dpi = 300;
-    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
-    ScriptedUi ui;
     Page page;
-    page.exitCode = runGerberCommand(options, dir.path(), *printer, ui);
-    printer->finish();
-    for (const auto& m : ui.messages) page.messages.push_back(m.text);
     QImageReader::setAllocationLimit(0);
-    page.image = QImage(QString::fromStdString(dir.file("page-001.png"))).convertToFormat(QImage::Format_Grayscale8);
+    page.image = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_Grayscale8);
     int left = page.image.width(), right = -1, top = page.image.height(), bottom = -1;
     for (int y = 0; y < page.image.height(); ++y)
         for (int x = 0; x < page.image.width(); ++x)
@@ -80,6 +67,41 @@ Page print(const std::string& name, const std::function<void(GerberCommandOption
     return page;
 }
 
+// Prints files (full paths) as one RS-274X job without title; one page per file.
+std::vector<Page> printJob(const std::vector<std::string>& files,
+                           const std::function<void(GerberCommandOptions&)>& adjust = {})
+{
+    test::TempDir dir;
+    GerberCommandOptions options;
+    options.format = GerberFormat::RS274X;
+    options.title = false;
+    options.files = files;
+    if (adjust) adjust(options);
+    OutputRequest request;
+    request.kind = OutputKind::Png;
+    request.target = dir.path();
+    request.dpi = 300;
+    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    ScriptedUi ui;
+    const int exitCode = runGerberCommand(options, dir.path(), *printer, ui);
+    printer->finish();
+    std::vector<Page> pages;
+    for (std::size_t k = 1; k <= std::max<std::size_t>(files.size(), 1); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03zu.png", k);
+        pages.push_back(readPage(dir.file(name)));
+        pages.back().exitCode = exitCode;
+        for (const auto& m : ui.messages) pages.back().messages.push_back(m.text);
+    }
+    return pages;
+}
+
+// Prints one fixture of tests/fixtures/cad as an RS-274X job without title.
+Page print(const std::string& name, const std::function<void(GerberCommandOptions&)>& adjust = {})
+{
+    return printJob({test::fixture("cad/" + name)}, adjust).front();
+}
+
 // Board millimetres to page pixels, from the board point of the ink box's lower-left
 // corner (the page shows the board with Y up).
 struct Frame {
@@ -88,6 +110,14 @@ struct Frame {
     int x(double mm) const { return page.ink.left() + int(std::lround((mm - minX) / kMmPerPixel)); }
     int y(double mm) const { return page.ink.bottom() - int(std::lround((mm - minY) / kMmPerPixel)); }
     bool dark(double xMm, double yMm) const { return page.dark(x(xMm), y(yMm)); }
+    // Ink within two pixels: for tracks and markers a few pixels wide.
+    bool darkNear(double xMm, double yMm) const
+    {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (page.dark(x(xMm) + dx, y(yMm) + dy)) return true;
+        return false;
+    }
 };
 
 double widthMm(const QRect& r) { return (r.width() - 1) * kMmPerPixel; }
@@ -293,4 +323,151 @@ TEST(CadFiles, StepAndRepeatPrintsEveryCopy)
         }
     EXPECT_TRUE(f.dark(30, 1));
     EXPECT_FALSE(f.dark(30, 9));  // the pad after the repeat is not repeated
+}
+
+// The image parameters of older files place the whole image: a quarter turn (IR90), a
+// mirrored X (MIA1, in an inch file) and a scale of 2 in X and 0.5 in Y (SF). The page holds
+// the placed image, and pads turn and scale with it.
+TEST(CadFiles, ImageParametersPlaceTheWholeImage)
+{
+    struct Point2 {
+        double x, y;
+    };
+    struct Case {
+        const char* file;
+        double width, height;  // the ink box, mm
+        double minX, minY;     // its lower-left board point
+        std::vector<Point2> dark, white;
+    };
+    const std::vector<Case> cases = {
+        // A 0.3 mm marker at the origin, a track along X to (10, 0) and a 4 x 1 mm bar at
+        // (10, 5): turned, the track runs up to (0, 10) and the bar stands upright at (-5, 10).
+        {"image-rotate.gbr", 5.65, 12.15, -5.5, -0.15, {{-5, 11.6}, {-5, 8.4}}, {{-6.5, 10}, {5, 0.5}}},
+        // A track from the origin along X and up to (10 mm, 5 mm), a 2 x 1 mm pad at (0, 5):
+        // mirrored, the track runs to the left.
+        {"image-mirror.gbr", 11.12, 5.61, -10.1, -0.1, {{-5, 0}, {-10, 2.5}, {0.8, 5}}, {{-5, 2.5}, {-1.5, 5}}},
+        // A 10 mm square outline and a 1 mm pad at (2, 8): 20 x 5 mm, the pad 2 x 0.5 mm at
+        // (4, 4).
+        {"image-scale.gbr", 20.2, 5.2, -0.1, -0.1, {{10, 0}, {20, 2.5}, {4.6, 4}}, {{4, 4.45}, {10, 2.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Page p = print(c.file);
+        ASSERT_EQ(p.exitCode, ExitOk);
+        EXPECT_NEAR(widthMm(p.ink), c.width, 0.3);
+        EXPECT_NEAR(heightMm(p.ink), c.height, 0.3);
+        const Frame f{p, c.minX, c.minY};
+        for (const Point2& d : c.dark) EXPECT_TRUE(f.darkNear(d.x, d.y)) << d.x << "," << d.y;
+        for (const Point2& w : c.white) EXPECT_FALSE(f.dark(w.x, w.y)) << w.x << "," << w.y;
+        if (std::string(c.file) == "image-rotate.gbr") EXPECT_TRUE(f.darkNear(0, 5));  // the track, turned
+    }
+}
+
+// An image offset (OFA5.0B-3.0) moves the file's page against the other pages of the job,
+// which lie on top of each other otherwise.
+TEST(CadFiles, ImageOffsetMovesThePageAgainstTheOtherRows)
+{
+    test::TempDir dir;
+    std::string plain = test::readFile(test::fixture("cad/image-offset.gbr"));
+    plain.erase(plain.find("%OFA5.0B-3.0*%"), std::string("%OFA5.0B-3.0*%").size());
+    const std::vector<Page> pages = printJob({dir.write("plain.gbr", plain), test::fixture("cad/image-offset.gbr")});
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].exitCode, ExitOk);
+    EXPECT_EQ(pages[1].ink.size(), pages[0].ink.size());
+    EXPECT_NEAR((pages[1].ink.left() - pages[0].ink.left()) * kMmPerPixel, 5.0, 0.1);
+    EXPECT_NEAR((pages[1].ink.top() - pages[0].ink.top()) * kMmPerPixel, 3.0, 0.1);  // down the page
+}
+
+// The object parameters turn, mirror and scale the apertures of what follows about their
+// own origin; the points stay where the file puts them.
+TEST(CadFiles, ObjectParametersTurnTheAperturesOnly)
+{
+    struct Point2 {
+        double x, y;
+    };
+    struct Case {
+        const char* file;
+        double minX, minY;
+        std::vector<Point2> dark, white;
+    };
+    const double a = 30 * std::acos(-1.0) / 180;
+    const std::vector<Case> cases = {
+        // An L of a bar along X (4 x 1) and one up its left side (1 x 3), from the flash
+        // point: plain at 0, LMX at 10, LMY at 20, LMXY at 30, LMN again at 40.
+        {"load-mirror.gbr", -3.15, -3.15,
+         {{0.5, 2.5}, {3.5, 0.5}, {9.5, 2.5}, {6.5, 0.5}, {20.5, -2.5}, {23.5, -0.5}, {29.5, -2.5}, {26.5, -0.5}, {40.5, 2.5}},
+         {{-0.5, 2.5}, {10.5, 2.5}, {20.5, 2.5}, {30.5, 2.5}, {39.5, 2.5}}},
+        // A 4 x 1 bar plain, at LR90 and at LR30; the L macro at LR90; the bar at LR0.
+        {"load-rotate.gbr", -3.15, -3.15,
+         {{1.8, 0}, {10, 1.8}, {20 + 1.7 * std::cos(a), 1.7 * std::sin(a)}, {29.5, 3.5}, {27.5, 0.5}, {41.5, 0}},
+         {{0, 1.5}, {11.8, 0}, {21.7, 0}, {31, 0.5}, {30.5, 2.5}}},
+        // A 1 mm pad plain and at LS2.5, a 0.2 mm track at LS2.5 and one after LS1.
+        {"load-scale.gbr", -0.5, -5.25, {{10.9, 0}, {5, -5.2}, {20, -2.5}}, {{1.1, 0}, {5, -5.45}, {20.3, -2.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Page p = print(c.file);
+        ASSERT_EQ(p.exitCode, ExitOk);
+        const Frame f{p, c.minX, c.minY};
+        for (const Point2& d : c.dark) EXPECT_TRUE(f.darkNear(d.x, d.y)) << d.x << "," << d.y;
+        for (const Point2& w : c.white) EXPECT_FALSE(f.dark(w.x, w.y)) << w.x << "," << w.y;
+    }
+}
+
+// Block apertures: a 2 mm pad with a clear 0.8 mm hole (D20), a pair of them with a nested
+// marker block (D21), flashed as they are, turned by LR90, and under LPC inside a pour,
+// where their polarities are inverted: the ring is cut out and the hole is dark again.
+TEST(CadFiles, BlockAperturesFlashTheirObjects)
+{
+    const Page p = print("block-aperture.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_FALSE(p.said("セットされていません"));  // block D codes need no table row
+    EXPECT_NEAR(widthMm(p.ink), 41.15, 0.3);
+    EXPECT_NEAR(heightMm(p.ink), 14.0, 0.3);
+    const Frame f{p, -0.15, -10};
+    EXPECT_TRUE(f.dark(10.7, 0));   // the block alone: its ring
+    EXPECT_FALSE(f.dark(10, 0));    // and its hole
+    EXPECT_TRUE(f.dark(20.7, 0));   // the pair
+    EXPECT_TRUE(f.dark(23.7, 0));
+    EXPECT_FALSE(f.dark(23, 0));
+    EXPECT_TRUE(f.darkNear(21.5, 2));  // the nested marker
+    EXPECT_TRUE(f.dark(40, 3.7));   // the pair turned a quarter
+    EXPECT_FALSE(f.dark(43, 0));
+    EXPECT_TRUE(f.darkNear(38, 1.5));
+    EXPECT_TRUE(f.dark(28, -9));    // the pour
+    EXPECT_FALSE(f.dark(20.7, -7.5));  // a ring flashed clear
+    EXPECT_TRUE(f.dark(20, -7.5));     // its hole, dark
+    EXPECT_FALSE(f.dark(23.7, -7.5));
+}
+
+// %KO is withdrawn from the format: the file is named in one warning and printed without it.
+TEST(CadFiles, KnockoutIsNamedAndIgnored)
+{
+    const Page p = print("knockout.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    int warnings = 0;
+    for (const std::string& m : p.messages) warnings += m.find("knockout.gbr: %KO") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_NEAR(widthMm(p.ink), 11.0, 0.3);
+    const Frame f{p, -0.5, -0.5};
+    EXPECT_TRUE(f.dark(0, 0));
+    EXPECT_TRUE(f.dark(10, 5));
+}
+
+// Blocks that flash blocks multiply: ten levels of ten flashes would ask for 10^10 pads.
+// The job draws what its budget allows, says so once, and ends.
+TEST(CadFiles, RunawayNestedBlocksAreCut)
+{
+    test::TempDir dir;
+    std::string text = "%FSLAX34Y34*%\n%MOMM*%\n%ADD10C,0.1*%\n%ABD20*%\nD10*\nX0Y0D03*\n%AB*%\n";
+    for (int level = 21; level <= 30; ++level) {
+        text += "%ABD" + std::to_string(level) + "*%\nD" + std::to_string(level - 1) + "*\n";
+        for (int i = 0; i < 10; ++i) text += "X" + std::to_string(i) + "Y0D03*\n";
+        text += "%AB*%\n";
+    }
+    text += "D30*\nX0Y0D03*\nM02*\n";
+    const Page p = printJob({dir.write("runaway.gbr", text)}).front();
+    EXPECT_EQ(p.exitCode, ExitOk);
+    EXPECT_TRUE(p.said("ブロックアパーチャの展開が多すぎる"));
+    EXPECT_GT(p.darkCount(), 0);
 }
