@@ -283,29 +283,6 @@ void runSettingsFuzzInput(const std::uint8_t* data, std::size_t size)
 // the first byte), places the drawing from its extents as the drill job does, draws a mark
 // at every hit and prints the tool table, looking for crashes, hangs, overflows and writes
 // past the tool tables; also reads the header.
-namespace {
-
-struct MarkSink : DrillHitSink {
-    Canvas& canvas;
-    const DeviceMapping& map;
-    int markSize;
-    MarkSink(Canvas& c, const DeviceMapping& m, int size) : canvas(c), map(m), markSize(size) {}
-    void hit(int tool, double x, double y) override
-    {
-        const Point p = drillToDevice(map, x, y);
-        drawHitMark(canvas, drillMarkOf(tool), p.x, p.y, markSize);
-    }
-    void cut(int, double x1, double y1, double x2, double y2) override
-    {
-        const Point a = drillToDevice(map, x1, y1);
-        const Point b = drillToDevice(map, x2, y2);
-        canvas.moveTo(a.x, a.y);
-        canvas.lineTo(b.x, b.y);
-    }
-};
-
-}  // namespace
-
 void runDrillFuzzInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) return;
@@ -337,14 +314,14 @@ void runDrillFuzzInput(const std::uint8_t* data, std::size_t size)
             CancelPoll poll(ui);
             runDrillExtentsPass(in, format, number, state.gCode, poll, extents);
         }
-        DrillPageMetrics page{25.4 / 600, 25.4 / 600, 190, 277};
-        const DrillPlacement placement = chooseDrillPlacement(
-            extents.width(), extents.height(), page.printableWidth, page.printableHeight, scaleGiven, givenScale,
-            fixedScale);
+        PageMetrics page{25.4 / 600, 25.4 / 600, 190, 277};
+        const PagePlacement placement =
+            choosePlacement(extents.width(), extents.height(), page.printableWidth, page.printableHeight, scaleGiven,
+                            givenScale, fixedScale, kDrillPlacement);
         page.printableWidth = placement.printableWidth;
         page.printableHeight = placement.printableHeight;
-        const DeviceMapping map = drillMapping(extents, placement.scale, page, 5, -5);
-        MarkSink sink(canvas, map, drillMarkSize(placement.scale, page.mmPerPixelX));
+        const DeviceMapping map = boardMapping(boardBoxOf(extents), placement.scale, page, 5, -5, kDrillPlacement);
+        DrillMarkSink sink(canvas, map, drillMarkSize(placement.scale, page.mmPerPixelX));
         // Twice, as two files of one command: the tool and the G code carry over.
         for (int pass = 0; pass < 2; ++pass) {
             tables.clearCounts();

@@ -125,18 +125,6 @@ DrillInFormat drillCommandInputFormat(const DrillCommandOptions& o, const AppSet
     return f;
 }
 
-int drillExitCode(const DrillJobReport& report)
-{
-    switch (report.outcome) {
-    case DrillJobReport::Outcome::Failed: return ExitFailed;
-    case DrillJobReport::Outcome::Interrupted: return ExitInterrupted;
-    case DrillJobReport::Outcome::Cancelled: return ExitPagesAbandoned;
-    case DrillJobReport::Outcome::Finished: return report.drawingPagesAbandoned > 0 ? ExitPagesAbandoned : ExitOk;
-    case DrillJobReport::Outcome::DialogCancelled: return ExitOk;
-    }
-    return ExitFailed;
-}
-
 int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder, Printer& printer, Ui& ui,
                     DrillJobReport* reportOut)
 {
@@ -192,7 +180,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     GerberDrillComposer composer(ui, gerberFormat, table, o.gerber.hatch ? RegionFill::Hatch : RegionFill::Solid);
     const DrillJobReport report = DrillJob(tab, drillFormat, ui, printer, &composer).run();
     if (reportOut) *reportOut = report;
-    return drillExitCode(report);
+    return jobExitCode(report.outcome, report.drawingPagesAbandoned);
 }
 
 }  // namespace perlido

@@ -52,9 +52,6 @@ std::string drillUsageText();
 // The drill input format: the settings' one with the command's own choices.
 DrillInFormat drillCommandInputFormat(const DrillCommandOptions& options, const AppSettings& settings);
 
-// The exit code of a drill job's report.
-int drillExitCode(const DrillJobReport& report);
-
 // Loads the aperture table when asked, fills the drill tab and runs the job on printer.
 // Messages go through ui; returns the exit code.
 int runDrillCommand(const DrillCommandOptions& options, const std::string& startFolder, Printer& printer, Ui& ui,

@@ -154,14 +154,14 @@ AppSettings commandSettings(const std::string& startFolder, Ui& ui)
     return settings;
 }
 
-int gerberExitCode(const GerberJobReport& report)
+int jobExitCode(JobOutcome outcome, int pagesAbandoned)
 {
-    switch (report.outcome) {
-    case GerberJobReport::Outcome::Failed: return ExitFailed;
-    case GerberJobReport::Outcome::Interrupted: return ExitInterrupted;
-    case GerberJobReport::Outcome::Cancelled: return ExitPagesAbandoned;
-    case GerberJobReport::Outcome::Finished: return report.pagesAbandoned > 0 ? ExitPagesAbandoned : ExitOk;
-    case GerberJobReport::Outcome::DialogCancelled: return ExitOk;
+    switch (outcome) {
+    case JobOutcome::Failed: return ExitFailed;
+    case JobOutcome::Interrupted: return ExitInterrupted;
+    case JobOutcome::Cancelled: return ExitPagesAbandoned;
+    case JobOutcome::Finished: return pagesAbandoned > 0 ? ExitPagesAbandoned : ExitOk;
+    case JobOutcome::DialogCancelled: return ExitOk;
     }
     return ExitFailed;
 }
@@ -240,7 +240,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     GerberJob job(tab, format, table, ui, printer, params);
     const GerberJobReport report = job.run();
     if (reportOut) *reportOut = report;
-    return gerberExitCode(report);
+    return jobExitCode(report.outcome, report.pagesAbandoned);
 }
 
 }  // namespace perlido

@@ -37,8 +37,8 @@ std::string usageText();
 // abandoned (a cancel, an aperture question answered No), stopped by Ctrl+C.
 enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitPagesAbandoned = 3, ExitInterrupted = 130 };
 
-// The exit code of a Gerber job's report.
-int gerberExitCode(const GerberJobReport& report);
+// The exit code of a print job that ended so, with that many pages abandoned.
+int jobExitCode(JobOutcome outcome, int pagesAbandoned);
 
 // What a command starts from: Perlido.INI of startFolder when it exists (its input format
 // and row colours), else the built-in values.

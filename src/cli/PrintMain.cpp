@@ -39,7 +39,7 @@ std::string currentFolder()
 }
 
 // What a job run reports to the frame below.
-struct JobOutcome {
+struct PagesOutcome {
     int pagesPrinted = 0;
 };
 
@@ -59,13 +59,13 @@ TerminalUi makeUi(const GerberInputOptions& input, const OutputSpec& output, con
 // Makes the printer of the command, runs the job on it and completes the output. Ctrl+C
 // drops the output and ends the command with 130.
 int printWith(int argc, char** argv, const OutputSpec& output, TerminalUi& ui,
-              const std::function<int(OutputPrinter&, JobOutcome&)>& job)
+              const std::function<int(OutputPrinter&, PagesOutcome&)>& job)
 {
     TerminalUi::catchInterrupt();
     try {
         QtPrintSession session(argc, argv);
         std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(output));
-        JobOutcome outcome;
+        PagesOutcome outcome;
         const int code = job(*printer, outcome);
         if (ui.stopRequested()) {
             printer->discard();
@@ -106,7 +106,7 @@ int drillMain(int argc, char** argv, const std::vector<std::string>& args)
         files.push_back(file.gerber);
     }
     TerminalUi ui = makeUi(options.gerber, options.output, files);
-    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, JobOutcome& outcome) {
+    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, PagesOutcome& outcome) {
         DrillJobReport report;
         const int code = runDrillCommand(options, currentFolder(), printer, ui, &report);
         outcome.pagesPrinted = report.drawingPagesPrinted + report.toolTablePagesPrinted;
@@ -132,10 +132,10 @@ int main(int argc, char** argv)
     files.push_back(options.prm);
     TerminalUi ui = makeUi(options, options.output, files);
     if (command.action == CommandLine::Action::Table)
-        return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, JobOutcome& outcome) {
+        return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, PagesOutcome& outcome) {
             return runTableCommand(options, printer, ui, &outcome.pagesPrinted);
         });
-    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, JobOutcome& outcome) {
+    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, PagesOutcome& outcome) {
         GerberJobReport report;
         const int code = runGerberCommand(options, currentFolder(), printer, ui, &report);
         outcome.pagesPrinted = report.pagesPrinted;

@@ -6,10 +6,11 @@
 #include "drill/HitMarks.h"
 #include "drill/TintedCanvas.h"
 #include "drill/ToolTable.h"
+#include "gerber/Coordinates.h"
+#include "job/JobEnding.h"
+#include "job/Placement.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
-#include "job/Placement.h"
-#include "job/JobEnding.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
@@ -18,10 +19,7 @@
 #include "platform/Printer.h"
 #include "platform/Ui.h"
 
-#include <cfloat>
-#include <cmath>
 #include <new>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -33,134 +31,36 @@ const char* const kEndMessage = "ドリル印刷が終了しました！";
 const char* const kPrinting = "を印刷中です";
 const char* const kFontName = "MS ゴシック";
 constexpr int kFontPoints = 9;
-constexpr int kPageMarginsMm = 20;  // left and right (top and bottom) together
-
-// The scale is a single-precision value; a fitted or given scale beyond its range (a
-// drawing a few nanometres wide, a scale text of 1E300) is held at the largest one.
-float singleScale(long double s)
-{
-    if (std::isnan(s)) return 1.0f;
-    if (s > FLT_MAX) return FLT_MAX;
-    if (s < -FLT_MAX) return -FLT_MAX;
-    return float(s);
-}
 
 }  // namespace
 
-DrillPageMetrics measureDrillPage(const Printer& printer)
-{
-    const DeviceCaps caps = printer.deviceCaps();
-    DrillPageMetrics m;
-    m.mmPerPixelX = caps.horzSizeMm / caps.horzRes;
-    m.mmPerPixelY = caps.vertSizeMm / caps.vertRes;
-    m.printableWidth =
-        int(roundHalfEven((long double)printer.pageWidth() * m.mmPerPixelX)) - kPageMarginsMm;
-    m.printableHeight =
-        int(roundHalfEven((long double)printer.pageHeight() * m.mmPerPixelY)) - kPageMarginsMm;
-    return m;
-}
-
-DrillPlacement chooseDrillPlacement(double width, double height, int printableWidth, int printableHeight,
-                                    bool scaleGiven, float givenScale, bool fixedScale)
-{
-    DrillPlacement p;
-    long double pw = printableWidth, ph = printableHeight;
-    const long double w = width, h = height;
-    // The fitting rule compares the spare room in each direction and fits the other one;
-    // a drawing without width (height) has nothing to fit, so the scale stays.
-    auto fit = [&](long double s) { return fittedScale(w, h, pw, ph, s).value_or(s); };
-    long double s;
-    if (scaleGiven) {
-        s = givenScale;
-        if (!fixedScale) {
-            if (pw > w * s && ph > h * s) {
-                // fits as it is
-            } else if (pw > h * s && ph > w * s) {
-                p.turnToLandscape = true;
-                std::swap(pw, ph);
-            } else {
-                s = fit(s);
-            }
-        }
-    } else {
-        s = fit(1);
-    }
-    p.scale = singleScale(s);
-    p.printableWidth = int(pw);
-    p.printableHeight = int(ph);
-    return p;
-}
-
-DeviceMapping drillMapping(const DrillExtents& e, float scale, const DrillPageMetrics& page,
-                           double offsetXMm, double offsetYMm)
-{
-    DeviceMapping map;
-    map.scale = scale;
-    map.mmPerPixelX = page.mmPerPixelX;
-    map.mmPerPixelY = page.mmPerPixelY;
-    const long double s = scale;
-    const long double spareX = ((long double)page.printableWidth - (long double)e.width() * s) / 2;
-    const long double spareY = ((long double)page.printableHeight - (long double)e.height() * s) / 2;
-    // Each term is kept within the device range, so that a drawing far off the page (or a
-    // huge paper offset) cannot overflow the difference.
-    const std::int64_t offsetX =
-        std::int64_t(clampDevice(roundHalfEven(((long double)e.minX * s - spareX - 10) / page.mmPerPixelX))) -
-        clampDevice(roundHalfEven((long double)offsetXMm / page.mmPerPixelX));
-    const std::int64_t offsetY =
-        std::int64_t(clampDevice(roundHalfEven(((long double)e.minY * s - spareY - 10) / page.mmPerPixelY))) -
-        clampDevice(roundHalfEven((long double)offsetYMm / page.mmPerPixelY));
-    map.offsetX = clampDevice(offsetX);
-    map.offsetY = clampDevice(offsetY);
-    map.flipBase =
-        clampDevice(truncToward0(((long double)page.printableHeight + kPageMarginsMm) / page.mmPerPixelY));
-    return map;
-}
-
-Point drillToDevice(const DeviceMapping& map, double xMm, double yMm)
-{
-    const std::int64_t x = std::int64_t(lengthToPixels(xMm, map.scale, map.mmPerPixelX)) - map.offsetX;
-    const std::int64_t y = std::int64_t(lengthToPixels(yMm, map.scale, map.mmPerPixelY)) - map.offsetY;
-    return {clampDevice(x), clampDevice(map.flipBase - y)};
-}
+BoardBox boardBoxOf(const DrillExtents& e) { return {e.minX, e.minY, e.width(), e.height()}; }
 
 int drillMarkSize(float scale, double mmPerPixelX)
 {
     return clampDevice(roundHalfEven(1.0L * (long double)scale / mmPerPixelX));
 }
 
-std::string drillTitle(const std::string& path, float scale)
+DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
+    : m_canvas(canvas), m_map(map), m_markSize(markSize)
 {
-    return path + "    Scale:  " + floatToStr(double(scale));
+}
+
+void DrillMarkSink::hit(int tool, double xMm, double yMm)
+{
+    const Point p = boardToDevice(m_map, xMm, yMm);
+    drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+}
+
+void DrillMarkSink::cut(int, double x1, double y1, double x2, double y2)
+{
+    const Point a = boardToDevice(m_map, x1, y1);
+    const Point b = boardToDevice(m_map, x2, y2);
+    m_canvas.moveTo(a.x, a.y);
+    m_canvas.lineTo(b.x, b.y);
 }
 
 namespace {
-
-// Draws the tool's mark at every hit, and slots and routed paths as thin lines along the
-// tool's path, with the job's pen (black, width 1).
-class MarkSink : public DrillHitSink {
-public:
-    MarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
-        : m_canvas(canvas), m_map(map), m_markSize(markSize) {}
-
-    void hit(int tool, double xMm, double yMm) override
-    {
-        const Point p = drillToDevice(m_map, xMm, yMm);
-        drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
-    }
-
-    void cut(int, double x1, double y1, double x2, double y2) override
-    {
-        const Point a = drillToDevice(m_map, x1, y1);
-        const Point b = drillToDevice(m_map, x2, y2);
-        m_canvas.moveTo(a.x, a.y);
-        m_canvas.lineTo(b.x, b.y);
-    }
-
-private:
-    Canvas& m_canvas;
-    const DeviceMapping& m_map;
-    int m_markSize;
-};
 
 std::uint64_t fileSize(const std::string& path)
 {
@@ -181,7 +81,6 @@ public:
 private:
     enum class Next { Continue, EndCommand };
     Next runFile(std::size_t index);
-    DeviceMapping place(const DrillExtents& extents, DrillPageMetrics& page);
     void resetCanvas();
 
     const DrillTab& m_tab;
@@ -193,7 +92,7 @@ private:
     JobProgress& m_progress;
     CancelPoll& m_watch;
 
-    DrillPageMetrics m_page;  // portrait, unswapped
+    PageMetrics m_page;  // portrait, unswapped
     DrillToolTables m_tables;
     DrillCommandState m_state;
 };
@@ -213,7 +112,7 @@ void CommandRun::run()
 {
     // Every drill file is measured against the portrait page.
     m_printer.setOrientation(Orientation::Portrait);
-    m_page = measureDrillPage(m_printer);
+    m_page = measurePage(m_printer, kDrillPlacement);
     resetCanvas();
     Canvas& c = m_printer.canvas();
     c.font.name = kFontName;
@@ -233,17 +132,6 @@ void CommandRun::run()
     m_report.errorContext.clear();
 }
 
-DeviceMapping CommandRun::place(const DrillExtents& extents, DrillPageMetrics& page)
-{
-    const float given = m_tab.scaleGiven ? singleScale(strToFloat(m_tab.scaleText)) : 1.0f;
-    const DrillPlacement p = chooseDrillPlacement(extents.width(), extents.height(), page.printableWidth,
-                                                  page.printableHeight, m_tab.scaleGiven, given, m_tab.fixedScale);
-    if (p.turnToLandscape) m_printer.setOrientation(Orientation::Landscape);
-    page.printableWidth = p.printableWidth;
-    page.printableHeight = p.printableHeight;
-    return drillMapping(extents, p.scale, page, strToFloat(m_tab.offsetXText), strToFloat(m_tab.offsetYText));
-}
-
 CommandRun::Next CommandRun::runFile(std::size_t index)
 {
     const std::string& path = m_tab.drillFiles[index];
@@ -252,7 +140,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     // Each drill file starts from portrait and the unswapped printable sizes, whatever the
     // file before it needed.
     m_printer.setOrientation(Orientation::Portrait);
-    DrillPageMetrics page = m_page;
+    PageMetrics page = m_page;
     DeviceMapping map;
     bool composed = false;
     bool abandoned = false;
@@ -269,7 +157,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         if (measured.outcome == ComposeMeasure::Outcome::EndCommand) return Next::EndCommand;
         if (measured.outcome == ComposeMeasure::Outcome::Ready) {
             composed = true;
-            map = place(measured.extents, page);
+            map = placeBoard(boardBoxOf(measured.extents), placementSettingsOf(m_tab), page, m_printer,
+                             kDrillPlacement);
             m_printer.setTitle(fileNamePart(path));
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
@@ -278,7 +167,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             c.brush.style = BrushStyle::Solid;
             c.brush.color = kBlack;
             c.font.color = kWhite;
-            if (m_tab.printTitle) c.textOut(1, 1, drillTitle(path, map.scale));
+            if (m_tab.printTitle) c.textOut(1, 1, pageTitle(path, map.scale));
             ++m_progress.page;
             CancelPoll drawPoll(m_ui, &m_progress);
             // The Gerber file in a tint under the black marks: a mark on copper shows as
@@ -321,7 +210,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         const DrillPassResult measured = readingFile(
             path, in, [&] { return runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents); });
         if (measured == DrillPassResult::Cancelled) return Next::EndCommand;
-        map = place(extents, page);
+        map = placeBoard(boardBoxOf(extents), placementSettingsOf(m_tab), page, m_printer, kDrillPlacement);
     }
     const int markSize = drillMarkSize(map.scale, page.mmPerPixelX);
 
@@ -332,13 +221,13 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
             ++m_progress.page;
-            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, drillTitle(path, map.scale));
+            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(path, map.scale));
         }
         if (abandoned) {
             // The composition was given up: no hit of this file is drawn or counted.
             m_state.gCode.clear();
         } else {
-            MarkSink sink(m_printer.canvas(), map, markSize);
+            DrillMarkSink sink(m_printer.canvas(), map, markSize);
             CancelPoll poll(m_ui, &m_progress);
             poll.beginPhase(JobProgress::Phase::Reading, fileSize(path));
             DrillHitPass pass(format, number, m_tables, m_state);
@@ -407,19 +296,7 @@ DrillJobReport DrillJob::run()
     JobProgress progress;
     CancelPoll watch(m_ui, &progress);
     m_printer.setWatch(&watch);
-    auto fail = [&](const PerlidoError& e) {
-        if (m_ui.stopRequested()) {
-            if (m_printer.printing()) m_printer.abort();
-            m_printer.discard();
-            report.outcome = DrillJobReport::Outcome::Interrupted;
-            return;
-        }
-        // Pages already finished stay printed; the page being drawn is given up.
-        report.outcome = DrillJobReport::Outcome::Failed;
-        if (!e.context().empty()) report.errorContext = e.context();
-        report.error = endJobWithFailure(e, m_printer, m_ui);
-    };
-    try {
+    const std::optional<JobFailure> failure = runToFailure(m_printer, m_ui, [&] {
         // An output that would replace one of the files to print is refused before any is read.
         for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i)
             for (const std::string* path : {&m_tab.drillFiles[i], &m_tab.composition(i)})
@@ -439,11 +316,9 @@ DrillJobReport DrillJob::run()
                 m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
             }
         }
-    } catch (const PerlidoError& e) {
-        fail(e);
-    } catch (const std::bad_alloc&) {
-        fail(PerlidoError("メモリが不足しています"));
-    }
+    });
+    // Pages already finished stay printed; the page being drawn was given up.
+    if (failure) reportFailure(*failure, report.outcome, report.error, report.errorContext);
     m_printer.setWatch(nullptr);
     m_ui.hidePrinting();
     return report;

@@ -7,6 +7,8 @@
 #include "drill/DrillReader.h"
 #include "drill/DrillTab.h"
 #include "gerber/GerberInFormat.h"
+#include "job/JobEnding.h"
+#include "job/Placement.h"
 #include "platform/Canvas.h"
 
 #include <optional>
@@ -20,14 +22,7 @@ class Printer;
 class Ui;
 
 struct DrillJobReport {
-    enum class Outcome {
-        Finished,         // every drill file was walked and the output is complete (drawing
-                          // pages may have been abandoned)
-        DialogCancelled,  // the print dialog was cancelled: nothing printed, no message
-        Cancelled,        // a cancel in an extents pass ended the command
-        Interrupted,      // the command was stopped (Ctrl+C): nothing was output, no message
-        Failed,           // a failure ended the command; its message was shown
-    };
+    using Outcome = JobOutcome;  // Finished: every drill file was walked
     Outcome outcome = Outcome::Finished;
     int filesDone = 0;               // drill files whose end message was shown
     int drawingPagesPrinted = 0;
@@ -43,38 +38,25 @@ struct DrillJobReport {
     std::vector<std::optional<DeviceMapping>> pageMappings;
 };
 
-// The drill job's page metrics: millimetres per pixel, and the printable size in whole
-// millimetres, 20 mm less than the rounded page.
-struct DrillPageMetrics {
-    double mmPerPixelX = 0;
-    double mmPerPixelY = 0;
-    int printableWidth = 0;
-    int printableHeight = 0;
-};
-DrillPageMetrics measureDrillPage(const Printer& printer);
+// The drawing's extents as the box placement centres.
+BoardBox boardBoxOf(const DrillExtents& extents);
 
-// Scale and orientation of one drawing from its width and height (mm, unscaled).
-struct DrillPlacement {
-    int printableWidth = 0;   // after a turn to landscape, the swapped values
-    int printableHeight = 0;
-    bool turnToLandscape = false;
-    float scale = 1.0f;
-};
-// A fitting rule that would divide by a width or height of 0 (one hole, holes on one line)
-// keeps the given scale, 1 in automatic mode.
-DrillPlacement chooseDrillPlacement(double width, double height, int printableWidth, int printableHeight,
-                                    bool scaleGiven, float givenScale, bool fixedScale);
-
-// The drawing page's mapping: offsets that centre the drawing (moved by the paper offsets in
-// mm), FlipBase from the printable height in force. Never mirrored.
-DeviceMapping drillMapping(const DrillExtents& extents, float scale, const DrillPageMetrics& page,
-                           double offsetXMm, double offsetYMm);
-// A point of the board (mm) on the page (device pixels, Y down).
-Point drillToDevice(const DeviceMapping& mapping, double xMm, double yMm);
-// The width of a hit mark: 1 mm on paper at scale 1.
+// The width of a hit mark in device pixels: 1 mm on paper at scale 1.
 int drillMarkSize(float scale, double mmPerPixelX);
-// The title line: the full path, "    Scale:  " and the scale as text.
-std::string drillTitle(const std::string& path, float scale);
+
+// Draws the tool's mark at every hit, and slots and routed paths as thin lines along the
+// tool's path, with the canvas's pen (the job's: black, width 1).
+class DrillMarkSink : public DrillHitSink {
+public:
+    DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize);
+    void hit(int tool, double xMm, double yMm) override;
+    void cut(int tool, double x1, double y1, double x2, double y2) override;
+
+private:
+    Canvas& m_canvas;
+    const DeviceMapping& m_map;
+    int m_markSize;  // device pixels
+};
 
 class DrillJob {
 public:

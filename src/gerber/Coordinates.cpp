@@ -150,21 +150,34 @@ void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateS
     if (m_number.unitCode == 2) mm *= 25.4;
 
     if (letter == 'X') {
-        s.currentPoint.x = clampDevice(
-            std::int64_t(lengthToPixels(mm, m_mapping.scale, m_mapping.mmPerPixelX)) - m_mapping.offsetX);
+        s.currentPoint.x = deviceXOf(m_mapping, mm);
         s.previousXRaw = s.currentXRaw;
         s.currentXRaw = written;
         s.previousXUnits = s.currentXUnits;
         s.currentXUnits = units;
     } else {
-        const std::int64_t y1 =
-            std::int64_t(lengthToPixels(mm, m_mapping.scale, m_mapping.mmPerPixelY)) - m_mapping.offsetY;
-        s.currentPoint.y = clampDevice(m_mapping.mirrored ? y1 : m_mapping.flipBase - y1);
+        s.currentPoint.y = deviceYOf(m_mapping, mm);
         s.previousYMm = s.currentYMm;
         s.currentYMm = mm;
         s.previousYUnits = s.currentYUnits;
         s.currentYUnits = units;
     }
+}
+
+int deviceXOf(const DeviceMapping& m, double xMm)
+{
+    return clampDevice(std::int64_t(lengthToPixels(xMm, m.scale, m.mmPerPixelX)) - m.offsetX);
+}
+
+int deviceYOf(const DeviceMapping& m, double yMm)
+{
+    const std::int64_t y1 = std::int64_t(lengthToPixels(yMm, m.scale, m.mmPerPixelY)) - m.offsetY;
+    return clampDevice(m.mirrored ? y1 : m.flipBase - y1);
+}
+
+Point boardToDevice(const DeviceMapping& mapping, double xMm, double yMm)
+{
+    return {deviceXOf(mapping, xMm), deviceYOf(mapping, yMm)};
 }
 
 BoardPoint boardPointOf(const DeviceMapping& mapping, double x, double y)

@@ -21,9 +21,16 @@ void applyFS(const std::string& text, GerberInFormat& format, NumberFormat& numb
 // MO: text is what follows "MO".
 void applyMO(const std::string& text, GerberInFormat& format, NumberFormat& number);
 
+// A board point (mm) on the page under a job's mapping (device pixels, Y down): scaled and
+// truncated to whole pixels, moved by the offsets, Y flipped about FlipBase unless mirrored.
+// Both print jobs place through it; the interpreter decodes X and Y words one axis at a time.
+int deviceXOf(const DeviceMapping& mapping, double xMm);
+int deviceYOf(const DeviceMapping& mapping, double yMm);
+Point boardToDevice(const DeviceMapping& mapping, double xMm, double yMm);
+
 // A page pixel back in board millimetres under a job's mapping: the scale, the offsets and
-// the flip (or the mirror) undone. The inverse of the X and Y decoding up to its
-// truncation to whole pixels.
+// the flip (or the mirror) undone. The inverse of boardToDevice up to its truncation to
+// whole pixels.
 struct BoardPoint {
     double xMm = 0;
     double yMm = 0;

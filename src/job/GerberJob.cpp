@@ -1,5 +1,5 @@
-// GerberJob: the job frame: page metrics, extents, scale, orientation, offsets, the pages
-// of the printed rows with their members, cancel and the end message.
+// GerberJob: the job frame: the extents pass, placement (job/Placement), the pages of the
+// printed rows with their members, cancel, the one failure path and the end message.
 #include "job/GerberJob.h"
 
 #include "job/Placement.h"
@@ -50,12 +50,14 @@ public:
         : m_tab(tab), m_ui(ui), m_printer(printer), m_params(params), m_ctx(format, table, ui),
           m_progress(progress) {}
 
-    // Prints the pages; the report says how the job ended. The output is left to the caller.
+    // Prints the page of every printed row with its members, running the extents pass and
+    // the placement before the first. Returns early with the report's outcome set when a
+    // cancel in the extents pass (Cancelled) or Ctrl+C (Interrupted) ends the job; failures
+    // are thrown. Completing or dropping the output is the caller's.
     void run(GerberJobReport& report);
 
 private:
     enum class Prepare { Ready, EndJob };
-    void measurePage();
     Prepare prepare(int row, GerberJobReport& report);
     void paintNegativeBackground(Canvas& canvas);
     PassResult drawFile(const std::string& path, Canvas& canvas);
@@ -68,21 +70,11 @@ private:
     GerberContext m_ctx;
     JobProgress& m_progress;
 
-    int m_printableWidth = 0;
-    int m_printableHeight = 0;
+    PageMetrics m_page;  // measured when the job starts; exchanged sizes once turned
     bool m_extentsDone = false;
     bool m_imageNegative = false;
-    Extents m_job;  // JobExtents, scaled
+    Extents m_job;  // JobExtents scaled, mm on paper
 };
-
-void JobRun::measurePage()
-{
-    const DeviceCaps caps = m_printer.deviceCaps();
-    m_ctx.mapping.mmPerPixelX = caps.horzSizeMm / caps.horzRes;
-    m_ctx.mapping.mmPerPixelY = caps.vertSizeMm / caps.vertRes;
-    m_printableWidth = int(truncToward0((long double)m_printer.pageWidth() * m_ctx.mapping.mmPerPixelX)) - kUnprintableMm;
-    m_printableHeight = int(truncToward0((long double)m_printer.pageHeight() * m_ctx.mapping.mmPerPixelY)) - kUnprintableMm;
-}
 
 // The first page pass of the job: number format, extents, RS-274X check, scale,
 // orientation and offsets.
@@ -125,37 +117,16 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
         m_ctx.table.clearAll();
     }
 
-    const float given = m_tab.scaleGiven ? float(strToFloat(m_tab.scaleText)) : 1.0f;
-    const PagePlacement placement =
-        choosePlacement(extents.job.width, extents.job.height, m_printableWidth, m_printableHeight,
-                        m_tab.scaleGiven, given, m_tab.fixedScale);
-    if (placement.turnToLandscape) m_printer.setOrientation(Orientation::Landscape);
-    m_printableWidth = placement.printableWidth;
-    m_printableHeight = placement.printableHeight;
-
-    DeviceMapping& map = m_ctx.mapping;
-    map.scale = placement.scale;
-    const long double s = map.scale;
-    m_job.minX = double(extents.job.minX * s);
-    m_job.minY = double(extents.job.minY * s);
-    m_job.maxX = double(extents.job.maxX * s);
-    m_job.maxY = double(extents.job.maxY * s);
-    m_job.width = double(extents.job.width * s);
-    m_job.height = double(extents.job.height * s);
-
-    const long double cx = ((long double)m_printableWidth - m_job.width) / 2 + kPageOriginMm;
-    const long double cy = ((long double)m_printableHeight - m_job.height) / 2 + kPageOriginMm;
-    long long offsetX = roundHalfEven((m_job.minX - cx) / map.mmPerPixelX);
-    long long offsetY = roundHalfEven((m_job.minY - cy) / map.mmPerPixelY);
-    // The user's offsets are paper millimetres, not scaled.
-    // Both terms are held within the device range first, so hostile sizes never overflow.
-    offsetX = clampDevice(offsetX) -
-              clampDevice(roundHalfEven((long double)strToFloat(m_tab.offsetXText) / map.mmPerPixelX));
-    offsetY = clampDevice(offsetY) -
-              clampDevice(roundHalfEven((long double)strToFloat(m_tab.offsetYText) / map.mmPerPixelY));
-    map.offsetX = clampDevice(offsetX);
-    map.offsetY = clampDevice(offsetY);
-    map.flipBase = clampDevice(truncToward0(((long double)m_printableHeight + kFlipBaseExtraMm) / map.mmPerPixelY));
+    const Extents& e = extents.job;
+    m_ctx.mapping = placeBoard({e.minX, e.minY, e.width, e.height}, placementSettingsOf(m_tab), m_page, m_printer,
+                               kGerberPlacement);
+    const long double s = m_ctx.mapping.scale;
+    m_job.minX = double(e.minX * s);
+    m_job.minY = double(e.minY * s);
+    m_job.maxX = double(e.maxX * s);
+    m_job.maxY = double(e.maxY * s);
+    m_job.width = double(e.width * s);
+    m_job.height = double(e.height * s);
     m_extentsDone = true;
     return Prepare::Ready;
 }
@@ -235,7 +206,7 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
 
 void JobRun::run(GerberJobReport& report)
 {
-    measurePage();
+    m_page = measurePage(m_printer, kGerberPlacement);
     m_ctx.regionFill = m_tab.regionFill;
     {
         Canvas& canvas = m_printer.canvas();
@@ -288,7 +259,7 @@ void JobRun::run(GerberJobReport& report)
             canvas.font.color = kBlack;
         }
         if (m_tab.printTitle) {
-            canvas.textOut(1, 1, path + "    Scale:  " + floatToStr(double(m_ctx.mapping.scale)));
+            canvas.textOut(1, 1, pageTitle(path, m_ctx.mapping.scale));
         }
         const std::uint64_t shapesBefore = canvas.shapesDrawn();
 
@@ -330,18 +301,7 @@ GerberJobReport GerberJob::run()
     JobProgress progress;
     CancelPoll watch(m_ui, &progress);
     m_printer.setWatch(&watch);
-    auto fail = [&](const PerlidoError& e) {
-        if (m_ui.stopRequested()) {
-            if (m_printer.printing()) m_printer.abort();
-            m_printer.discard();
-            report.outcome = GerberJobReport::Outcome::Interrupted;
-            return;
-        }
-        report.outcome = GerberJobReport::Outcome::Failed;
-        report.errorContext = e.context();
-        report.error = endJobWithFailure(e, m_printer, m_ui);
-    };
-    try {
+    const std::optional<JobFailure> failure = runToFailure(m_printer, m_ui, [&] {
         // An output that would replace one of the files to print is refused before any is read.
         for (const std::string& path : m_tab.paths)
             if (sameFile(m_printer.outputFile(), path)) throw PerlidoError(outputOverInputMessage(path));
@@ -354,11 +314,9 @@ GerberJobReport GerberJob::run()
             // The end message comes once the output is complete.
             m_printer.finish();
         }
-    } catch (const PerlidoError& e) {
-        fail(e);
-    } catch (const std::bad_alloc&) {
-        fail(PerlidoError("メモリが不足しています"));
-    }
+    });
+    // Pages already finished stay printed; the page being drawn was given up.
+    if (failure) reportFailure(*failure, report.outcome, report.error, report.errorContext);
     m_printer.setWatch(nullptr);
     m_ui.hidePrinting();
     Canvas& canvas = m_printer.canvas();

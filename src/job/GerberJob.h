@@ -7,6 +7,7 @@
 #include "gerber/GerberInFormat.h"
 #include "job/Extents.h"
 #include "job/GerberTab.h"
+#include "job/JobEnding.h"
 #include "job/Placement.h"
 #include "platform/Printer.h"
 #include "platform/Ui.h"
@@ -20,14 +21,7 @@ namespace perlido {
 class ParameterHandler;
 
 struct GerberJobReport {
-    enum class Outcome {
-        Finished,         // the output is complete and the end message was shown (pages may
-                          // have been abandoned: pagesAbandoned says how many)
-        Cancelled,        // a cancel during the extents pass ended the job before any page
-        Interrupted,      // the command was stopped (Ctrl+C): nothing was output, no message
-        DialogCancelled,  // the print dialog was cancelled: nothing printed, no message
-        Failed,           // a failure ended the job; its message was shown, no end message
-    };
+    using Outcome = JobOutcome;
     Outcome outcome = Outcome::Finished;
     int pagesPrinted = 0;
     int pagesAbandoned = 0;

@@ -37,9 +37,16 @@ std::string emptyPageWarning(const std::string& file)
     return file + " には描画するデータがありませんでした（タイトルだけのページです）";
 }
 
-std::string endJobWithFailure(const PerlidoError& error, Printer& printer, Ui& ui)
+JobFailure endJobWithFailure(const PerlidoError& error, Printer& printer, Ui& ui)
 {
+    JobFailure failure;
+    failure.context = error.context();
     if (printer.printing()) printer.abort();
+    if (ui.stopRequested()) {
+        printer.discard();
+        failure.interrupted = true;
+        return failure;
+    }
     std::string message = describeError(error, ui.shownPath(error.context()));
     try {
         printer.finish();
@@ -49,7 +56,19 @@ std::string endJobWithFailure(const PerlidoError& error, Printer& printer, Ui& u
     }
     ui.hidePrinting();
     ui.messageDlg(message, MsgType::Error, MsgButtons::Ok);
-    return message;
+    failure.message = message;
+    return failure;
+}
+
+void reportFailure(const JobFailure& failure, JobOutcome& outcome, std::string& error, std::string& errorContext)
+{
+    if (failure.interrupted) {
+        outcome = JobOutcome::Interrupted;
+        return;
+    }
+    outcome = JobOutcome::Failed;
+    if (!failure.context.empty()) errorContext = failure.context;
+    error = failure.message;
 }
 
 }  // namespace perlido

@@ -1,10 +1,42 @@
-// Placement: the fitting rule and the scale and orientation choice of the print jobs.
+// Placement: page metrics, the fitting rule, the scale and orientation choice and the
+// centring of both print jobs.
 #include "job/Placement.h"
 
+#include "platform/Convert.h"
+#include "platform/Printer.h"
 
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 namespace perlido {
+
+int printableMm(long double pagePixels, double mmPerPixel, const PlacementRules& rules)
+{
+    const long double mm = pagePixels * mmPerPixel;
+    return int(rules.roundPageMm ? roundHalfEven(mm) : truncToward0(mm)) - rules.unprintableMm;
+}
+
+PageMetrics measurePage(const Printer& printer, const PlacementRules& rules)
+{
+    const DeviceCaps caps = printer.deviceCaps();
+    PageMetrics m;
+    m.mmPerPixelX = caps.horzSizeMm / caps.horzRes;
+    m.mmPerPixelY = caps.vertSizeMm / caps.vertRes;
+    m.printableWidth = printableMm(printer.pageWidth(), m.mmPerPixelX, rules);
+    m.printableHeight = printableMm(printer.pageHeight(), m.mmPerPixelY, rules);
+    return m;
+}
+
+float singleScale(long double s, const PlacementRules& rules)
+{
+    if (rules.holdScaleInRange) {
+        if (std::isnan(s)) return 1.0f;
+        if (s > FLT_MAX) return FLT_MAX;
+        if (s < -FLT_MAX) return -FLT_MAX;
+    }
+    return float(s);
+}
 
 std::optional<long double> fittedScale(long double w, long double h, long double pw, long double ph, long double s)
 {
@@ -15,12 +47,12 @@ std::optional<long double> fittedScale(long double w, long double h, long double
 }
 
 PagePlacement choosePlacement(double width, double height, int printableWidth, int printableHeight,
-                              bool scaleGiven, float givenScale, bool fixedScale)
+                              bool scaleGiven, float givenScale, bool fixedScale, const PlacementRules& rules)
 {
     PagePlacement p;
     long double pw = printableWidth, ph = printableHeight;
     const long double w = width, h = height;
-    // A reference board without width or height (one flash, or flashes on one line) has
+    // A board without width or height (one flash or hole, or all of them on one line) has
     // nothing to fit: it prints at the scale in hand, 1 under automatic scale.
     auto fit = [&](long double s) { return fittedScale(w, h, pw, ph, s).value_or(s); };
     auto turn = [&] {
@@ -35,7 +67,7 @@ PagePlacement choosePlacement(double width, double height, int printableWidth, i
                 // fits as it is
             } else if (pw > h * s && ph > w * s) {
                 turn();
-            } else if (w * s > h * s && ph > pw) {
+            } else if (rules.turnBeforeFitting && w * s > h * s && ph > pw) {
                 turn();
                 s = fit(s);
             } else {
@@ -45,10 +77,72 @@ PagePlacement choosePlacement(double width, double height, int printableWidth, i
     } else {
         s = fit(1);
     }
-    p.scale = float(s);
+    p.scale = singleScale(s, rules);
     p.printableWidth = int(pw);
     p.printableHeight = int(ph);
     return p;
+}
+
+namespace {
+
+// The offset (device pixels) that puts the scaled board's low edge where centring on one
+// side of the printable area wants it.
+long long centringOffset(double boardMin, double boardSize, long double s, int printable, double mmPerPixel,
+                         const PlacementRules& rules)
+{
+    if (rules.centreScaledDoubles) {
+        const double scaledMin = double(boardMin * s);
+        const double scaledSize = double(boardSize * s);
+        const long double low = ((long double)printable - scaledSize) / 2 + kPageOriginMm;
+        return roundHalfEven((scaledMin - low) / mmPerPixel);
+    }
+    const long double spare = ((long double)printable - (long double)boardSize * s) / 2;
+    return roundHalfEven(((long double)boardMin * s - spare - kPageOriginMm) / mmPerPixel);
+}
+
+// The centring offset moved by a paper offset (mm). Both terms are held within the device
+// range first, so that a board far off the page or a huge paper offset cannot overflow.
+int pageOffset(long long centring, double paperMm, double mmPerPixel)
+{
+    return clampDevice(std::int64_t(clampDevice(centring)) -
+                       clampDevice(roundHalfEven((long double)paperMm / mmPerPixel)));
+}
+
+}  // namespace
+
+DeviceMapping boardMapping(const BoardBox& box, float scale, const PageMetrics& page, double offsetXMm,
+                           double offsetYMm, const PlacementRules& rules)
+{
+    DeviceMapping map;
+    map.scale = scale;
+    map.mmPerPixelX = page.mmPerPixelX;
+    map.mmPerPixelY = page.mmPerPixelY;
+    const long double s = scale;
+    map.offsetX = pageOffset(centringOffset(box.minX, box.width, s, page.printableWidth, page.mmPerPixelX, rules),
+                             offsetXMm, page.mmPerPixelX);
+    map.offsetY = pageOffset(centringOffset(box.minY, box.height, s, page.printableHeight, page.mmPerPixelY, rules),
+                             offsetYMm, page.mmPerPixelY);
+    map.flipBase =
+        clampDevice(truncToward0(((long double)page.printableHeight + kFlipBaseExtraMm) / page.mmPerPixelY));
+    return map;
+}
+
+DeviceMapping placeBoard(const BoardBox& box, const PlacementSettings& settings, PageMetrics& page,
+                         Printer& printer, const PlacementRules& rules)
+{
+    const float given = settings.scaleGiven ? singleScale(strToFloat(settings.scaleText), rules) : 1.0f;
+    const PagePlacement p = choosePlacement(box.width, box.height, page.printableWidth, page.printableHeight,
+                                            settings.scaleGiven, given, settings.fixedScale, rules);
+    if (p.turnToLandscape) printer.setOrientation(Orientation::Landscape);
+    page.printableWidth = p.printableWidth;
+    page.printableHeight = p.printableHeight;
+    return boardMapping(box, p.scale, page, strToFloat(settings.offsetXText), strToFloat(settings.offsetYText),
+                        rules);
+}
+
+std::string pageTitle(const std::string& path, float scale)
+{
+    return path + "    Scale:  " + floatToStr(double(scale));
 }
 
 }  // namespace perlido

@@ -31,6 +31,8 @@ std::string describeError(const PerlidoError& error, const std::string& shownPat
 inline constexpr const char* kFileNotFound = "ファイルが見つかりません";
 inline constexpr const char* kAccessDenied = "ファイルへのアクセスが拒否されました";
 inline constexpr const char* kReadPastEnd = "ファイルの末尾以降を読み込みました";
+// Memory ran out during a job.
+inline constexpr const char* kOutOfMemory = "メモリが不足しています";
 
 // The message for a failed file operation on path, from errno.
 [[noreturn]] void throwFileError(const std::string& path, int errnoValue);

@@ -11,6 +11,41 @@
 #include <gtest/gtest.h>
 
 using namespace perlido;
+
+namespace {
+
+// Input format records with every field given, in the order the settings file keeps them.
+GerberInFormat gerberIn(GerberFormat format, GerberCode code, Unit unit, ZeroSuppress suppress, std::string integer,
+                        std::string decimal, CoordType type, ArcMode arc)
+{
+    GerberInFormat f;
+    f.format = format;
+    f.code = code;
+    f.unit = unit;
+    f.suppress = suppress;
+    f.integerDigits = std::move(integer);
+    f.decimalDigits = std::move(decimal);
+    f.type = type;
+    f.arc = arc;
+    return f;
+}
+
+DrillInFormat drillIn(DrillCode code, Unit unit, ZeroSuppress suppress, CoordType type, X0Y0Hit x0y0,
+                      std::string integer, std::string decimal)
+{
+    DrillInFormat f;
+    f.code = code;
+    f.unit = unit;
+    f.suppress = suppress;
+    f.type = type;
+    f.x0y0 = x0y0;
+    f.integerDigits = std::move(integer);
+    f.decimalDigits = std::move(decimal);
+    return f;
+}
+
+}  // namespace
+
 using perlido::test::TempDir;
 
 namespace {
@@ -79,8 +114,8 @@ TEST(Settings, ReadingRules)
              s.drillIn.x0y0 = X0Y0Hit::Yes;
              s.drillIn.integerDigits = "9";
              s.drillIn.decimalDigits = "two words";
-             s.gerberIn = {GerberFormat::RS274X, GerberCode::Ebcdic, Unit::Inch, ZeroSuppress::TZ,
-                           "0", "-1", CoordType::Incremental, ArcMode::QuarterCircle};
+             s.gerberIn = gerberIn(GerberFormat::RS274X, GerberCode::Ebcdic, Unit::Inch, ZeroSuppress::TZ,
+                                  "0", "-1", CoordType::Incremental, ArcMode::QuarterCircle);
          }, nullptr},
         {"lines before the first header are skipped",
          crlf({"Title = No", "clBlack", "[Gerber Print]"}), [](AppSettings&) {}, nullptr},
@@ -156,9 +191,9 @@ TEST(Settings, EveryOtherChoiceWritesAndReadsBack)
     s.colourMode = true;
     s.rowColours[0] = 0x00C08040;
     s.rowColours[14] = 0x808000;  // clTeal
-    s.drillIn = {DrillCode::Eia, Unit::Inch, ZeroSuppress::TZ, CoordType::Incremental, X0Y0Hit::Yes, "4", "5"};
-    s.gerberIn = {GerberFormat::RS274X, GerberCode::Ebcdic, Unit::Inch, ZeroSuppress::TZ, "2", "6",
-                  CoordType::Incremental, ArcMode::QuarterCircle};
+    s.drillIn = drillIn(DrillCode::Eia, Unit::Inch, ZeroSuppress::TZ, CoordType::Incremental, X0Y0Hit::Yes, "4", "5");
+    s.gerberIn = gerberIn(GerberFormat::RS274X, GerberCode::Ebcdic, Unit::Inch, ZeroSuppress::TZ, "2", "6",
+                          CoordType::Incremental, ArcMode::QuarterCircle);
 
     s.drillIn.formatFromHeader = true;
 

@@ -48,7 +48,7 @@ TEST(DrillPlacement, ScaleAndOrientationRules)
         {"a long horizontal row of holes, given", 500, 0, true, 1, false, float(190.0L / 500.0L), false},
     };
     for (const Case& c : cases) {
-        const DrillPlacement p = chooseDrillPlacement(c.w, c.h, 190, 277, c.given, c.scale, c.fixed);
+        const PagePlacement p = choosePlacement(c.w, c.h, 190, 277, c.given, c.scale, c.fixed, kDrillPlacement);
         EXPECT_EQ(p.scale, c.expectScale) << c.name;
         EXPECT_EQ(p.turnToLandscape, c.expectTurn) << c.name;
         EXPECT_EQ(p.printableWidth, c.expectTurn ? 277 : 190) << c.name;
@@ -60,43 +60,43 @@ TEST(DrillPlacement, PageMetricsOffsetsAndTransform)
 {
     // A4 at 600 dpi: 4960 x 7015 pixels, 210 x 297 mm after rounding, 20 mm less printable.
     RecordingPrinter printer;
-    const DrillPageMetrics a4 = measureDrillPage(printer);
+    const PageMetrics a4 = measurePage(printer, kDrillPlacement);
     EXPECT_EQ(a4.printableWidth, 190);
     EXPECT_EQ(a4.printableHeight, 277);
     EXPECT_DOUBLE_EQ(a4.mmPerPixelX, 25.4 / 600);
 
     // 0.125 mm pixels keep the arithmetic exact.
-    DrillPageMetrics page{0.125, 0.125, 190, 277};
+    PageMetrics page{0.125, 0.125, 190, 277};
     const DrillExtents e{10, 110, 20, 60};  // 100 x 40 mm
-    DeviceMapping m = drillMapping(e, 1.0f, page, 0, 0);
+    DeviceMapping m = boardMapping(boardBoxOf(e), 1.0f, page, 0, 0, kDrillPlacement);
     EXPECT_EQ(m.offsetX, -360);   // round((10 - 45 - 10) / 0.125)
     EXPECT_EQ(m.offsetY, -868);   // round((20 - 118.5 - 10) / 0.125)
     EXPECT_EQ(m.flipBase, 2376);  // trunc(297 / 0.125)
     EXPECT_FALSE(m.mirrored);
     // Centred: the lower left corner 10 mm + the spare room from the left, the drawing's
     // bottom 10 + 118.5 + 40 mm from the top of the page.
-    EXPECT_EQ(drillToDevice(m, 10, 20), (Point{440, 1348}));
-    EXPECT_EQ(drillToDevice(m, 110, 60), (Point{1240, 1028}));
+    EXPECT_EQ(boardToDevice(m, 10, 20), (Point{440, 1348}));
+    EXPECT_EQ(boardToDevice(m, 110, 60), (Point{1240, 1028}));
     // Paper offsets: X moves right, Y moves up, by 5 mm whatever the scale.
-    m = drillMapping(e, 1.0f, page, 5, 5);
-    EXPECT_EQ(drillToDevice(m, 10, 20), (Point{480, 1308}));
-    m = drillMapping(e, 2.0f, page, 0, 0);
-    EXPECT_EQ(drillToDevice(m, 110, 60).x - drillToDevice(m, 10, 20).x, 1600);
+    m = boardMapping(boardBoxOf(e), 1.0f, page, 5, 5, kDrillPlacement);
+    EXPECT_EQ(boardToDevice(m, 10, 20), (Point{480, 1308}));
+    m = boardMapping(boardBoxOf(e), 2.0f, page, 0, 0, kDrillPlacement);
+    EXPECT_EQ(boardToDevice(m, 110, 60).x - boardToDevice(m, 10, 20).x, 1600);
     // Halves round to even: (10.0625 - 45 - 10) / 0.125 = -359.5.
-    EXPECT_EQ(drillMapping({10.0625, 110.0625, 20, 60}, 1.0f, page, 0, 0).offsetX, -360);
+    EXPECT_EQ(boardMapping(boardBoxOf(DrillExtents{10.0625, 110.0625, 20, 60}), 1.0f, page, 0, 0, kDrillPlacement).offsetX, -360);
 
     // A drawing far off any page, a scale beyond single precision: values stay in range.
-    const DrillPlacement tiny = chooseDrillPlacement(1e-300, 1e-300, 190, 277, false, 1, false);
+    const PagePlacement tiny = choosePlacement(1e-300, 1e-300, 190, 277, false, 1, false, kDrillPlacement);
     EXPECT_EQ(tiny.scale, FLT_MAX);
-    const DeviceMapping far = drillMapping({1e300, 1e300, -1e300, 1e300}, FLT_MAX, page, -1e300, 1e300);
+    const DeviceMapping far = boardMapping(boardBoxOf(DrillExtents{1e300, 1e300, -1e300, 1e300}), FLT_MAX, page, -1e300, 1e300, kDrillPlacement);
     EXPECT_EQ(far.offsetX, kDeviceLimit);
     EXPECT_EQ(far.offsetY, -kDeviceLimit);
-    EXPECT_EQ(drillToDevice(far, 1e300, -1e300).x, 0);
+    EXPECT_EQ(boardToDevice(far, 1e300, -1e300).x, 0);
 
     EXPECT_EQ(drillMarkSize(1.0f, 25.4 / 600), 24);
     EXPECT_EQ(drillMarkSize(1.0625f, 0.125), 8);  // 8.5 rounds to even
-    EXPECT_EQ(drillTitle("/d/a.drl", 1.0f), "/d/a.drl    Scale:  1");
-    EXPECT_EQ(drillTitle("/d/a.drl", 0.9f), "/d/a.drl    Scale:  0.899999976158142");
+    EXPECT_EQ(pageTitle("/d/a.drl", 1.0f), "/d/a.drl    Scale:  1");
+    EXPECT_EQ(pageTitle("/d/a.drl", 0.9f), "/d/a.drl    Scale:  0.899999976158142");
 }
 
 namespace {
@@ -403,7 +403,7 @@ TEST(DrillJob, CompositionDrawsTheGerberFirstAtItsPlacement)
     ASSERT_EQ(composer.maps.size(), 1u);
     // The placement comes from the Gerber extents (100 x 50 mm), not from the drill file's.
     const DeviceMapping expected =
-        drillMapping(composer.extents, 1.0f, measureDrillPage(RecordingPrinter()), 0, 0);
+        boardMapping(boardBoxOf(composer.extents), 1.0f, measurePage(RecordingPrinter(), kDrillPlacement), 0, 0, kDrillPlacement);
     EXPECT_EQ(composer.maps[0].offsetX, expected.offsetX);
     EXPECT_EQ(composer.maps[0].offsetY, expected.offsetY);
     EXPECT_EQ(composer.maps[0].flipBase, expected.flipBase);

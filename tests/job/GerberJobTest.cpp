@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace perlido;
 using perlido::test::TempDir;
 
@@ -34,16 +36,71 @@ TEST(GerberJobPlacement, ScaleAndOrientationRules)
         {"fixed scale is used as given", 400, 300, 185, 272, true, 1, true, 1.0f, false},
     };
     for (const Case& c : cases) {
-        const PagePlacement p = choosePlacement(c.w, c.h, c.pw, c.ph, c.given, c.scale, c.fixed);
+        const PagePlacement p = choosePlacement(c.w, c.h, c.pw, c.ph, c.given, c.scale, c.fixed, kGerberPlacement);
         EXPECT_EQ(p.scale, c.expectScale) << c.name;
         EXPECT_EQ(p.turnToLandscape, c.expectTurn) << c.name;
         if (c.expectTurn) EXPECT_EQ(p.printableWidth, c.ph) << c.name;
     }
     // A board of no width or height has nothing to fit: it keeps the scale in hand (1 under
     // automatic scale); one of no width only is fitted to its height.
-    EXPECT_EQ(choosePlacement(0, 0, 185, 272, false, 1, false).scale, 1.0f);
-    EXPECT_EQ(choosePlacement(0, 0, 185, 272, true, 2.5f, false).scale, 2.5f);
-    EXPECT_EQ(choosePlacement(0, 500, 185, 272, true, 1, false).scale, float(272.0L / 500.0L));
+    EXPECT_EQ(choosePlacement(0, 0, 185, 272, false, 1, false, kGerberPlacement).scale, 1.0f);
+    EXPECT_EQ(choosePlacement(0, 0, 185, 272, true, 2.5f, false, kGerberPlacement).scale, 2.5f);
+    EXPECT_EQ(choosePlacement(0, 500, 185, 272, true, 1, false, kGerberPlacement).scale, float(272.0L / 500.0L));
+}
+
+TEST(GerberJobPlacement, MappingCentresTheBoardAndMapsBothWays)
+{
+    // 0.125 mm pixels keep the arithmetic exact.
+    const PageMetrics page{0.125, 0.125, 185, 272};
+    const BoardBox box{10, 20, 100, 40};
+    DeviceMapping m = boardMapping(box, 1.0f, page, 0, 0, kGerberPlacement);
+    EXPECT_EQ(m.offsetX, -340);   // round((10 - ((185 - 100) / 2 + 10)) / 0.125)
+    EXPECT_EQ(m.offsetY, -848);   // round((20 - ((272 - 40) / 2 + 10)) / 0.125)
+    EXPECT_EQ(m.flipBase, 2336);  // trunc((272 + 20) / 0.125)
+    // Where the arithmetic is exact the drill job's order of centring gives the same.
+    const DeviceMapping drill = boardMapping(box, 1.0f, page, 0, 0, kDrillPlacement);
+    EXPECT_EQ(drill.offsetX, m.offsetX);
+    EXPECT_EQ(drill.offsetY, m.offsetY);
+
+    // The board's lower left corner 52.5 mm from the left, its bottom 166 mm from the top.
+    EXPECT_EQ(boardToDevice(m, 10, 20), (Point{420, 1328}));
+    EXPECT_EQ(boardToDevice(m, 110, 60), (Point{1220, 1008}));
+    // Paper offsets move right and up by millimetres on paper, whatever the scale.
+    const DeviceMapping moved = boardMapping(box, 2.0f, page, 5, 5, kGerberPlacement);
+    const DeviceMapping still = boardMapping(box, 2.0f, page, 0, 0, kGerberPlacement);
+    EXPECT_EQ(boardToDevice(moved, 10, 20).x - boardToDevice(still, 10, 20).x, 40);
+    EXPECT_EQ(boardToDevice(moved, 10, 20).y - boardToDevice(still, 10, 20).y, -40);
+
+    // And back: page pixels to board millimetres, unmirrored and mirrored.
+    for (bool mirrored : {false, true}) {
+        m.mirrored = mirrored;
+        for (const auto& [x, y] : {std::pair{10.0, 20.0}, std::pair{110.0, 60.0}, std::pair{-3.5, 0.25}}) {
+            const Point p = boardToDevice(m, x, y);
+            const BoardPoint b = boardPointOf(m, p.x, p.y);
+            EXPECT_DOUBLE_EQ(b.xMm, x) << mirrored;
+            EXPECT_DOUBLE_EQ(b.yMm, y) << mirrored;
+        }
+    }
+}
+
+TEST(GerberJobPlacement, PlacingTurnsThePrinterAndReadsTheTexts)
+{
+    RecordingPrinter printer;
+    PageMetrics page = measurePage(printer, kGerberPlacement);
+    // A4 at 600 dpi: 209.97 x 296.97 mm, truncated, 15 mm less.
+    EXPECT_EQ(page.printableWidth, 194);
+    EXPECT_EQ(page.printableHeight, 281);
+    PlacementSettings settings;
+    settings.offsetXText = "2.5";
+    const DeviceMapping m = placeBoard({0, 0, 250, 150}, settings, page, printer, kGerberPlacement);
+    EXPECT_EQ(printer.orientation(), Orientation::Landscape);
+    EXPECT_EQ(page.printableWidth, 281);
+    EXPECT_EQ(page.printableHeight, 194);
+    EXPECT_EQ(m.scale, 1.0f);
+    EXPECT_EQ(m.offsetX, boardMapping({0, 0, 250, 150}, 1.0f, page, 2.5, 0, kGerberPlacement).offsetX);
+
+    settings.offsetYText = "1..2";
+    EXPECT_THROW(placeBoard({0, 0, 10, 10}, settings, page, printer, kGerberPlacement), PerlidoError);
 }
 
 namespace {

@@ -176,7 +176,7 @@ TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropp
 
     // キャンセル: no dialog, the edits stay.
     ui.answers = {MsgResult::Cancel};
-    window.Button14Click();
+    window.loadTable();
     EXPECT_EQ(ui.messages.back(), "変更を保存しますか？");
     EXPECT_EQ(ui.messageTypes.back(), MsgType::Confirmation);
     EXPECT_TRUE(ui.requests.empty());
@@ -184,7 +184,7 @@ TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropp
 
     // はい with the save cancelled: nothing is loaded either.
     ui.answers = {MsgResult::Yes};
-    window.Button16Click();
+    window.importGapFile();
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests.back().title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの保存");
     EXPECT_TRUE(window.edited());
@@ -192,7 +192,7 @@ TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropp
     // はい: saved, then the GAP dialog opens.
     ui.answers = {MsgResult::Yes};
     ui.saveAnswers.push_back(dir.file("edited.apt"));
-    window.Button16Click();
+    window.importGapFile();
     EXPECT_TRUE(std::filesystem::exists(dir.file("edited.apt")));
     EXPECT_FALSE(window.edited());
     EXPECT_FALSE(window.EditedMark->isVisible());
@@ -202,7 +202,7 @@ TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropp
     editRow1("0.7");
     ui.answers = {MsgResult::No};
     const std::size_t asked = ui.messages.size();
-    window.Button14Click();
+    window.loadTable();
     EXPECT_EQ(ui.messages.size(), asked + 1);
     EXPECT_EQ(ui.requests.back().title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの選択");
     EXPECT_FALSE(window.edited());

@@ -210,7 +210,7 @@ TEST(ExampleJob, ModernDrillFileHasInkAtEveryHoleAndNowhereElse)
     ScriptedUi ui;
     DrillJobReport report;
     ASSERT_EQ(runDrillCommand(options, dir.path(), *printer, ui, &report), ExitOk);
-    const DrillPageMetrics page = measureDrillPage(*printer);
+    const PageMetrics page = measurePage(*printer, kDrillPlacement);
     printer->finish();
     ASSERT_EQ(ui.messages.size(), 1u);  // the end message, no warning
     EXPECT_EQ(report.toolTablePagesPrinted, 2);  // T101 has a page of its own
@@ -218,11 +218,11 @@ TEST(ExampleJob, ModernDrillFileHasInkAtEveryHoleAndNowhereElse)
     const std::vector<BoardHole> holes = modernBoardHoles();
     ASSERT_EQ(holes.size(), 50u);
     const BoardHole slotFrom{60, 20}, slotTo{80, 20};
-    const DeviceMapping map = drillMapping({14.5, 125.5, 14.5, 85.5}, 1.0f, page, 0, 0);
+    const DeviceMapping map = boardMapping(boardBoxOf(DrillExtents{14.5, 125.5, 14.5, 85.5}), 1.0f, page, 0, 0, kDrillPlacement);
     const double pxPerMm = 300 / 25.4;
     std::vector<Point> centres;
-    for (const BoardHole& h : holes) centres.push_back(drillToDevice(map, h.x, h.y));
-    const Point a = drillToDevice(map, slotFrom.x, slotFrom.y), b = drillToDevice(map, slotTo.x, slotTo.y);
+    for (const BoardHole& h : holes) centres.push_back(boardToDevice(map, h.x, h.y));
+    const Point a = boardToDevice(map, slotFrom.x, slotFrom.y), b = boardToDevice(map, slotTo.x, slotTo.y);
 
     const QImage drawing = loadPage(dir.file("page-001.png"));
     ASSERT_FALSE(drawing.isNull());

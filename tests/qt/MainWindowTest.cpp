@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, FileSelectionSortsByPathBytesAndClearsEarlierRows)
     startQuietly();
     const std::string a = gerberFile("a.gbr"), b = gerberFile("b.gbr"), c = gerberFile("c.gbr");
     ui.filesAnswers.push_back({b, a, c});
-    window->Button5Click();
+    window->chooseGerberFiles();
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
     EXPECT_EQ(ui.requests[0].filter,
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, FileSelectionSortsByPathBytesAndClearsEarlierRows)
     // Upper-case letters sort before lower-case ones, and "Z" before a multi-byte name.
     model.gerber.cell(2, GerberTab::ColMirror) = GerberTab::kYes;
     ui.filesAnswers.push_back({folder.file("日本.gbr"), folder.file("z.gbr"), folder.file("Z.gbr")});
-    window->Button5Click();
+    window->chooseGerberFiles();
     EXPECT_EQ(cell(1, 1), "Z.gbr");
     EXPECT_EQ(cell(2, 1), "z.gbr");
     EXPECT_EQ(cell(3, 1), "日本.gbr");
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, FileSelectionSortsByPathBytesAndClearsEarlierRows)
     EXPECT_TRUE(model.gerber.paths[4].empty());
 
     // A cancelled dialog changes nothing.
-    window->Button5Click();
+    window->chooseGerberFiles();
     EXPECT_EQ(cell(1, 1), "Z.gbr");
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, MoreThanFifteenFilesKeepsTheFirstFifteenInPathOrderAndSay
     std::vector<std::string> files;
     for (int i = 17; i >= 1; --i) files.push_back(folder.file("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".gbr"));
     ui.filesAnswers.push_back(files);
-    window->Button5Click();
+    window->chooseGerberFiles();
     EXPECT_EQ(cell(1, 1), "f01.gbr");
     EXPECT_EQ(cell(15, 1), "f15.gbr");
     EXPECT_TRUE(model.gerber.paths[16].empty());
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, AClickOnAFileNameKeepsTheRowsFile)
 {
     startQuietly();
     ui.filesAnswers.push_back({gerberFile("a.gbr")});
-    window->Button5Click();
+    window->chooseGerberFiles();
     window->GridCellClick(1, 1);
     EXPECT_TRUE(ui.modalsShown.empty());
     EXPECT_EQ(cell(1, 1), "a.gbr");
@@ -388,21 +388,21 @@ TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)
     TempDir other;
     const std::string a = gerberFile("a.gbr"), b = gerberFile("b.gbr");
     ui.filesAnswers.push_back({a, b});
-    window->Button5Click();
+    window->chooseGerberFiles();
     model.gerber.cell(2, GerberTab::ColSign1) = GerberTab::kPlus;
     model.gerber.cell(2, GerberTab::ColMember1) = " 1";
     const std::string prm = folder.file("job.prm");
     ui.saveAnswers.push_back(prm);
-    window->Button17Click();
+    window->savePrintParameters();
     EXPECT_EQ(ui.requests.back().title, "印刷ﾊﾟﾗﾒｰﾀの保存");
     EXPECT_EQ(ui.requests.back().fileName, std::optional<std::string>("*.prm"));
     ASSERT_TRUE(fileExists(prm));
 
     // Load after another selection of 3 files: rows 1 and 2 come back, row 3 is empty.
     ui.filesAnswers.push_back({gerberFile("x.gbr"), gerberFile("y.gbr"), gerberFile("z.gbr")});
-    window->Button5Click();
+    window->chooseGerberFiles();
     ui.openAnswers.push_back(prm);
-    window->Button10Click();
+    window->loadPrintParameters();
     EXPECT_EQ(ui.requests.back().title, "印刷ﾊﾟﾗﾒｰﾀの選択");
     EXPECT_EQ(cell(1, 1), "a.gbr");
     EXPECT_EQ(cell(2, GerberTab::ColMember1), " 1");
@@ -414,7 +414,7 @@ TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)
     // The Gerber files moved away: the message for the first missing one, an empty grid.
     std::filesystem::rename(a, other.file("a.gbr"));
     ui.openAnswers.push_back(prm);
-    window->Button10Click();
+    window->loadPrintParameters();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], a + kMissingGerberFileMessage);
     EXPECT_EQ(cell(1, 1), "");
@@ -423,9 +423,9 @@ TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)
 
     // A parameter file that cannot be opened changes nothing and says so.
     ui.filesAnswers.push_back({b});
-    window->Button5Click();
+    window->chooseGerberFiles();
     ui.openAnswers.push_back(folder.file("gone.prm"));
-    window->Button10Click();
+    window->loadPrintParameters();
     EXPECT_EQ(ui.messages.back(), "ファイルが見つかりません");
     EXPECT_EQ(cell(1, 1), "b.gbr");
 }
@@ -434,20 +434,20 @@ TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
 {
     startQuietly();
     ui.filesAnswers.push_back({"/d/one.drl", "/d/two.drl", "/d/three.drl"});
-    window->Button14Click();
+    window->chooseDrillFiles();
     EXPECT_EQ(ui.requests.back().title, "ﾄﾞﾘﾙﾌｧｲﾙの選択");
     ASSERT_EQ(window->ListBox1->count(), 3);
     ASSERT_EQ(window->ListBox2->count(), 3);
     EXPECT_EQ(window->ListBox1->item(2)->text().toStdString(), "/d/three.drl");  // dialog order
 
     // No drill file highlighted: a double click does nothing.
-    window->ListBox1DblClick();
+    window->chooseCompositionFile();
     EXPECT_EQ(ui.requests.size(), 1u);
 
     window->ListBox1->setCurrentRow(1);
     EXPECT_EQ(window->ListBox2->currentRow(), 1);
     ui.openAnswers.push_back("/g/top.gbr");
-    window->ListBox1DblClick();
+    window->chooseCompositionFile();
     EXPECT_EQ(ui.requests.back().title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
     EXPECT_EQ(ui.requests.back().filter, "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*");
     EXPECT_EQ(ui.requests.back().fileName, std::optional<std::string>(""));
@@ -457,7 +457,7 @@ TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
     EXPECT_TRUE(window->Button20->isEnabled());
 
     // A cancelled selection leaves both lists empty; the composition buttons stay enabled.
-    window->Button14Click();
+    window->chooseDrillFiles();
     EXPECT_EQ(window->ListBox1->count(), 0);
     EXPECT_EQ(window->ListBox2->count(), 0);
     EXPECT_TRUE(window->Button19->isEnabled());
@@ -468,11 +468,11 @@ TEST_F(MainWindowTest, DrillPrintButtonPrintsEachDrillFileOverItsGerberFile)
     startQuietly();
     loadTableFile(model.apertures, ui, test::example("board.apt"));
     ui.filesAnswers.push_back({test::example("drill/board.drl"), test::example("drill/board-kicad.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     window->ListBox1->setCurrentRow(0);
     ui.openAnswers.push_back(test::example("board-top.gbr"));
-    window->ListBox1DblClick();
-    window->Button16Click();
+    window->chooseCompositionFile();
+    window->printDrillJob();
     EXPECT_EQ(ui.printDialogs, 1);
     // Each drill file gives its drawing page and its tool table page.
     const auto pages = printer.printedDocuments();
@@ -504,7 +504,7 @@ TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)
         f.ComboBoxInteger->setEditText(QStringLiteral("7"));  // any typed text is taken
         f.ButtonClose->click();
     };
-    window->Button8Click();
+    window->openGerberInFormat();
     EXPECT_EQ(caption, "ガーバー入力フォーマット");
     EXPECT_FALSE(ebcdicEnabled);
     EXPECT_TRUE(asciiChecked);
@@ -530,7 +530,7 @@ TEST_F(MainWindowTest, FormatWindowsOpenOnAsciiWithTheOtherCodeOutOfReach)
         EXPECT_FALSE(f.CheckBoxHeader->isChecked());
         f.CheckBoxHeader->click();
     };
-    window->Button15Click();
+    window->openDrillInFormat();
     EXPECT_TRUE(model.drillIn.formatFromHeader);
     EXPECT_EQ(caption, "ドリル入力フォーマット");
     EXPECT_FALSE(ebcdicEnabled);
@@ -562,7 +562,7 @@ TEST_F(MainWindowTest, ApertureTableWindowLoadsThroughTheSharedDialog)
         EXPECT_EQ(printer.printedDocuments().size(), 1u);
         t.Button1->click();
     };
-    window->Button9Click();
+    window->openApertureTable();
     EXPECT_EQ(model.apertures.fileField(), test::example("board.apt"));
     EXPECT_FALSE(model.apertures.shape(1).empty());
 }
@@ -585,7 +585,7 @@ TEST_F(MainWindowTest, ApertureTableWindowImportsAGapFile)
         EXPECT_EQ(ui.messages.back(), "D10～D999の範囲外のDコードの行は取り込みませんでした： D5 D1000");
         t.Button1->click();
     };
-    window->Button9Click();
+    window->openApertureTable();
     EXPECT_EQ(model.apertures.shape(3), "サーマル×");
     EXPECT_EQ(model.apertures.caption(), gap);
 }
@@ -593,7 +593,7 @@ TEST_F(MainWindowTest, ApertureTableWindowImportsAGapFile)
 TEST_F(MainWindowTest, HelpShowsTheGuideAndOffersTheHelpFileWhenThereIsOne)
 {
     startQuietly();
-    window->Button3Click();
+    window->openHelp();
     ASSERT_NE(window->Help, nullptr);
     EXPECT_TRUE(window->Help->isVisible());
     EXPECT_EQ(window->Help->currentPage().toStdString(), "index.html");
@@ -603,7 +603,7 @@ TEST_F(MainWindowTest, HelpShowsTheGuideAndOffersTheHelpFileWhenThereIsOne)
     EXPECT_TRUE(ui.openedWithDesktop.empty());
 
     folder.write("Perlido.CHM", "chm");
-    window->Button3Click();
+    window->openHelp();
     EXPECT_EQ(ui.openedWithDesktop, std::vector<std::string>{folder.file("Perlido.CHM")});
 }
 
@@ -633,7 +633,7 @@ struct PrintFromGridTest : MainWindowTest {
         startQuietly();
         loadTableFile(model.apertures, ui, test::example("board.apt"));
         ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
-        window->Button5Click();
+        window->chooseGerberFiles();
         window->show();
     }
 };
@@ -648,10 +648,10 @@ TEST_F(PrintFromGridTest, OnePagePerRowAndNoSecondJobWhileOneRuns)
         const std::string step = ui.printingWindow().PageLabel->text().toStdString();
         if (ui.printingWindow().isVisible() && (steps.empty() || steps.back() != step)) steps.push_back(step);
         disabledDuringJob = !window->Button7->isEnabled() && !window->Button4->isEnabled();
-        window->Button7Click();  // a second press while the job runs starts nothing
+        window->printGerberJob();  // a second press while the job runs starts nothing
         EXPECT_FALSE(window->close());
     };
-    window->Button7Click();
+    window->printGerberJob();
     EXPECT_EQ(ui.printDialogs, 1);
     const auto pages = printer.printedDocuments();
     ASSERT_EQ(pages.size(), 2u);
@@ -676,7 +676,7 @@ TEST_F(PrintFromGridTest, CancelInThePrintingWindowAbandonsThatPage)
     ui.onEvents = [&] {
         if (printing.isVisible() && printing.status() == second) printing.Button1->click();
     };
-    window->Button7Click();
+    window->printGerberJob();
     EXPECT_EQ(printing.status(), "NG");
     const auto& docs = printer.documents();
     ASSERT_EQ(docs.size(), 2u);
@@ -689,7 +689,7 @@ TEST_F(PrintFromGridTest, CancelInThePrintingWindowAbandonsThatPage)
 TEST_F(PrintFromGridTest, CancelledPrintDialogPrintsNothing)
 {
     ui.acceptPrintDialog = false;
-    window->Button7Click();
+    window->printGerberJob();
     EXPECT_TRUE(printer.documents().empty());
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -707,8 +707,8 @@ TEST_F(MainWindowTest, ParameterFileJobPrintsTheSamePagesAsTheCommandLine)
     startQuietly();
     loadTableFile(model.apertures, ui, test::example("board.apt"));
     ui.openAnswers.push_back(test::example("board.prm"));
-    window->Button10Click();
-    window->Button7Click();
+    window->loadPrintParameters();
+    window->printGerberJob();
     const auto fromWindow = printer.printedDocuments();
     ASSERT_EQ(fromWindow.size(), 3u);
 
@@ -745,19 +745,19 @@ TEST_F(MainWindowTest, AnRs274xJobLeavesTheUsersInputFormat)
     const std::string inch = test::example("rs274x/inch-bottom.gbr");  // FS 2.4, inch
 
     ui.filesAnswers.push_back({inch});
-    window->Button5Click();
-    window->Button7Click();
+    window->chooseGerberFiles();
+    window->printGerberJob();
     ASSERT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
     EXPECT_TRUE(model.gerberIn == chosen);
     EXPECT_EQ(window->GinFormat->ComboBoxInteger->currentText().toStdString(), "3");
     EXPECT_TRUE(window->GinFormat->RadioGroupUnit->button(0)->isChecked());
 
     ui.filesAnswers.push_back({test::example("drill/board.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     window->ListBox1->setCurrentRow(0);
     ui.openAnswers.push_back(inch);
-    window->ListBox1DblClick();
-    window->Button16Click();
+    window->chooseCompositionFile();
+    window->printDrillJob();
     ASSERT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
     EXPECT_TRUE(model.gerberIn == chosen);
 
@@ -777,7 +777,7 @@ TEST_F(MainWindowTest, LongNamesAreCutInTheMiddleAndTheFullPathIsATip)
     const std::string front = gerberFile("customer-project-mainboard-2024-revB-F_Cu.gbr");
     const std::string back = gerberFile("customer-project-mainboard-2024-revB-B_Cu.gbr");
     ui.filesAnswers.push_back({front, back});
-    window->Button5Click();
+    window->chooseGerberFiles();
     window->show();
     EXPECT_EQ(cell(1, 1), "customer-project-mainboard-2024-revB-B_Cu.gbr");
     EXPECT_EQ(window->StringGrid1->item(1, 1)->toolTip().toStdString(), back);
@@ -792,7 +792,7 @@ TEST_F(MainWindowTest, LongNamesAreCutInTheMiddleAndTheFullPathIsATip)
         << "the two names are drawn alike";
 
     ui.filesAnswers.push_back({"/very/long/folder/of/a/customer/project/drill/customer-board-revB-PTH.drl"});
-    window->Button14Click();
+    window->chooseDrillFiles();
     EXPECT_EQ(window->ListBox1->item(0)->toolTip(), window->ListBox1->item(0)->text());
     EXPECT_EQ(window->ListBox1->textElideMode(), Qt::ElideMiddle);
 }
@@ -816,7 +816,7 @@ TEST_F(MainWindowTest, KeyboardShortcuts)
 
     // Printing the drill tab with one drill file: its two pages.
     ui.filesAnswers.push_back({test::example("drill/board.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     window->PrintAction->trigger();
     EXPECT_EQ(printer.printedDocuments().size(), 2u);
     EXPECT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
@@ -839,12 +839,12 @@ TEST_F(MainWindowTest, RecentParameterFilesAndLastFoldersSurviveARestart)
     TempDir other;
     gerberFile("a.gbr");
     ui.filesAnswers.push_back({folder.file("a.gbr")});
-    window->Button5Click();
+    window->chooseGerberFiles();
     const std::string kept = folder.file("kept.prm"), gone = other.file("gone.prm");
     ui.saveAnswers.push_back(gone);
-    window->Button17Click();
+    window->savePrintParameters();
     ui.saveAnswers.push_back(kept);
-    window->Button17Click();
+    window->savePrintParameters();
     EXPECT_EQ(ui.requests.back().kind, FileKind::Parameter);
     EXPECT_EQ(model.recentParameterFiles, (std::vector<std::string>{kept, gone}));
     model.lastFolders[FileKind::Parameter] = folder.path();

@@ -52,7 +52,7 @@ struct PreviewWindowTest : ::testing::Test {
     void chooseFiles(std::vector<std::string> files)
     {
         ui.filesAnswers.push_back(files);
-        window->Button5Click();
+        window->chooseGerberFiles();
     }
     // Board millimetres in the status bar's text.
     static std::pair<double, double> readout(const QString& text)
@@ -109,7 +109,7 @@ struct PreviewWindowTest : ::testing::Test {
 TEST_F(PreviewWindowTest, PagesAreTheOperationsPrintingRecordsAndNothingIsAskedOrLeftChanged)
 {
     ui.openAnswers.push_back(test::example("board.prm"));
-    window->Button10Click();
+    window->loadPrintParameters();
     const std::string fieldBefore = model.apertures.fileField();
     const GerberInFormat formatBefore = model.gerberIn;
 
@@ -166,7 +166,7 @@ TEST_F(PreviewWindowTest, AnRs274xJobLeavesTableFormatAndOrientationAsTheyWere)
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 
     // Printing the same job does change them, as printing does.
-    window->Button7Click();
+    window->printGerberJob();
     ASSERT_EQ(printer.printedDocuments().size(), 1u);
     EXPECT_NE(model.apertures.fileField(), field);
     EXPECT_EQ(window->Preview->page(0).document->orientation, printer.printedDocuments()[0]->orientation);
@@ -245,7 +245,7 @@ TEST_F(PreviewWindowTest, StatusBarReadsBoardMillimetresAndZoomKeepsThePointUnde
 TEST_F(PreviewWindowTest, DrillTabPreviewShowsTheDrillJobsPages)
 {
     ui.filesAnswers.push_back({test::example("drill/board.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     window->DrillPreviewButton->click();
     ASSERT_NE(window->Preview, nullptr);
     EXPECT_EQ(ui.printDialogs, 0);
@@ -263,7 +263,7 @@ TEST_F(PreviewWindowTest, DrillTabPreviewShowsTheDrillJobsPages)
 TEST_F(PreviewWindowTest, DrillPagesReadBoardMillimetres)
 {
     ui.filesAnswers.push_back({test::example("drill/board.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     window->DrillPreviewButton->click();
     ASSERT_NE(window->Preview, nullptr);
     TPreview& preview = *window->Preview;
@@ -401,7 +401,7 @@ TEST_F(PreviewWindowTest, AtTheDevicePixelTheViewShowsThePageDevicesPixels)
 TEST_F(PreviewWindowTest, StackedViewShowsEachPageInItsRowColour)
 {
     ui.openAnswers.push_back(test::example("board.prm"));
-    window->Button10Click();
+    window->loadPrintParameters();
     window->GerberPreviewButton->click();
     ASSERT_NE(window->Preview, nullptr);
     TPreview& preview = *window->Preview;
@@ -530,7 +530,7 @@ TEST_F(PreviewWindowTest, DroppedFilesAreAppendedInTheOrderDropped)
     // A folder is no file: told, and not taken.
     ui.messages.clear();
     ui.filesAnswers.push_back({test::example("drill/board.drl")});
-    window->Button14Click();
+    window->chooseDrillFiles();
     dropFiles(window->ListBox1->viewport(), {test::example("drill/tools36.drl"), folder.path(),
                                              test::example("drill/board-inch.drl")});
     ASSERT_EQ(model.drill.drillFiles.size(), 3u);

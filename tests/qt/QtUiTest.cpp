@@ -197,7 +197,7 @@ TEST(DesktopPrinting, PdfChosenInThePrintDialogGetsEveryPageInOneFile)
     TMainForm window(model, printer, &ui);
     loadTableFile(model.apertures, ui, test::example("board.apt"));
     ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
-    window.Button5Click();
+    window.chooseGerberFiles();
 
     const std::string pdf = folder.file("job.pdf");
     printer.setup().setOutputFormat(QPrinter::PdfFormat);
@@ -214,7 +214,7 @@ TEST(DesktopPrinting, PdfChosenInThePrintDialogGetsEveryPageInOneFile)
             dialog.accept();
         });
     });
-    window.Button7Click();
+    window.printGerberJob();
     EXPECT_TRUE(dialogShown);
     EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
     const test::PdfFacts facts = test::pdfFacts(pdf);
@@ -225,7 +225,7 @@ TEST(DesktopPrinting, PdfChosenInThePrintDialogGetsEveryPageInOneFile)
     // A second job to the same file replaces it with that job's pages.
     model.gerber.cell(1, GerberTab::ColSingleOutput) = GerberTab::kNo;
     whenModalOpens<QPrintDialog>([](QPrintDialog& dialog) { QTimer::singleShot(100, &dialog, &QDialog::accept); });
-    window.Button7Click();
+    window.printGerberJob();
     EXPECT_EQ(test::pdfFacts(pdf).pages, 1);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.path().extension() == ".pdf";
@@ -275,9 +275,9 @@ TEST(DesktopPrinting, QueueChosenInThePrintDialogGetsTheJobAsOneJob)
     TMainForm window(model, printer, &ui);
     loadTableFile(model.apertures, ui, test::example("board.apt"));
     ui.filesAnswers.push_back({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
-    window.Button5Click();
+    window.chooseGerberFiles();
     whenModalOpens<QPrintDialog>([&](QPrintDialog& dialog) { dialog.accept(); });
-    window.Button7Click();
+    window.printGerberJob();
     EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
     EXPECT_EQ(printer.outputs(), std::vector<std::string>{queue});
 

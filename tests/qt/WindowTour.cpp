@@ -126,10 +126,10 @@ int main(int argc, char** argv)
 
         shootModal(shots, "picker-sel1", [&] { window.GridCellClick(1, 6); });
         shootModal(shots, "picker-sel2", [&] { window.GridCellClick(1, 3); });
-        shootModal(shots, "format-gerber", [&] { window.Button8Click(); });
-        shootModal(shots, "format-drill", [&] { window.Button15Click(); });
+        shootModal(shots, "format-gerber", [&] { window.openGerberInFormat(); });
+        shootModal(shots, "format-drill", [&] { window.openDrillInFormat(); });
         perlido::loadTableFile(model.apertures, window.ui(), examples + "/board.apt");
-        shootModal(shots, "aperture-table", [&] { window.Button9Click(); });
+        shootModal(shots, "aperture-table", [&] { window.openApertureTable(); });
         // The table window's pickers and the macro preview, opened as a cell click opens them.
         shootModal(shots, "picker-shape", [&] { window.Aptbl->pickShape(); });
         shootModal(shots, "size-input", [&] {
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
             shoot(shots, window.Aptbl, "aperture-table-edited");
             window.Aptbl->close();
         });
-        window.Button9Click();
+        window.openApertureTable();
 
         auto& ui = static_cast<perlido::QtUi&>(window.ui());
         ui.showPrinting("board-top.gbrを印刷中です");
@@ -187,9 +187,9 @@ int main(int argc, char** argv)
                 dialog->accept();
             }
         });
-        window.Button7Click();
+        window.printGerberJob();
 
-        window.Button3Click();
+        window.openHelp();
         wait(400);
         shoot(shots, window.Help, "help");
         window.Help->close();

@@ -142,10 +142,10 @@ TAptbl::TAptbl(ApertureTable& table, DesktopUi& ui, MacroPreviewPainter painter,
     Button1->setGeometry((435 - 86) / 2, 406, 86, 25);
     Button1->setAutoDefault(false);
 
-    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
-    connect(Button20, &QPushButton::clicked, this, [this] { Button20Click(); });
-    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
-    connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
+    connect(Button14, &QPushButton::clicked, this, [this] { loadTable(); });
+    connect(Button20, &QPushButton::clicked, this, [this] { saveTable(); });
+    connect(Button15, &QPushButton::clicked, this, [this] { printTableList(); });
+    connect(Button16, &QPushButton::clicked, this, [this] { importGapFile(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     // Selecting a cell by mouse or keyboard runs CellSel; the grid's selection never stays.
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -247,7 +247,7 @@ bool TAptbl::save()
     return saved;
 }
 
-void TAptbl::Button14Click()
+void TAptbl::loadTable()
 {
     if (!confirmDropEdits()) return;
     try {
@@ -260,9 +260,9 @@ void TAptbl::Button14Click()
     refresh();
 }
 
-void TAptbl::Button20Click() { save(); }
+void TAptbl::saveTable() { save(); }
 
-void TAptbl::Button15Click()
+void TAptbl::printTableList()
 {
     if (!m_printer) return;
     try {
@@ -274,7 +274,7 @@ void TAptbl::Button15Click()
     }
 }
 
-void TAptbl::Button16Click()
+void TAptbl::importGapFile()
 {
     if (!confirmDropEdits()) return;
     try {

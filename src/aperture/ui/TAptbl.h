@@ -64,10 +64,10 @@ public:
 
     // Labels, headers and column widths, then the table's current contents.
     void FormShow();
-    void Button14Click();
-    void Button20Click();
-    void Button15Click();  // print the table list
-    void Button16Click();  // import a GAP file
+    void loadTable();       // "ロード": a table file with its macro library
+    void saveTable();       // "セーブ"
+    void printTableList();  // "テーブル印刷"
+    void importGapFile();   // "GAPの取込"
 
     // Whether cells were edited since the table was last loaded, imported or saved.
     bool edited() const { return m_edited; }

@@ -1,4 +1,5 @@
-// TGinFormat and TNinFormat: layout and binding to the format records.
+// TGinFormat and TNinFormat: layout and binding to the format records; the groups they
+// share come from TInFormatWindow.
 #include "app/ui/TFormatWindows.h"
 
 #include "platform/qt/widgets/Widgets.h"
@@ -63,22 +64,52 @@ QPushButton* closeButton(QDialog* dialog, int y, int clientWidth)
 
 }  // namespace
 
-TGinFormat::TGinFormat(GerberInFormat& format, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_format(format)
+TInFormatWindow::TInFormatWindow(const char* title, CoordinateFormat& format, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_coordinates(format)
 {
-    setWindowTitle(QStringLiteral("ガーバー入力フォーマット"));
+    setWindowTitle(QString::fromUtf8(title));
     setModal(true);
-    GerberInFormat& f = m_format;
-    RadioGroupFormat = new RadioGroup("フォーマット", {"RS274D", "RS274X"}, this,
-                                      [&f](int i) { f.format = i == 0 ? GerberFormat::RS274D : GerberFormat::RS274X; });
-    RadioGroupCode = new RadioGroup("コード", {"ASCII", "EBCDIC"}, this,
-                                    [&f](int i) { f.code = i == 0 ? GerberCode::Ascii : GerberCode::Ebcdic; });
+}
+
+void TInFormatWindow::addCoordinateGroups()
+{
+    CoordinateFormat& f = m_coordinates;
     RadioGroupUnit = new RadioGroup("ユニット", {"ミ  リ", "インチ"}, this,
                                     [&f](int i) { f.unit = i == 0 ? Unit::Mm : Unit::Inch; });
     RadioGroupSuppress = new RadioGroup("ゼロサプレス", {"LZ", "TZ"}, this,
                                         [&f](int i) { f.suppress = i == 0 ? ZeroSuppress::LZ : ZeroSuppress::TZ; });
     RadioGroupType = new RadioGroup("座標系", {"絶対座標", "相対座標"}, this,
                                     [&f](int i) { f.type = i == 0 ? CoordType::Absolute : CoordType::Incremental; });
+}
+
+void TInFormatWindow::addDigitsAndClose(int decimalMax)
+{
+    CoordinateFormat& f = m_coordinates;
+    digitsGroup(this, 214, decimalMax, ComboBoxInteger, ComboBoxDecimal, f.integerDigits, f.decimalDigits);
+    const int width = kRight + kGroupW + kLeft;
+    ButtonClose = closeButton(this, 276, width);
+    setFixedSize(width, 310);
+}
+
+void TInFormatWindow::loadCoordinateFormat()
+{
+    const CoordinateFormat& f = m_coordinates;
+    RadioGroupUnit->display(f.unit == Unit::Mm ? 0 : 1);
+    RadioGroupSuppress->display(f.suppress == ZeroSuppress::LZ ? 0 : 1);
+    RadioGroupType->display(f.type == CoordType::Absolute ? 0 : 1);
+    showText(ComboBoxInteger, f.integerDigits);
+    showText(ComboBoxDecimal, f.decimalDigits);
+}
+
+TGinFormat::TGinFormat(GerberInFormat& format, QWidget* parent)
+    : TInFormatWindow("ガーバー入力フォーマット", format, parent), m_format(format)
+{
+    GerberInFormat& f = m_format;
+    RadioGroupFormat = new RadioGroup("フォーマット", {"RS274D", "RS274X"}, this,
+                                      [&f](int i) { f.format = i == 0 ? GerberFormat::RS274D : GerberFormat::RS274X; });
+    RadioGroupCode = new RadioGroup("コード", {"ASCII", "EBCDIC"}, this,
+                                    [&f](int i) { f.code = i == 0 ? GerberCode::Ascii : GerberCode::Ebcdic; });
+    addCoordinateGroups();
     RadioGroupArc = new RadioGroup("円  弧", {"全円弧", "１／４円弧"}, this,
                                    [&f](int i) { f.arc = i == 0 ? ArcMode::FullCircle : ArcMode::QuarterCircle; });
     RadioGroupFormat->setGeometry(kLeft, 8, kGroupW, kGroupH);
@@ -87,10 +118,7 @@ TGinFormat::TGinFormat(GerberInFormat& format, QWidget* parent)
     RadioGroupSuppress->setGeometry(kRight, 8, kGroupW, kGroupH);
     RadioGroupType->setGeometry(kRight, 76, kGroupW, kGroupH);
     RadioGroupArc->setGeometry(kRight, 144, kGroupW, kGroupH);
-    digitsGroup(this, 214, 6, ComboBoxInteger, ComboBoxDecimal, f.integerDigits, f.decimalDigits);
-    const int width = kRight + kGroupW + kLeft;
-    ButtonClose = closeButton(this, 276, width);
-    setFixedSize(width, 310);
+    addDigitsAndClose(6);
     load();
 }
 
@@ -99,28 +127,17 @@ void TGinFormat::load()
     const GerberInFormat& f = m_format;
     RadioGroupFormat->display(f.format == GerberFormat::RS274D ? 0 : 1);
     RadioGroupCode->display(f.code == GerberCode::Ascii ? 0 : 1);
-    RadioGroupUnit->display(f.unit == Unit::Mm ? 0 : 1);
-    RadioGroupSuppress->display(f.suppress == ZeroSuppress::LZ ? 0 : 1);
-    RadioGroupType->display(f.type == CoordType::Absolute ? 0 : 1);
     RadioGroupArc->display(f.arc == ArcMode::FullCircle ? 0 : 1);
-    showText(ComboBoxInteger, f.integerDigits);
-    showText(ComboBoxDecimal, f.decimalDigits);
+    loadCoordinateFormat();
 }
 
 TNinFormat::TNinFormat(DrillInFormat& format, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_format(format)
+    : TInFormatWindow("ドリル入力フォーマット", format, parent), m_format(format)
 {
-    setWindowTitle(QStringLiteral("ドリル入力フォーマット"));
-    setModal(true);
     DrillInFormat& f = m_format;
     RadioGroupCode = new RadioGroup("コード", {"ASCII", "EIA"}, this,
                                     [&f](int i) { f.code = i == 0 ? DrillCode::Ascii : DrillCode::Eia; });
-    RadioGroupUnit = new RadioGroup("ユニット", {"ミ  リ", "インチ"}, this,
-                                    [&f](int i) { f.unit = i == 0 ? Unit::Mm : Unit::Inch; });
-    RadioGroupSuppress = new RadioGroup("ゼロサプレス", {"LZ", "TZ"}, this,
-                                        [&f](int i) { f.suppress = i == 0 ? ZeroSuppress::LZ : ZeroSuppress::TZ; });
-    RadioGroupType = new RadioGroup("座標系", {"絶対座標", "相対座標"}, this,
-                                    [&f](int i) { f.type = i == 0 ? CoordType::Absolute : CoordType::Incremental; });
+    addCoordinateGroups();
     RadioGroupX0Y0 = new RadioGroup("X0Y0データ", {"ﾋｯﾄ認識なし", "ﾋｯﾄ認識あり"}, this,
                                     [&f](int i) { f.x0y0 = i == 0 ? X0Y0Hit::No : X0Y0Hit::Yes; });
     RadioGroupCode->setGeometry(kLeft, 8, kGroupW, kGroupH);
@@ -135,10 +152,7 @@ TNinFormat::TNinFormat(DrillInFormat& format, QWidget* parent)
         "桁数で読みます。書いていないものはこの画面の設定で読みます。"));
     CheckBoxHeader->setGeometry(kRight + 4, 160, kGroupW, 30);
     QObject::connect(CheckBoxHeader, &QCheckBox::toggled, this, [&f](bool on) { f.formatFromHeader = on; });
-    digitsGroup(this, 214, 5, ComboBoxInteger, ComboBoxDecimal, f.integerDigits, f.decimalDigits);
-    const int width = kRight + kGroupW + kLeft;
-    ButtonClose = closeButton(this, 276, width);
-    setFixedSize(width, 310);
+    addDigitsAndClose(5);
     load();
 }
 
@@ -146,15 +160,11 @@ void TNinFormat::load()
 {
     const DrillInFormat& f = m_format;
     RadioGroupCode->display(f.code == DrillCode::Ascii ? 0 : 1);
-    RadioGroupUnit->display(f.unit == Unit::Mm ? 0 : 1);
-    RadioGroupSuppress->display(f.suppress == ZeroSuppress::LZ ? 0 : 1);
-    RadioGroupType->display(f.type == CoordType::Absolute ? 0 : 1);
     RadioGroupX0Y0->display(f.x0y0 == X0Y0Hit::No ? 0 : 1);
     CheckBoxHeader->blockSignals(true);
     CheckBoxHeader->setChecked(f.formatFromHeader);
     CheckBoxHeader->blockSignals(false);
-    showText(ComboBoxInteger, f.integerDigits);
-    showText(ComboBoxDecimal, f.decimalDigits);
+    loadCoordinateFormat();
 }
 
 }  // namespace perlido

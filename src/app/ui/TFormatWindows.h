@@ -16,7 +16,32 @@ namespace perlido {
 
 class RadioGroup;
 
-class TGinFormat : public QDialog {
+// What both format windows have: the unit, zero suppression and coordinate groups and the
+// "桁  数" group bound to the record's coordinate format, and "閉じる".
+class TInFormatWindow : public QDialog {
+    Q_OBJECT
+public:
+    RadioGroup* RadioGroupUnit = nullptr;     // "ユニット"
+    RadioGroup* RadioGroupSuppress = nullptr; // "ゼロサプレス"
+    RadioGroup* RadioGroupType = nullptr;     // "座標系"
+    QComboBox* ComboBoxInteger = nullptr;     // "整 数 部"
+    QComboBox* ComboBoxDecimal = nullptr;     // "小 数 部"
+    QPushButton* ButtonClose = nullptr;       // "閉じる"
+
+protected:
+    TInFormatWindow(const char* title, CoordinateFormat& format, QWidget* parent);
+    // The unit, zero suppression and coordinate groups, made in that order.
+    void addCoordinateGroups();
+    // The digits group (decimal digits 1 ... decimalMax), "閉じる" and the window's size.
+    void addDigitsAndClose(int decimalMax);
+    // Shows the coordinate format's current values.
+    void loadCoordinateFormat();
+
+private:
+    CoordinateFormat& m_coordinates;
+};
+
+class TGinFormat : public TInFormatWindow {
     Q_OBJECT
 public:
     TGinFormat(GerberInFormat& format, QWidget* parent = nullptr);
@@ -26,34 +51,23 @@ public:
 
     RadioGroup* RadioGroupFormat = nullptr;   // "フォーマット"
     RadioGroup* RadioGroupCode = nullptr;     // "コード"
-    RadioGroup* RadioGroupUnit = nullptr;     // "ユニット"
-    RadioGroup* RadioGroupSuppress = nullptr; // "ゼロサプレス"
-    RadioGroup* RadioGroupType = nullptr;     // "座標系"
     RadioGroup* RadioGroupArc = nullptr;      // "円  弧"
-    QComboBox* ComboBoxInteger = nullptr;     // "整 数 部"
-    QComboBox* ComboBoxDecimal = nullptr;     // "小 数 部"
-    QPushButton* ButtonClose = nullptr;
 
 private:
     GerberInFormat& m_format;
 };
 
-class TNinFormat : public QDialog {
+class TNinFormat : public TInFormatWindow {
     Q_OBJECT
 public:
     TNinFormat(DrillInFormat& format, QWidget* parent = nullptr);
 
+    // Shows the format's current values.
     void load();
 
     RadioGroup* RadioGroupCode = nullptr;     // "コード"
-    RadioGroup* RadioGroupUnit = nullptr;     // "ユニット"
-    RadioGroup* RadioGroupSuppress = nullptr; // "ゼロサプレス"
-    RadioGroup* RadioGroupType = nullptr;     // "座標系"
     RadioGroup* RadioGroupX0Y0 = nullptr;     // "X0Y0データ"
     QCheckBox* CheckBoxHeader = nullptr;      // "ヘッダの書式を使う"
-    QComboBox* ComboBoxInteger = nullptr;
-    QComboBox* ComboBoxDecimal = nullptr;
-    QPushButton* ButtonClose = nullptr;
 
 private:
     DrillInFormat& m_format;

@@ -196,7 +196,7 @@ void TMainForm::buildTopBar()
     Button4 = makeButton("終　了", bar, kClientWidth - 112, 7, 104, 26);
     connect(Button1, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(0); });
     connect(Button2, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(1); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { openHelp(); });
     connect(Button11, &QPushButton::clicked, this, [this] { m_ui->execModal(*VerDisp); });
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -213,18 +213,18 @@ void TMainForm::buildShortcuts()
     };
     const auto onGerberTab = [this] { return PageControl1->currentIndex() == 0; };
     OpenAction = add(QKeySequence(Qt::CTRL | Qt::Key_O), [this, onGerberTab] {
-        if (onGerberTab()) Button5Click();
-        else Button14Click();
+        if (onGerberTab()) chooseGerberFiles();
+        else chooseDrillFiles();
     });
     PrintAction = add(QKeySequence(Qt::CTRL | Qt::Key_P), [this, onGerberTab] {
-        if (onGerberTab()) Button7Click();
-        else Button16Click();
+        if (onGerberTab()) printGerberJob();
+        else printDrillJob();
     });
     PreviewAction = add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this, onGerberTab] {
         if (onGerberTab()) previewGerberJob();
         else previewDrillJob();
     });
-    HelpAction = add(QKeySequence(Qt::Key_F1), [this] { Button3Click(); });
+    HelpAction = add(QKeySequence(Qt::Key_F1), [this] { openHelp(); });
     QuitAction = add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { Button4->click(); });
 }
 
@@ -295,13 +295,13 @@ void TMainForm::buildGerberTab(QWidget* page)
     Button7 = makeButton("印  刷", page, bx, 290, 76, 40);
     GerberPreviewButton = makeButton("プレビュー", page, bx, 252, 76, 30);
     connect(GerberPreviewButton, &QPushButton::clicked, this, [this] { previewGerberJob(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
-    connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
-    connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
-    connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(Button5, &QPushButton::clicked, this, [this] { chooseGerberFiles(); });
+    connect(Button8, &QPushButton::clicked, this, [this] { openGerberInFormat(); });
+    connect(Button9, &QPushButton::clicked, this, [this] { openApertureTable(); });
+    connect(Button10, &QPushButton::clicked, this, [this] { loadPrintParameters(); });
+    connect(Button17, &QPushButton::clicked, this, [this] { savePrintParameters(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { setUpPrinter(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { printGerberJob(); });
 
     // Job options below the grid.
     const int gy = 340;
@@ -378,12 +378,12 @@ void TMainForm::buildDrillTab(QWidget* page)
     Button16 = makeButton("印  刷", page, bx, 290, 76, 40);
     DrillPreviewButton = makeButton("プレビュー", page, bx, 252, 76, 30);
     connect(DrillPreviewButton, &QPushButton::clicked, this, [this] { previewDrillJob(); });
-    connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
-    connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });
-    connect(Button19, &QPushButton::clicked, this, [this] { Button9Click(); });
-    connect(Button20, &QPushButton::clicked, this, [this] { Button8Click(); });
-    connect(Button18, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(Button16, &QPushButton::clicked, this, [this] { Button16Click(); });
+    connect(Button14, &QPushButton::clicked, this, [this] { chooseDrillFiles(); });
+    connect(Button15, &QPushButton::clicked, this, [this] { openDrillInFormat(); });
+    connect(Button19, &QPushButton::clicked, this, [this] { openApertureTable(); });
+    connect(Button20, &QPushButton::clicked, this, [this] { openGerberInFormat(); });
+    connect(Button18, &QPushButton::clicked, this, [this] { setUpPrinter(); });
+    connect(Button16, &QPushButton::clicked, this, [this] { printDrillJob(); });
 
     const int gy = 340;
     const int gh = 96;
@@ -523,7 +523,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------- Gerber tab
 
-void TMainForm::Button5Click()
+void TMainForm::chooseGerberFiles()
 {
     FileDialogRequest request;
     request.title = kGerberSelectTitle;
@@ -585,7 +585,7 @@ void TMainForm::setJobRunning(bool running)
     for (QAction* action : {OpenAction, PrintAction, PreviewAction, QuitAction}) action->setEnabled(!running);
 }
 
-void TMainForm::Button7Click()
+void TMainForm::printGerberJob()
 {
     if (m_jobRunning) return;
     setJobRunning(true);
@@ -618,7 +618,7 @@ void TMainForm::finishOutput(bool printed)
     }
 }
 
-void TMainForm::Button10Click()
+void TMainForm::loadPrintParameters()
 {
     std::string chosen;
     try {
@@ -630,7 +630,7 @@ void TMainForm::Button10Click()
     refreshGrid();
 }
 
-void TMainForm::Button17Click()
+void TMainForm::savePrintParameters()
 {
     std::string chosen;
     try {
@@ -680,7 +680,7 @@ void TMainForm::loadRecentParameterFile(int index)
     refreshGrid();
 }
 
-void TMainForm::Button8Click()
+void TMainForm::openGerberInFormat()
 {
     // The window always opens on "ASCII" with "EBCDIC" out of reach.
     m_model.gerberIn.code = GerberCode::Ascii;
@@ -690,7 +690,7 @@ void TMainForm::Button8Click()
     GinFormat->RadioGroupCode->button(1)->setEnabled(true);
 }
 
-void TMainForm::Button15Click()
+void TMainForm::openDrillInFormat()
 {
     m_model.drillIn.code = DrillCode::Ascii;
     NinFormat->load();
@@ -699,11 +699,11 @@ void TMainForm::Button15Click()
     NinFormat->RadioGroupCode->button(1)->setEnabled(true);
 }
 
-void TMainForm::Button9Click() { m_ui->execModal(*Aptbl); }
+void TMainForm::openApertureTable() { m_ui->execModal(*Aptbl); }
 
-void TMainForm::Button6Click() { m_ui->printerSetupDialog(m_printer); }
+void TMainForm::setUpPrinter() { m_ui->printerSetupDialog(m_printer); }
 
-void TMainForm::Button3Click()
+void TMainForm::openHelp()
 {
     if (!Help) Help = new THelp(this);
     Help->show();
@@ -715,7 +715,7 @@ void TMainForm::Button3Click()
 
 // ---------------------------------------------------------------- drill tab
 
-void TMainForm::Button14Click()
+void TMainForm::chooseDrillFiles()
 {
     DrillTab& drill = m_model.drill;
     selectDrillFiles(drill, {});
@@ -728,7 +728,7 @@ void TMainForm::Button14Click()
     refreshDrillLists();
 }
 
-void TMainForm::ListBox1DblClick()
+void TMainForm::chooseCompositionFile()
 {
     const int index = ListBox1->currentRow();
     // Without a highlighted drill file there is nothing to compose with.
@@ -744,7 +744,7 @@ void TMainForm::ListBox1DblClick()
     refreshDrillLists();
 }
 
-void TMainForm::Button16Click()
+void TMainForm::printDrillJob()
 {
     if (m_jobRunning) return;
     setJobRunning(true);
@@ -784,8 +784,8 @@ void TMainForm::showPreview(bool drill)
     delete Preview;
     Preview = new TPreview(std::move(run), this);
     Preview->setPrintAction([this, drill] {
-        if (drill) Button16Click();
-        else Button7Click();
+        if (drill) printDrillJob();
+        else printGerberJob();
     });
     Preview->show();
     Preview->raise();
@@ -862,7 +862,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (onDrillList && event->type() == QEvent::MouseButtonDblClick) {
-        ListBox1DblClick();
+        chooseCompositionFile();
         return true;
     }
     return QWidget::eventFilter(watched, event);

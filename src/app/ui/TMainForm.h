@@ -125,21 +125,21 @@ public:
     QAction* HelpAction = nullptr;
     QAction* QuitAction = nullptr;
 
-    // Handlers.
-    void Button5Click();   // Gerber file selection
+    // Handlers of the buttons and lists, named by what they do (the button's caption).
+    void chooseGerberFiles();        // "ﾌｧｲﾙ選択" on the Gerber tab
     void GridCellClick(int row, int column);
     void SwatchClick(int row);
-    void Button7Click();   // Gerber print job
-    void Button10Click();  // load print parameters
-    void Button17Click();  // save print parameters
-    void Button8Click();   // Gerber input format window
-    void Button15Click();  // drill input format window
-    void Button9Click();   // aperture table window
-    void Button6Click();   // printer set-up
-    void Button3Click();   // help
-    void Button14Click();  // drill file selection
-    void ListBox1DblClick();
-    void Button16Click();
+    void printGerberJob();           // "印  刷" on the Gerber tab
+    void loadPrintParameters();      // "ﾊﾟﾗﾒｰﾀﾛｰﾄﾞ"
+    void savePrintParameters();      // "ﾊﾟﾗﾒｰﾀｾｰﾌﾞ"
+    void openGerberInFormat();       // "ﾌｫｰﾏｯﾄ設定": the Gerber input format window
+    void openDrillInFormat();        // "ﾌｫｰﾏｯﾄ" on the drill tab: the drill input format window
+    void openApertureTable();        // "ｱﾊﾟｰﾁｬ": the aperture table window
+    void setUpPrinter();             // "ﾌﾟﾘﾝﾀ設定"
+    void openHelp();                 // "ヘルプ"
+    void chooseDrillFiles();         // "ﾌｧｲﾙ選択" on the drill tab
+    void chooseCompositionFile();    // double-click on a drill file: the Gerber file under it
+    void printDrillJob();            // "印  刷" on the drill tab
     void finishOutput(bool printed);
     // Loads entry index of the recent parameter files; a file gone since is dropped from
     // the list with a message.

@@ -418,8 +418,8 @@ void PageView::renderCache()
     // The printable area the job places the board in.
     const int dpi = m_stacked && !m_layers.empty() ? m_layers.front()->dpi : m_page->dpi;
     const double pxPerMm = dpi / 25.4;
-    const double widthMm = std::trunc(size.width() / pxPerMm) - kUnprintableMm;
-    const double heightMm = std::trunc(size.height() / pxPerMm) - kUnprintableMm;
+    const double widthMm = printableMm(size.width(), 25.4 / dpi, kGerberPlacement);
+    const double heightMm = printableMm(size.height(), 25.4 / dpi, kGerberPlacement);
     const QRectF printable(pageToView(QPointF(kPageOriginMm, kPageOriginMm) * pxPerMm),
                            QSizeF(widthMm, heightMm) * pxPerMm * m_zoom);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -60,10 +60,10 @@ TPrtAbort::TPrtAbort(QWidget* parent)
     Button1 = new QPushButton(QStringLiteral("キャンセル"), this);
     Button1->setGeometry(104, 78, 75, 25);
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { cancelClicked(); });
 }
 
-void TPrtAbort::Button1Click()
+void TPrtAbort::cancelClicked()
 {
     Label1->setText(QString::fromLatin1(kCancelledStatus));
     hide();

@@ -51,7 +51,7 @@ public:
     void reject() override {}
 
 private:
-    void Button1Click();
+    void cancelClicked();
 };
 
 // The dialogs the windows need beyond the Ui of the jobs.
