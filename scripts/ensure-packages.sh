@@ -5,10 +5,10 @@ set -euo pipefail
 
 PACKAGES=(
   cmake make g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libcups2-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
-  poppler-utils
+  poppler-utils qpdf
 )
 
 missing=()

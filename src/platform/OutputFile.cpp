@@ -114,6 +114,15 @@ void OutputFile::write(const void* data, std::size_t size)
     m_written += size;
 }
 
+void OutputFile::truncate(std::uint64_t size)
+{
+    if (m_fd < 0) fail(EBADF);
+    if (size >= m_written) return;
+    if (::ftruncate(m_fd, off_t(size)) != 0) fail(errno);
+    if (::lseek(m_fd, off_t(size), SEEK_SET) < 0) fail(errno);
+    m_written = size;
+}
+
 void OutputFile::close()
 {
     if (m_fd < 0) {

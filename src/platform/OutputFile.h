@@ -24,6 +24,9 @@ public:
 
     // Appends bytes; throws PerlidoError when the system refuses them (no space, I/O error).
     void write(const void* data, std::size_t size);
+    // Cuts the file back to its first size bytes (a part given up); the next write follows
+    // them. Throws PerlidoError on failure (the temporary file is removed).
+    void truncate(std::uint64_t size);
     // Flushes the data to disk and closes the temporary file; it stays under its temporary
     // name until commit(). Throws PerlidoError on failure (the temporary file is removed).
     void close();

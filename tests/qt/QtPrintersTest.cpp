@@ -246,8 +246,8 @@ void printPages(Printer& printer, int pages)
 
 TEST(PdfPrinter, AFullDiskFailsTheOutputAndKeepsTheOldFile)
 {
-    // Full at the first byte, part way through, and near the end of the file (about 5.5 kB).
-    for (const std::size_t limit : {std::size_t(0), std::size_t(2000), std::size_t(5000)}) {
+    // Full at the first byte, part way through, and near the end of the file (about 4.4 kB).
+    for (const std::size_t limit : {std::size_t(0), std::size_t(2000), std::size_t(4300)}) {
         TempDir dir;
         const std::string path = dir.write("job.pdf", "the old file");
         PdfPrinter printer(path, a4(300));

@@ -1,5 +1,5 @@
 // OutputDevice: a QIODevice that writes an output file through OutputFile (temporary name,
-// every write checked, rename on commit), for the Qt writers of pages (QPdfWriter,
+// every write checked, rename on commit), for the writers of PNG pages (PngWriter,
 // QImageWriter). Under a job's watch every write shows its progress and keeps the windows
 // answering; a device that may be cancelled refuses further writes once a cancel is seen.
 #pragma once

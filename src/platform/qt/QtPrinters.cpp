@@ -8,6 +8,8 @@
 #include "platform/PngWriter.h"
 #include "platform/RasterCanvas.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtPdfFonts.h"
+#include "platform/OutputFile.h"
 #include "platform/qt/QtTextPainter.h"
 
 #include <cstring>
@@ -15,15 +17,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
-#include <dlfcn.h>
+#include <cups/cups.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -34,7 +37,6 @@ namespace {
 constexpr const char* kCannotWrite = "ファイルに書き込めません";
 constexpr const char* kNoPageImage = "ページの画像を作成できません";
 constexpr const char* kNoPrinter = "プリンタに接続できません";
-constexpr const char* kCannotStartJob = "プリンタで印刷を開始できません";
 constexpr const char* kCannotSendJob = "プリンタへ印刷ジョブを送信できません";
 
 QString qtPath(const std::string& path) { return QString::fromUtf8(path.c_str()); }
@@ -53,24 +55,43 @@ QPageLayout::Orientation qtOrientation(Orientation o)
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// Qt sends a CUPS job at QPainter::end() and drops libcups's answer; libcups keeps it as
-// the calling thread's last error. Read it from the library Qt's print support has loaded.
-// Returns an empty text when the job went through or libcups is not in use.
-std::string lastCupsFailure()
+// Sends a PDF file to a print queue as one job, in blocks, each shown as progress under
+// watch. Returns the print system's complaint, or an empty text when the queue took it.
+std::string sendToQueue(const std::string& queue, const std::string& title, const std::string& path,
+                        CancelPoll* watch)
 {
-    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
-    if (!cups) return {};
-    using LastError = int (*)();
-    using LastErrorString = const char* (*)();
-    auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
-    auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
-    std::string failure;
-    // IPP status codes from 0x0400 on are errors (client, server, local).
-    if (lastError && lastError() >= 0x0400) {
-        const char* text = lastErrorString ? lastErrorString() : nullptr;
-        failure = text && *text ? text : "IPP error";
+    const auto lastError = [] {
+        const char* text = cupsLastErrorString();
+        return std::string(text && *text ? text : "IPP error");
+    };
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return std::strerror(errno);
+    const std::string name = title.empty() ? std::string("Perlido") : title;
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), name.c_str(), 0, nullptr);
+    if (job <= 0) {
+        std::fclose(in);
+        return lastError();
     }
-    dlclose(cups);
+    std::string failure;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, name.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        failure = lastError();
+    } else {
+        if (watch) watch->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
+        std::vector<char> block(64 * 1024);
+        std::size_t n = 0;
+        while (failure.empty() && (n = std::fread(block.data(), 1, block.size(), in)) > 0) {
+            if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, block.data(), n) != HTTP_STATUS_CONTINUE)
+                failure = lastError();
+            else if (watch)
+                watch->advance(n);
+        }
+        if (failure.empty() && std::ferror(in)) failure = std::strerror(EIO);
+        const ipp_status_t status = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
+        if (failure.empty() && status > IPP_STATUS_OK_CONFLICTING) failure = lastError();
+    }
+    std::fclose(in);
+    if (!failure.empty()) cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
     return failure;
 }
 
@@ -294,6 +315,66 @@ void PngPrinter::discard()
     m_pending.clear();  // each temporary file goes with its device
 }
 
+// ================================================================ PdfPages
+
+PdfPages::PdfPages() = default;
+PdfPages::~PdfPages() = default;
+
+void PdfPages::beginPage(const std::string& target, const PdfPageBox& box)
+{
+    if (!writer) {
+        file = std::make_unique<OutputFile>(target);
+        fonts = std::make_unique<QtPdfFonts>();
+        writer = std::make_unique<PdfWriter>(*file, fonts.get());
+    }
+    writer->beginPage(box);
+}
+
+bool PdfPages::endPage(CancelPoll* watch, const std::string& title)
+{
+    // The page went into the file while it was drawn; only its end is left.
+    if (watch && watch->cancelled()) {
+        writer->dropPage();
+        return false;
+    }
+    writer->endPage();
+    // The document's title is that of its first page, as a print job is named once.
+    if (writer->pageCount() == 1) firstTitle = title;
+    return true;
+}
+
+void PdfPages::dropPage()
+{
+    if (writer) writer->dropPage();
+}
+
+bool PdfPages::complete(CancelPoll* watch)
+{
+    if (!writer) return false;
+    if (writer->pageOpen()) writer->dropPage();
+    if (writer->pageCount() == 0) {
+        discard();
+        return false;
+    }
+    if (watch) watch->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
+    writer->finish(firstTitle);
+    writer.reset();
+    fonts.reset();
+    file->close();
+    return true;
+}
+
+void PdfPages::discard() noexcept
+{
+    writer.reset();
+    fonts.reset();
+    if (file) file->discard();
+    file.reset();
+}
+
+// A sheet in whole points, as print systems name their paper sizes (A4 is 595 x 842).
+static double sheetPoints(double mm) { return std::round(mm / 25.4 * 72.0); }
+
 // ================================================================ PdfPrinter
 
 PdfPrinter::PdfPrinter(std::string path, PageGeometry geometry)
@@ -315,70 +396,29 @@ PageGeometry PdfPrinter::geometry() const
     return g;
 }
 
-QPageLayout PdfPrinter::layout(Orientation o) const
-{
-    // The whole sheet is the printable area.
-    return QPageLayout(qtPageSize(m_geometry.paper), qtOrientation(o), QMarginsF(0, 0, 0, 0));
-}
-
 Canvas& PdfPrinter::openDocument()
 {
-    m_document.clear();
-    m_docOrientation = orientation();
-    return m_document;
+    const PageGeometry g = geometry();
+    const bool portrait = g.orientation == Orientation::Portrait;
+    PdfPageBox box;
+    box.widthPt = sheetPoints(portrait ? g.paper.widthMm : g.paper.heightMm);
+    box.heightPt = sheetPoints(portrait ? g.paper.heightMm : g.paper.widthMm);
+    box.dpi = g.dpi;
+    box.widthPx = g.widthPx();
+    box.heightPx = g.heightPx();
+    m_pages.beginPage(m_path, box);
+    return m_pages.writer->canvas();
 }
 
-void PdfPrinter::dropDocument() { m_document.clear(); }
+void PdfPrinter::dropDocument() { m_pages.dropPage(); }
 
-bool PdfPrinter::closeDocument()
-{
-    if (!m_painter) {
-        try {
-            m_file = std::make_unique<OutputDevice>(m_path);
-        } catch (const PerlidoError&) {
-            m_document.clear();
-            throw;
-        }
-        m_writer = std::make_unique<QPdfWriter>(m_file.get());
-        m_writer->setResolution(m_geometry.dpi);
-        m_writer->setPageLayout(layout(m_docOrientation));
-        m_writer->setTitle(QString::fromUtf8(title().c_str()));
-        m_writer->setCreator(QStringLiteral("Perlido"));
-        m_painter = std::make_unique<QPainter>();
-        if (!m_painter->begin(m_writer.get())) {
-            m_painter.reset();
-            m_writer.reset();
-            m_file.reset();
-            m_document.clear();
-            throw PerlidoError(kCannotWrite, m_path);
-        }
-    } else {
-        m_writer->setPageLayout(layout(m_docOrientation));
-        m_writer->newPage();
-    }
-    // The file takes the page as it comes; its bytes show as progress, not as a cancel.
-    m_file->setWatch(watch(), false);
-    QtCanvas page(*m_painter, m_geometry.dpi);
-    m_document.drainInto(page, watch(), false);
-    m_file->setWatch(nullptr, false);
-    ++m_pages;
-    m_file->throwIfFailed();
-    return true;
-}
+bool PdfPrinter::closeDocument() { return m_pages.endPage(watch(), title()); }
 
 void PdfPrinter::finish()
 {
-    if (!m_painter) return;
-    m_file->setWatch(watch(), false);
-    if (watch()) watch()->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
-    const bool ended = m_painter->end();
-    m_painter.reset();
-    m_writer.reset();
-    std::unique_ptr<OutputDevice> file = std::move(m_file);
-    file->setWatch(nullptr, false);
-    m_pages = 0;
-    file->throwIfFailed();
-    if (!ended) throw PerlidoError(kCannotWrite, m_path);
+    if (!m_pages.file) return;
+    if (!m_pages.complete(watch())) return;
+    std::unique_ptr<OutputFile> file = std::move(m_pages.file);
     file->commit();
     m_written = true;
 }
@@ -386,11 +426,7 @@ void PdfPrinter::finish()
 void PdfPrinter::discard()
 {
     if (printing()) abort();
-    if (m_file) m_file->discard();
-    m_painter.reset();  // its last writes are swallowed
-    m_writer.reset();
-    m_file.reset();
-    m_pages = 0;
+    m_pages.discard();
 }
 
 std::vector<std::string> PdfPrinter::outputs() const
@@ -413,7 +449,6 @@ SystemPrinter::SystemPrinter(const std::string& queueName, const PaperSize& pape
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setPrinterName(info.printerName());
     if (!m_printer->isValid() || m_printer->printerName() != info.printerName()) fail(kNoPrinter);
-    // On CUPS the resolution is not the queue's: it must be set.
     m_printer->setResolution(dpi);
     m_printer->setFullPage(false);
     m_printer->setPageSize(qtPageSize(paper));
@@ -433,13 +468,15 @@ void SystemPrinter::fail(const char* message) const
     throw PerlidoError(message, m_queue.empty() ? std::string("(既定のプリンタ)") : m_queue);
 }
 
-QRect SystemPrinter::printableRect() const
+QPageLayout SystemPrinter::pageLayout() const
 {
     QPageLayout l = m_printer->pageLayout();
     l.setOrientation(qtOrientation(orientation()));
     l.setMargins(l.minimumMargins());
-    return l.paintRectPixels(m_dpi);
+    return l;
 }
+
+QRect SystemPrinter::printableRect() const { return pageLayout().paintRectPixels(m_dpi); }
 
 DeviceCaps SystemPrinter::deviceCaps() const
 {
@@ -457,60 +494,48 @@ int SystemPrinter::pageHeight() const { return printableRect().height(); }
 
 Canvas& SystemPrinter::openDocument()
 {
-    m_document.clear();
-    m_docOrientation = orientation();
-    return m_document;
+    const QPageLayout layout = pageLayout();
+    const QRect area = layout.paintRectPixels(m_dpi);
+    const QRectF sheet = layout.fullRectPoints();
+    PdfPageBox box;
+    box.widthPt = sheet.width();
+    box.heightPt = sheet.height();
+    box.dpi = m_dpi;
+    box.leftPx = area.left();
+    box.topPx = area.top();
+    box.widthPx = area.width();
+    box.heightPx = area.height();
+    // The job's file waits in the temporary folder until it is sent.
+    const std::string spool = QDir(QDir::tempPath()).filePath(QStringLiteral("perlido-job.pdf")).toStdString();
+    m_pages.beginPage(spool, box);
+    return m_pages.writer->canvas();
 }
 
-void SystemPrinter::dropDocument() { m_document.clear(); }
+void SystemPrinter::dropDocument() { m_pages.dropPage(); }
 
-bool SystemPrinter::closeDocument()
-{
-    QPageLayout layout = m_printer->pageLayout();
-    layout.setOrientation(qtOrientation(m_docOrientation));
-    layout.setMargins(layout.minimumMargins());
-    if (!m_painter) {
-        m_printer->setDocName(QString::fromUtf8(title().c_str()));
-        m_printer->setPageLayout(layout);
-        m_painter = std::make_unique<QPainter>();
-        if (!m_painter->begin(m_printer.get())) {
-            m_painter.reset();
-            m_document.clear();
-            fail(kCannotStartJob);
-        }
-    } else {
-        m_printer->setPageLayout(layout);
-        if (!m_printer->newPage()) {
-            m_document.clear();
-            fail(kCannotStartJob);
-        }
-    }
-    // The print system takes the page as it comes; a cancel is not taken while it is put
-    // on its page.
-    QtCanvas page(*m_painter, m_dpi);
-    m_document.drainInto(page, watch(), false);
-    ++m_pages;
-    return true;
-}
+bool SystemPrinter::closeDocument() { return m_pages.endPage(watch(), title()); }
 
 void SystemPrinter::discard()
 {
     if (printing()) abort();
-    if (!m_painter) return;
-    m_printer->abort();
-    m_painter.reset();
-    m_pages = 0;
+    m_pages.discard();
 }
 
 void SystemPrinter::finish()
 {
-    if (!m_painter) return;
-    const bool ended = m_painter->end();
-    m_painter.reset();
-    m_pages = 0;
-    if (!ended || m_printer->printerState() == QPrinter::Error) fail(kCannotSendJob);
-    const std::string cupsFailure = lastCupsFailure();
-    if (!cupsFailure.empty()) throw PerlidoError(std::string(kCannotSendJob) + " (" + cupsFailure + ")", m_queue);
+    if (!m_pages.file) return;
+    if (!m_pages.complete(watch())) return;
+    std::unique_ptr<OutputFile> file = std::move(m_pages.file);
+    const std::string spool = file->tempPath();
+    std::string failure;
+    try {
+        failure = sendToQueue(m_queue, m_pages.firstTitle, spool, watch());
+    } catch (...) {
+        file->discard();
+        throw;
+    }
+    file->discard();
+    if (!failure.empty()) throw PerlidoError(std::string(kCannotSendJob) + " (" + failure + ")", m_queue);
 }
 
 }  // namespace perlido

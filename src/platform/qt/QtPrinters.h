@@ -1,9 +1,10 @@
-// QtPrinters: the output printers. PngPrinter draws each document straight into a page
-// image; PdfPrinter and SystemPrinter record each document and replay it onto a page of one
-// PDF file or one print job when the document ends.
+// QtPrinters: the output printers. PngPrinter records each document and draws it into a
+// page image when the document ends; PdfPrinter and SystemPrinter write each document into
+// one PDF file while it is drawn (the print queue is sent that file).
 #pragma once
 
 #include "platform/PageGeometry.h"
+#include "platform/PdfWriter.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/OutputPrinters.h"
 
@@ -16,14 +17,37 @@
 #include <string>
 #include <vector>
 
-class QPdfWriter;
-
 namespace perlido {
 
 class OutputDevice;
+class OutputFile;
 class QtCanvas;
+class QtPdfFonts;
 class RasterCanvas;
 class QtTextPainter;
+
+// The PDF file of a PDF printer or a print job: its temporary file, the writer and the
+// fonts, made with the first page.
+struct PdfPages {
+    PdfPages();
+    ~PdfPages();
+    // Starts a page (and the file, before the first); throws PerlidoError when the file
+    // cannot be made.
+    void beginPage(const std::string& target, const PdfPageBox& box);
+    // Ends the open page, whose document is named title; false (the page dropped) when a
+    // cancel is seen under watch.
+    bool endPage(CancelPoll* watch, const std::string& title);
+    void dropPage();
+    // Writes the end of the file (named after its first page) and closes it; returns false
+    // when it holds no page (it is removed then).
+    bool complete(CancelPoll* watch);
+    void discard() noexcept;
+
+    std::unique_ptr<OutputFile> file;
+    std::unique_ptr<QtPdfFonts> fonts;
+    std::unique_ptr<PdfWriter> writer;
+    std::string firstTitle;
+};
 
 // What draws a PNG page: the page device of our own (the default), or the Qt canvas on a
 // page image (kept to compare the two).
@@ -113,14 +137,15 @@ private:
 };
 
 // One multi-page PDF for the whole command: each ended document is one page, in order.
-// Pages go into a temporary file beside the target, every write checked, which takes the
-// target's name at finish() once every byte is on disk; a failure, discard(), or a command
-// that ended no document leaves no file (and an existing file of that name untouched).
-// A page handed to the file is written whole: a cancel is not taken while it is written.
+// A page is written (compressed, into a temporary file beside the target) while it is
+// drawn, so memory does not hold it; a document abandoned (a cancel, an aperture question
+// answered No) is cut back out of the file. The file takes the target's name at finish()
+// once every byte is on disk; a failure, discard(), or a command that ended no document
+// leaves no file (and an existing file of that name untouched).
 class PdfPrinter : public DocumentPrinter {
 public:
     PdfPrinter(std::string path, PageGeometry geometry);
-    ~PdfPrinter() override;  // finishes; a failure then is lost, so call finish() first
+    ~PdfPrinter() override;  // drops an output not finished
 
     DeviceCaps deviceCaps() const override { return geometry().deviceCaps(); }
     int pageWidth() const override { return geometry().widthPx(); }
@@ -130,37 +155,32 @@ public:
     void discard() override;
     std::string outputFile() const override { return m_path; }
     std::vector<std::string> outputs() const override;
-    int pageCount() const { return m_pages; }
+    int pageCount() const { return m_pages.writer ? m_pages.writer->pageCount() : 0; }
 
 protected:
     Canvas& openDocument() override;
     bool closeDocument() override;
     void dropDocument() override;
-    Canvas& documentCanvas() override { return m_document; }
+    Canvas& documentCanvas() override { return m_pages.writer->canvas(); }
 
 private:
     PageGeometry geometry() const;
-    QPageLayout layout(Orientation orientation) const;
 
     std::string m_path;
     PageGeometry m_geometry;
-    Orientation m_docOrientation = Orientation::Portrait;
-    RecordingCanvas m_document;
-    int m_pages = 0;
     bool m_written = false;
-    std::unique_ptr<OutputDevice> m_file;
-    std::unique_ptr<QPdfWriter> m_writer;
-    std::unique_ptr<QPainter> m_painter;
+    PdfPages m_pages;
 };
 
-// A system print queue (CUPS) through QPrinter. All documents ended before finish() go out
-// as one print job, one page each; the job is sent at finish().
+// A system print queue (CUPS). The pages are written as one PDF file, as the PDF printer
+// writes it, each page on the queue's paper with the drawing in its printable area; at
+// finish() the file goes to the queue as one print job.
 class SystemPrinter : public DocumentPrinter {
 public:
     // Throws PerlidoError when the queue is not known to the print system. An empty name
     // means the default queue.
     SystemPrinter(const std::string& queueName, const PaperSize& paper, int dpi);
-    ~SystemPrinter() override;  // finishes; a failure then is lost, so call finish() first
+    ~SystemPrinter() override;  // a job not finished is not sent
 
     // The printable area of the queue's page layout, in device pixels at the resolution.
     DeviceCaps deviceCaps() const override;
@@ -176,19 +196,17 @@ protected:
     Canvas& openDocument() override;
     bool closeDocument() override;
     void dropDocument() override;
-    Canvas& documentCanvas() override { return m_document; }
+    Canvas& documentCanvas() override { return m_pages.writer->canvas(); }
 
 private:
     QRect printableRect() const;
+    QPageLayout pageLayout() const;
     [[noreturn]] void fail(const char* message) const;
 
     std::string m_queue;
     int m_dpi;
-    Orientation m_docOrientation = Orientation::Portrait;
-    RecordingCanvas m_document;
-    std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<QPainter> m_painter;
-    int m_pages = 0;
+    std::unique_ptr<QPrinter> m_printer;  // the queue's paper and margins
+    PdfPages m_pages;
 };
 
 }  // namespace perlido

@@ -1,0 +1,31 @@
+// QtPdfFonts: the system's fonts for the PDF writer, through Qt's text layout: each line of
+// text is laid out as the Qt canvas lays it out (same font, size and text box), in glyphs
+// of the font files that show it, and those files' tables are read for embedding.
+#pragma once
+
+#include "platform/PdfWriter.h"
+
+#include <QRawFont>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace perlido {
+
+class QtPdfFonts : public PdfFontSource {
+public:
+    PdfTextLine layout(const Font& font, int dpi, const std::string& utf8) override;
+    std::string faceName(int face) override;
+    std::string faceTable(int face, std::uint32_t tag) override;
+
+private:
+    // The number of a font file, or -1 when it has no TrueType outlines (it cannot be
+    // embedded as such; its glyphs are left out).
+    int faceOf(const QRawFont& font);
+
+    std::vector<QRawFont> m_faces;
+    std::map<QString, int> m_numbers;  // by family and style; -1 for a file left out
+};
+
+}  // namespace perlido
