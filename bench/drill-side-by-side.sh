@@ -59,7 +59,7 @@ awk -v pp="${wall[perlido-pdf]}" -v gp="${wall[gerbv-pdf]}" -v pn="${wall[perlid
     -v mp="${rss[perlido-pdf]}" -v mgp="${rss[gerbv-pdf]}" -v mn="${rss[perlido-png]}" -v mgn="${rss[gerbv-png]}" \
     'function ratio(a, b) { return b > 0 ? sprintf("%.2fx", a / b) : "-" }
      BEGIN {
-        printf "speed gerbv/perlido: PDF %s (target >= 10x), PNG %s (target >= 2x)\n", ratio(gp, pp), ratio(gn, pn)
+        printf "speed gerbv/perlido: PDF %s (target >= 15x), PNG %s (target >= 3x)\n", ratio(gp, pp), ratio(gn, pn)
         printf "peak memory perlido/gerbv: PDF %s, PNG %s (target < 1x)\n", ratio(mp, mgp), ratio(mn, mgn)
      }'
 echo "outputs: $runs"
