@@ -1,6 +1,10 @@
 // Canvas: current-position bookkeeping shared by every backend.
 #include "platform/Canvas.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace perlido {
 
 const char* brushStyleName(BrushStyle style)
@@ -60,5 +64,54 @@ void Canvas::pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 }
 
 void Canvas::textOut(int x, int y, const std::string& utf8) { doTextOut(x, y, utf8); }
+
+bool normalBox(int x1, int y1, int x2, int y2, CanvasBox& box)
+{
+    box.left = std::min<long long>(x1, x2);
+    box.top = std::min<long long>(y1, y2);
+    box.width = std::llabs(static_cast<long long>(x2) - x1);
+    box.height = std::llabs(static_cast<long long>(y2) - y1);
+    return box.width > 0 && box.height > 0;
+}
+
+namespace {
+constexpr double kArcTolerance = 0.2;  // pixels between the arc and its chords
+constexpr int kMaxArcSegments = 4096;
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
+CanvasArc canvasArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    CanvasBox b;
+    normalBox(x1, y1, x2, y2, b);
+    // Directions of the two rays from the box centre, doubled to stay in whole numbers.
+    const long long sx = 2LL * x3 - x1 - x2, sy = 2LL * y3 - y1 - y2;
+    const long long ex = 2LL * x4 - x1 - x2, ey = 2LL * y4 - y1 - y2;
+    const __int128 cross = static_cast<__int128>(sx) * ey - static_cast<__int128>(sy) * ex;
+    const __int128 dot = static_cast<__int128>(sx) * ex + static_cast<__int128>(sy) * ey;
+
+    CanvasArc arc;
+    arc.whole = cross == 0 && dot > 0;
+    arc.rx = std::max(0.0, (b.width - 1) / 2.0);
+    arc.ry = std::max(0.0, (b.height - 1) / 2.0);
+    arc.cx = b.left + arc.rx;
+    arc.cy = b.top + arc.ry;
+    // Where a ray meets the ellipse, as the ellipse's parameter.
+    const double ax = std::max(arc.rx, 0.5), ay = std::max(arc.ry, 0.5);
+    arc.start = std::atan2(-double(sy) / ay, double(sx) / ax);
+    const double end = std::atan2(-double(ey) / ay, double(ex) / ax);
+    double sweep = end - arc.start;
+    while (sweep <= 0) sweep += 2 * kPi;
+    if (arc.whole || sweep > 2 * kPi) sweep = 2 * kPi;
+    arc.sweep = sweep;
+
+    const double r = std::max(arc.rx, arc.ry);
+    const double step = r > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / r) : kPi / 2;
+    arc.segments = int(std::clamp(std::ceil(sweep / step), 2.0, double(kMaxArcSegments)));
+    return arc;
+}
+
+double CanvasArc::x(int k, double shift) const { return cx + shift + rx * std::cos(start + sweep * k / segments); }
+double CanvasArc::y(int k, double shift) const { return cy + shift - ry * std::sin(start + sweep * k / segments); }
 
 }  // namespace perlido

@@ -101,4 +101,25 @@ private:
     std::uint64_t m_shapesDrawn = 0;
 };
 
+// The box of two corners in either order, as every canvas device takes them; width and
+// height > 0 when it is valid (normalBox's result).
+struct CanvasBox {
+    long long left, top, width, height;
+};
+bool normalBox(int x1, int y1, int x2, int y2, CanvasBox& box);
+
+// The arc of the box (x1, y1)-(x2, y2) from the ray through (x3, y3) to the ray through
+// (x4, y4), counterclockwise on the page, flattened as every device flattens it (within
+// 0.2 pixel): point k of 0 ... segments lies at (x(k), y(k)). The centre is the box's
+// pixel centre; a device that draws pixel centres elsewhere adds its own shift.
+struct CanvasArc {
+    double cx, cy, rx, ry;
+    double start, sweep;  // ellipse parameter; y = cy - ry sin t, as Y grows downward
+    int segments;
+    bool whole;  // the rays coincide: the whole ellipse
+    double x(int k, double shift = 0) const;
+    double y(int k, double shift = 0) const;
+};
+CanvasArc canvasArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+
 }  // namespace perlido

@@ -16,26 +16,12 @@ namespace perlido {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Arcs are polylines whose chords stay within this many pixels of the curve.
-constexpr double kArcTolerance = 0.2;
-constexpr int kMaxArcSegments = 4096;
 // Control-point distance of a quarter ellipse drawn as one cubic Bézier curve.
 constexpr double kBezierArc = 0.5522847498307936;
 constexpr long long kHatchBit = 1LL << 32;
 
-struct Box {
-    long long left, top, width, height;
-};
-
-bool normalBox(int x1, int y1, int x2, int y2, Box& box)
-{
-    box.left = std::min<long long>(x1, x2);
-    box.top = std::min<long long>(y1, y2);
-    box.width = std::llabs(static_cast<long long>(x2) - x1);
-    box.height = std::llabs(static_cast<long long>(y2) - y1);
-    return box.width > 0 && box.height > 0;
-}
+using Box = CanvasBox;
 
 }  // namespace
 
@@ -291,38 +277,14 @@ void PdfCanvas::doPolygon(const Point* points, int count)
 
 bool PdfCanvas::arcPoints(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    Box b;
-    normalBox(x1, y1, x2, y2, b);
-    // Directions of the two rays from the box centre, doubled to stay in whole numbers.
-    const long long sx = 2LL * x3 - x1 - x2, sy = 2LL * y3 - y1 - y2;
-    const long long ex = 2LL * x4 - x1 - x2, ey = 2LL * y4 - y1 - y2;
-    const __int128 cross = static_cast<__int128>(sx) * ey - static_cast<__int128>(sy) * ex;
-    const __int128 dot = static_cast<__int128>(sx) * ex + static_cast<__int128>(sy) * ey;
-    const bool whole = cross == 0 && dot > 0;
-
-    const double rx = std::max(0.0, (b.width - 1) / 2.0);
-    const double ry = std::max(0.0, (b.height - 1) / 2.0);
-    const double cx = b.left + rx;
-    const double cy = b.top + ry;
-    // Counterclockwise on the page is a growing parameter with y = cy - ry sin t (Y down).
-    const double ax = std::max(rx, 0.5), ay = std::max(ry, 0.5);
-    const double t1 = std::atan2(-double(sy) / ay, double(sx) / ax);
-    const double t2 = std::atan2(-double(ey) / ay, double(ex) / ax);
-    double sweep = t2 - t1;
-    while (sweep <= 0) sweep += 2 * kPi;
-    if (whole || sweep > 2 * kPi) sweep = 2 * kPi;
-
-    const double r = std::max(rx, ry);
-    const double step = r > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / r) : kPi / 2;
-    const int n = int(std::clamp(std::ceil(sweep / step), 2.0, double(kMaxArcSegments)));
+    const CanvasArc arc = canvasArc(x1, y1, x2, y2, x3, y3, x4, y4);
     m_points.clear();
-    m_points.reserve(std::size_t(n + 2) * 2);
-    for (int k = 0; k <= n; ++k) {
-        const double t = t1 + sweep * k / n;
-        m_points.push_back(cx + rx * std::cos(t));
-        m_points.push_back(cy - ry * std::sin(t));
+    m_points.reserve(std::size_t(arc.segments + 2) * 2);
+    for (int k = 0; k <= arc.segments; ++k) {
+        m_points.push_back(arc.x(k));
+        m_points.push_back(arc.y(k));
     }
-    return !whole;
+    return !arc.whole;
 }
 
 void PdfCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
