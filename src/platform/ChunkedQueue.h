@@ -1,19 +1,35 @@
-// ChunkedQueue: a first-in first-out list of plain records in chunks of thousands, for the
+// ChunkedQueue: a first-in first-out list of plain records in chunks of 2 MiB, for the
 // drawing lists of a page (millions of records). Appending allocates once per chunk, not
 // per few records; taking records from the front gives each chunk back once it is used up,
 // so a page being painted is not held twice.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace perlido {
 
-template <typename T, std::size_t ChunkSize = 4096>
+// Chunks are asked for as transparent huge pages where the system has them: a page of
+// millions of records then costs a few dozen page faults instead of tens of thousands.
+inline constexpr std::size_t kRecordChunkBytes = std::size_t(2) << 20;
+void* allocateRecordChunk();
+void freeRecordChunk(void* chunk) noexcept;
+
+struct RecordChunkDeleter {
+    void operator()(void* chunk) const noexcept { freeRecordChunk(chunk); }
+};
+
+template <typename T>
 class ChunkedQueue {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "records are copied into raw chunk memory");
+    static constexpr std::size_t ChunkSize = kRecordChunkBytes / sizeof(T);
+
 public:
     class const_iterator {
     public:
@@ -71,8 +87,8 @@ public:
 
     void push_back(const T& value)
     {
-        if (m_last / ChunkSize >= m_chunks.size()) m_chunks.emplace_back(new T[ChunkSize]);
-        at(m_last) = value;
+        if (m_last / ChunkSize >= m_chunks.size()) m_chunks.emplace_back(allocateRecordChunk());
+        std::memcpy(static_cast<void*>(&at(m_last)), &value, sizeof(T));
         ++m_last;
     }
     T& front() { return at(m_first); }
@@ -110,7 +126,7 @@ public:
     // Empty, and every chunk given back.
     void clear()
     {
-        std::vector<std::unique_ptr<T[]>>().swap(m_chunks);
+        std::vector<Chunk>().swap(m_chunks);
         m_first = m_last = 0;
     }
 
@@ -118,10 +134,14 @@ public:
     const_iterator end() const { return const_iterator(this, m_last); }
 
 private:
-    T& at(std::size_t absolute) { return m_chunks[absolute / ChunkSize][absolute % ChunkSize]; }
-    const T& at(std::size_t absolute) const { return m_chunks[absolute / ChunkSize][absolute % ChunkSize]; }
+    using Chunk = std::unique_ptr<void, RecordChunkDeleter>;
+    T& at(std::size_t absolute) { return static_cast<T*>(m_chunks[absolute / ChunkSize].get())[absolute % ChunkSize]; }
+    const T& at(std::size_t absolute) const
+    {
+        return static_cast<const T*>(m_chunks[absolute / ChunkSize].get())[absolute % ChunkSize];
+    }
 
-    std::vector<std::unique_ptr<T[]>> m_chunks;  // chunk k holds positions k * ChunkSize ...
+    std::vector<Chunk> m_chunks;  // chunk k holds positions k * ChunkSize ...
     std::size_t m_first = 0;                     // position of the front record
     std::size_t m_last = 0;                      // one past the back record
 };

@@ -154,9 +154,26 @@ int clampDevice(std::int64_t value)
     return int(value);
 }
 
-int lengthToPixels(double mm, float scale, double mmPerPixel)
+int lengthToPixelsExtended(double mm, float scale, double mmPerPixel)
 {
     return clampDevice(truncToward0((long double)mm * (long double)scale / (long double)mmPerPixel));
+}
+
+// Every coordinate of a file passes through here, and extended precision is slow. The
+// quotient formed in double lies within a few units in its last place of the extended
+// one, so wherever it is not that close to a whole number both cut to the same pixel;
+// only the rest (a length on a pixel boundary, NaN, huge values) takes the extended path.
+int lengthToPixels(double mm, float scale, double mmPerPixel)
+{
+    const double q = mm * double(scale) / mmPerPixel;
+    const double size = std::fabs(q);
+    if (size < 1.0e9) {
+        const double whole = std::trunc(q);
+        const double fraction = std::fabs(q - whole);
+        const double margin = size * 1.0e-12 + 1.0e-300;
+        if (fraction > margin && fraction < 1.0 - margin) return int(whole);
+    }
+    return lengthToPixelsExtended(mm, scale, mmPerPixel);
 }
 
 }  // namespace perlido

@@ -35,5 +35,7 @@ int clampDevice(std::int64_t value);
 // Pixel count of a length in mm at a print scale: trunc(mm * scale / mmPerPixel), formed
 // in extended precision from the single-precision scale and the double pixel size.
 int lengthToPixels(double mm, float scale, double mmPerPixel);
+// The same, always formed in extended precision (what the quick path must agree with).
+int lengthToPixelsExtended(double mm, float scale, double mmPerPixel);
 
 }  // namespace perlido

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace perlido;
 
 TEST(Convert, StrToIntAcceptsWhatTheRunTimeAccepts)
@@ -59,6 +61,31 @@ TEST(Convert, RoundingAndTruncation)
     EXPECT_EQ(lengthToPixels(10.0, 2.0f, 0.125), 160);
     // Huge lengths stay within the device limit instead of overflowing.
     EXPECT_EQ(lengthToPixels(1e30, 1.0f, 0.0423), kDeviceLimit);
+}
+
+// The quick double-precision path gives the pixel of the extended-precision one for the
+// lengths files hold: metric and inch grids, pixel boundaries (0.127 mm is 3 pixels at 600
+// dpi), odd scales, negative and huge values.
+TEST(Convert, QuickLengthToPixelsAgreesWithExtendedPrecision)
+{
+    const double dpis[] = {96, 300, 360, 600, 1200, 2400};
+    const float scales[] = {1.0f, 2.0f, 0.5f, 1.36f, 0.3f, 3.7f};
+    const double steps[] = {0.001, 0.0001, 0.0254, 0.00254, 0.127, 25.4 / 600, 0.1};
+    for (double dpi : dpis) {
+        const double mmPerPixel = 25.4 / dpi;
+        for (float scale : scales) {
+            for (double step : steps) {
+                for (long long k = -20000; k <= 20000; ++k) {
+                    const double mm = double(k) * step;
+                    ASSERT_EQ(lengthToPixels(mm, scale, mmPerPixel), lengthToPixelsExtended(mm, scale, mmPerPixel))
+                        << mm << " mm, scale " << scale << ", " << dpi << " dpi";
+                }
+            }
+        }
+    }
+    const double odd[] = {0.0, -0.0, 1e-310, -1e-310, 1e8, -1e8, 4.2e11, 1e30, -1e30,
+                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (double mm : odd) EXPECT_EQ(lengthToPixels(mm, 1.0f, 25.4 / 600), lengthToPixelsExtended(mm, 1.0f, 25.4 / 600)) << mm;
 }
 
 // A text from a file is quoted by a message cut at 40 characters, never inside a character.
