@@ -76,7 +76,7 @@ std::string missingFormatStatementMessage()
     return "座標の桁数が決まっていません（FS パラメータがありません）。フォーマットを確認して下さい。";
 }
 
-bool quickInteger(const std::string& text, ZeroSuppress suppress, int totalDigits, int& value)
+bool quickInteger(std::string_view text, ZeroSuppress suppress, int totalDigits, int& value)
 {
     const std::size_t size = text.size();
     const bool negative = size > 0 && text[0] == '-';
@@ -88,7 +88,15 @@ bool quickInteger(const std::string& text, ZeroSuppress suppress, int totalDigit
         if (d > 9) return false;
         v = v * 10 + d;
     }
+    return filledInteger(v, size - start, negative, suppress, totalDigits, value);
+}
+
+bool filledInteger(std::int64_t magnitude, std::size_t digitCount, bool negative, ZeroSuppress suppress,
+                   int totalDigits, int& value)
+{
+    std::int64_t v = magnitude;
     if (suppress == ZeroSuppress::TZ) {
+        const std::size_t size = digitCount + (negative ? 1 : 0);
         const std::size_t want = std::size_t(std::clamp(totalDigits, 0, kMaxFilledDigits)) + (negative ? 1 : 0);
         for (std::size_t n = size; n < want; ++n) {
             if (v > 0x100000000LL) return false;
@@ -126,15 +134,15 @@ double CoordinateDecoder::absoluteMm(const std::string& normalised, double* writ
     return mm;
 }
 
-void CoordinateDecoder::decode(char letter, const std::string& text, CoordinateState& s,
-                               int& arcIRaw, bool xInBlock, bool yInBlock) const
+void CoordinateDecoder::decode(char letter, std::string_view text, CoordinateState& s,
+                               int& arcIRaw, bool xInBlock, bool yInBlock, const int* known) const
 {
     // Most words are plain integers: they are decoded where they stand. The others are
     // zero-filled and converted as texts.
     int quick = 0;
-    const bool isQuick = quickInteger(text, m_format.suppress, m_number.totalDigits, quick);
+    const bool isQuick = known ? (quick = *known, true) : quickInteger(text, m_format.suppress, m_number.totalDigits, quick);
     std::string t;
-    if (!isQuick) t = normaliseCoordinate(text, m_format.suppress, m_number.totalDigits);
+    if (!isQuick) t = normaliseCoordinate(std::string(text), m_format.suppress, m_number.totalDigits);
     const bool decimal = !isQuick && hasPoint(t);
     const auto integer = [&] { return isQuick ? quick : strToInt(t); };
 

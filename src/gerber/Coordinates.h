@@ -6,7 +6,10 @@
 #include "gerber/GerberInFormat.h"
 #include "platform/Canvas.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace perlido {
 
@@ -50,11 +53,57 @@ std::string normaliseCoordinate(const std::string& text, ZeroSuppress suppress, 
 // decoded in place: an optional "-" and digits, the zeros of trailing-zero suppression
 // multiplied in. False for every other text and for values that may not fit 32 bits: those
 // take the general way (normaliseCoordinate, strToInt), which also words the message.
-bool quickInteger(const std::string& text, ZeroSuppress suppress, int totalDigits, int& value);
+bool quickInteger(std::string_view text, ZeroSuppress suppress, int totalDigits, int& value);
+
+// The same for a text already scanned: an optional "-" (negative) and digitCount digits of
+// the given magnitude.
+bool filledInteger(std::int64_t magnitude, std::size_t digitCount, bool negative, ZeroSuppress suppress,
+                   int totalDigits, int& value);
+
+// A run of a value's characters (digits, "-", "." and "+") as it stands in a buffer, with
+// what the decoding needs to know of it, found in one pass.
+struct ValueRun {
+    std::size_t length = 0;      // characters in the run
+    bool plus = false;           // a "+" among them
+    bool point = false;          // a "." among them
+    bool plainInteger = false;   // an optional leading "-" and 1 ... 10 digits, nothing else
+    bool negative = false;       // the leading "-" of a plain integer
+    std::size_t digits = 0;
+    std::int64_t magnitude = 0;  // the digits' value when there are at most ten
+};
+
+inline ValueRun scanValueRun(const unsigned char* p, std::size_t size)
+{
+    ValueRun r;
+    const unsigned char* const end = p + size;
+    const unsigned char* q = p;
+    if (q < end && *q == '-') {
+        r.negative = true;
+        ++q;
+    }
+    // The digits first: most values are nothing else.
+    const unsigned char* const first = q;
+    std::uint64_t magnitude = 0;  // wraps past 19 digits; only read for ten or fewer
+    for (unsigned d; q < end && (d = unsigned(*q) - '0') <= 9; ++q) magnitude = magnitude * 10 + d;
+    r.digits = std::size_t(q - first);
+    r.magnitude = std::int64_t(magnitude);
+    bool other = false;
+    for (; q < end; ++q) {
+        const unsigned char c = *q;
+        if (c >= '0' && c <= '9') ++r.digits;
+        else if (c == '-') other = true;
+        else if (c == '.') other = r.point = true;
+        else if (c == '+') other = r.plus = true;
+        else break;
+    }
+    r.length = std::size_t(q - p);
+    r.plainInteger = !other && r.digits >= 1 && r.digits <= 10;
+    return r;
+}
 
 // Whether word (a short text) is exactly lit.
 template <std::size_t N>
-inline bool wordIs(const std::string& word, const char (&lit)[N])
+inline bool wordIs(std::string_view word, const char (&lit)[N])
 {
     return word.size() == N - 1 && std::char_traits<char>::compare(word.data(), lit, N - 1) == 0;
 }
@@ -93,8 +142,9 @@ public:
                       const DeviceMapping& mapping)
         : m_format(format), m_number(number), m_mapping(mapping) {}
 
-    void decode(char letter, const std::string& text, CoordinateState& state, int& arcIRaw,
-                bool xInBlock, bool yInBlock) const;
+    // quick, when given, is the text's integer as quickInteger gives it.
+    void decode(char letter, std::string_view text, CoordinateState& state, int& arcIRaw,
+                bool xInBlock, bool yInBlock, const int* quick = nullptr) const;
 
     // The millimetres of a value text, as an absolute X or Y word gives them (also I, J).
     double absoluteMm(const std::string& normalised, double* written) const;

@@ -4,6 +4,7 @@
 #include "gerber/ApertureSelect.h"
 #include "platform/Convert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace perlido {
@@ -161,49 +162,86 @@ bool GerberInterpreter::isValueChar(int c) const { return isDigit(c) || c == '+'
 // - LF followed by a digit lets it go on; in RS-274X an LF followed by any character up
 //   to "9" is dropped and ends it;
 // - any other line break ends it and is dispatched (usually as an end of block).
-void GerberInterpreter::collectNumber(std::string& out, NumberKind kind)
+std::string_view GerberInterpreter::collectNumber(NumberKind kind)
 {
     const bool value = kind == NumberKind::Value;
     auto belongs = [&](int c) { return value ? isValueChar(c) : isDigit(c); };
+    std::string& out = m_word;
     out.clear();
+    m_quickValid = false;
+    if (m_cancelled || m_abandoned) return out;
+    // The run of the number's characters already read ahead is taken at once. Most numbers
+    // end there, with a character that is not a line break: then the number is that run
+    // itself, looked at where it stands in the reader's buffer (which stays put until the
+    // next byte is read). Otherwise what ends the run is looked at one character at a time.
+    std::size_t size = 0;
+    const unsigned char* ahead = m_in->window(size);
+    std::size_t n = 0;
+    bool plus = false;
+    ValueRun scanned;
+    if (value) {
+        scanned = scanValueRun(ahead, size);
+        n = scanned.length;
+        plus = scanned.plus;
+    } else {
+        while (n < size && isDigit(ahead[n])) ++n;
+    }
+    if (n > 0) {
+        const std::string_view run(reinterpret_cast<const char*>(ahead), n);
+        m_in->skip(n);
+        if (m_poll.advance(n)) {
+            m_cancelled = true;
+            return out;
+        }
+        if (n < size && !plus && ahead[n] != '\r' && ahead[n] != '\n') {
+            // A plain integer is decoded here already, so the decoder need not scan it again.
+            if (value && scanned.plainInteger)
+                m_quickValid = filledInteger(scanned.magnitude, scanned.digits, scanned.negative, m_ctx.format.suppress,
+                                             m_ctx.number.totalDigits, m_quickValue);
+            return run;
+        }
+        out.assign(run);
+        if (plus) out.erase(std::remove(out.begin(), out.end(), '+'), out.end());
+    }
     for (;;) {
         const int c = m_in->peek();
         if (belongs(c)) {
-            if (next() == ByteReader::kEnd) return;
+            if (next() == ByteReader::kEnd) return out;
             if (c != '+') out += char(c);
         } else if (c == '\r' && m_in->peek(1) == '\n') {
             const int after = m_in->peek(2);
             const bool nextWord = after == 'X' || after == 'Y' || after == 'I' || after == 'J';
-            if (!belongs(after) && !(value && nextWord)) return;
-            if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return;
-            if (!belongs(after)) return;
+            if (!belongs(after) && !(value && nextWord)) return out;
+            if (next() == ByteReader::kEnd || next() == ByteReader::kEnd) return out;
+            if (!belongs(after)) return out;
         } else if (c == '\n' && isDigit(m_in->peek(1))) {
-            if (next() == ByteReader::kEnd) return;
+            if (next() == ByteReader::kEnd) return out;
         } else if (c == '\n' && m_ctx.format.format == GerberFormat::RS274X &&
                    m_in->peek(1) != ByteReader::kEnd && m_in->peek(1) <= '9') {
             next();
-            return;
+            return out;
         } else {
-            return;
+            return out;
         }
     }
 }
 
 void GerberInterpreter::dWord()
 {
-    collectNumber(m_word, NumberKind::Digits);
+    const std::string_view word = collectNumber(NumberKind::Digits);
     if (m_cancelled) return;
     if (m_state.interpolationMode == Interpolation::Comment) return;
-    if (wordIs(m_word, "1") || wordIs(m_word, "01")) return operation(Operation::D01);
-    if (wordIs(m_word, "2") || wordIs(m_word, "02")) return operation(Operation::D02);
-    if (wordIs(m_word, "3") || wordIs(m_word, "03")) return operation(Operation::D03);
-    if (m_word.empty()) return;
+    if (wordIs(word, "1") || wordIs(word, "01")) return operation(Operation::D01);
+    if (wordIs(word, "2") || wordIs(word, "02")) return operation(Operation::D02);
+    if (wordIs(word, "3") || wordIs(word, "03")) return operation(Operation::D03);
+    if (word.empty()) return;
     // An aperture selection.
     m_state.selectionMove = SelectionMove::Pending;
     m_state.currentOperation = Operation::D02;
-    const int dCode = strToInt(m_word);
+    const std::string written(word);
+    const int dCode = strToInt(written);
     if (m_blocks.select(dCode)) return;  // a block aperture: the table has no row for it
-    if (selectAperture(dCode, m_word, m_ctx) == SelectOutcome::PageAbandoned) m_abandoned = true;
+    if (selectAperture(dCode, written, m_ctx) == SelectOutcome::PageAbandoned) m_abandoned = true;
 }
 
 void GerberInterpreter::operation(Operation op)
@@ -221,12 +259,12 @@ void GerberInterpreter::operation(Operation op)
         (isArc(s.previousInterpolationMode) || s.previousOperation == Operation::D03)) {
         m_sink.returnPen(m_ctx.previousPoint);
     }
-    s.blockLetters = "A";
+    s.blockWords = BlockWords::OperationOnly;
 }
 
 void GerberInterpreter::gWord()
 {
-    collectNumber(m_word, NumberKind::Digits);
+    const std::string_view word = collectNumber(NumberKind::Digits);
     if (m_cancelled) return;
     InterpreterState& s = m_state;
     const bool full = !s.quarterArcs;
@@ -247,44 +285,44 @@ void GerberInterpreter::gWord()
         else if (!quarter && mode == Interpolation::CounterclockwiseQuarter) mode = Interpolation::CounterclockwiseCircle;
     };
     // "1" ... "4" stand for G01 ... G04; every other digit string is taken as it stands.
-    if (wordIs(m_word, "1") || wordIs(m_word, "01")) setMode(Interpolation::Linear);
-    else if (wordIs(m_word, "2") || wordIs(m_word, "02")) setMode(full ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
-    else if (wordIs(m_word, "3") || wordIs(m_word, "03"))
+    if (wordIs(word, "1") || wordIs(word, "01")) setMode(Interpolation::Linear);
+    else if (wordIs(word, "2") || wordIs(word, "02")) setMode(full ? Interpolation::ClockwiseCircle : Interpolation::ClockwiseQuarter);
+    else if (wordIs(word, "3") || wordIs(word, "03"))
         setMode(full ? Interpolation::CounterclockwiseCircle : Interpolation::CounterclockwiseQuarter);
-    else if (wordIs(m_word, "74")) setArcs(true);
-    else if (wordIs(m_word, "75")) setArcs(false);
-    else if (wordIs(m_word, "4") || wordIs(m_word, "04")) {
+    else if (wordIs(word, "74")) setArcs(true);
+    else if (wordIs(word, "75")) setArcs(false);
+    else if (wordIs(word, "4") || wordIs(word, "04")) {
         setMode(Interpolation::Comment);
         for (;;) {  // the comment runs up to and including the next "*"
             const int c = next();
             if (c == ByteReader::kEnd || c == '*') break;
         }
-    } else if (wordIs(m_word, "36")) {
+    } else if (wordIs(word, "36")) {
         s.regionMode = RegionMode::On;
         m_sink.regionBegin();
-    } else if (wordIs(m_word, "37")) {
+    } else if (wordIs(word, "37")) {
         s.regionMode = RegionMode::Off;
         m_sink.regionEnd(s.polarity);
     }
 }
 
-void GerberInterpreter::decode(char letter, const std::string& text)
+void GerberInterpreter::decode(char letter, std::string_view text, const int* quick)
 {
     CoordinateDecoder decoder(m_ctx.format, m_ctx.number, m_ctx.mapping);
-    decoder.decode(letter, text, m_state.coords, m_ctx.arcIRaw, m_state.xInBlock, m_state.yInBlock);
+    decoder.decode(letter, text, m_state.coords, m_ctx.arcIRaw, m_state.xInBlock, m_state.yInBlock, quick);
     if (letter == 'X') m_state.xInBlock = true;
     if (letter == 'Y') m_state.yInBlock = true;
 }
 
 void GerberInterpreter::coordinateWord(char letter)
 {
-    collectNumber(m_word, NumberKind::Value);
+    const std::string_view word = collectNumber(NumberKind::Value);
     if (m_cancelled) return;
-    m_state.blockLetters += letter;
+    m_state.blockWords = BlockWords::Coordinates;
     if (letter == 'I' || letter == 'J') m_state.centreInBlock = true;
     if (letter == 'X') m_state.xSeen = true;
     if (letter == 'Y') m_state.ySeen = true;
-    decode(letter, m_word);
+    decode(letter, word, m_quickValid ? &m_quickValue : nullptr);
 }
 
 Stroke GerberInterpreter::stroke() const
@@ -356,11 +394,11 @@ void GerberInterpreter::executeOperation()
 void GerberInterpreter::endOfBlock()
 {
     InterpreterState& s = m_state;
-    if (s.blockLetters.empty()) {
+    if (s.blockWords == BlockWords::None) {
         if (s.interpolationMode == Interpolation::Comment) s.interpolationMode = Interpolation::Linear;
         return;
     }
-    const bool operationOnly = wordIs(s.blockLetters, "A");
+    const bool operationOnly = s.blockWords == BlockWords::OperationOnly;
     if (s.selectionMove == SelectionMove::Pending && s.currentOperation == Operation::D03 && !operationOnly) {
         // The first coordinates after a selection and an explicit D03 only move.
         m_sink.movePen(s.coords.currentPoint);
@@ -370,7 +408,7 @@ void GerberInterpreter::endOfBlock()
         m_ctx.previousPoint = s.coords.currentPoint;
     }
     if (!operationOnly) s.selectionMove = SelectionMove::None;
-    s.blockLetters.clear();
+    s.blockWords = BlockWords::None;
     s.xInBlock = s.yInBlock = s.centreInBlock = false;
 }
 

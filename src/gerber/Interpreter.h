@@ -14,6 +14,7 @@
 #include "gerber/ParameterHandler.h"
 
 #include <string>
+#include <string_view>
 
 namespace perlido {
 
@@ -41,11 +42,11 @@ private:
     void readMacroLine(int first);
     void closeParameterBlock();
     enum class NumberKind { Digits, Value };
-    void collectNumber(std::string& out, NumberKind kind);
+    std::string_view collectNumber(NumberKind kind);
     void dWord();
     void gWord();
     void coordinateWord(char letter);
-    void decode(char letter, const std::string& text);
+    void decode(char letter, std::string_view text, const int* quick = nullptr);
     void operation(Operation op);
     void endOfBlock();
     void executeOperation();
@@ -63,6 +64,9 @@ private:
     bool m_cancelled = false;
     bool m_abandoned = false;
     std::string m_word;   // the text of the word being read; reused, so no allocation per word
+    // The integer of the value just collected, when it was found while collecting it.
+    bool m_quickValid = false;
+    int m_quickValue = 0;
     std::string m_piece;
 };
 

@@ -44,6 +44,8 @@ enum class SelectionMove { None, Pending };
 // Whether the last collapsed full-circle arc was skipped (ArcSkipped).
 enum class ArcMemory { None, Skipped };
 
+enum class BlockWords { None, OperationOnly, Coordinates };
+
 struct InterpreterState {
     Operation currentOperation = Operation::D02;
     Operation previousOperation = Operation::None;
@@ -51,7 +53,9 @@ struct InterpreterState {
     Interpolation previousInterpolationMode = Interpolation::None;
     RegionMode regionMode = RegionMode::Off;
     Polarity polarity = Polarity::Dark;
-    std::string blockLetters;           // X, Y, I, J of the block; "A" once it has an operation
+    // What the block has had so far: nothing, an operation as its last word (which stands
+    // for the whole block), or a coordinate word after it.
+    BlockWords blockWords = BlockWords::None;
     bool xInBlock = false;              // the block has had an X word
     bool yInBlock = false;
     bool centreInBlock = false;         // the block has had an I or J word

@@ -76,11 +76,6 @@ void StepRepeat::close()
     m_countX = m_countY = 1;
 }
 
-void StepRepeat::keep(Call call)
-{
-    if (m_recording) m_calls.push_back(std::move(call));
-}
-
 void StepRepeat::startFile()
 {
     m_recording = false;

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace perlido {
@@ -44,7 +45,13 @@ public:
 
 private:
     using Call = std::function<void(BlockSink&, Point)>;
-    void keep(Call call);
+    // Keeps a call for the copies while a repeat is being recorded; outside one the call
+    // is not even formed, since it is most of a file's blocks.
+    template <typename F>
+    void keep(F&& call)
+    {
+        if (m_recording) m_calls.emplace_back(std::forward<F>(call));
+    }
 
     BlockSink& m_target;
     std::vector<Call> m_calls;

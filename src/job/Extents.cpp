@@ -95,6 +95,9 @@ private:
     void gCode();
     void dCode();
     void value(char letter);
+    std::string_view valueText();
+    static bool continuesValue(unsigned char c);
+    void takeValueRun();
     void endOfBlock();
     void stepAndRepeat(const std::string& text);
     bool imagePiece(const std::string& text);
@@ -373,41 +376,114 @@ void ExtentsReader::gCode()
 // The operation written in a block: D01 draws, D02 moves, D03 flashes.
 void ExtentsReader::dCode()
 {
-    m_text.clear();
-    while (m_in->peek() >= '0' && m_in->peek() <= '9') {
-        const int c = next();
-        if (c == ByteReader::kEnd) return;
-        m_text += char(c);
+    // The digits, where they stand in the reader's buffer when they end within it.
+    std::size_t size = 0;
+    const unsigned char* p = m_in->window(size);
+    std::size_t n = 0;
+    while (n < size && p[n] >= '0' && p[n] <= '9') ++n;
+    std::string_view digits;
+    if (n < size) {
+        m_in->skip(n);
+        if (n > 0 && m_poll.advance(n)) m_cancelled = true;
+        digits = std::string_view(reinterpret_cast<const char*>(p), n);
+    } else {
+        m_text.clear();
+        while (m_in->peek() >= '0' && m_in->peek() <= '9') {
+            const int c = next();
+            if (c == ByteReader::kEnd) return;
+            m_text += char(c);
+        }
+        digits = m_text;
     }
-    if (wordIs(m_text, "01") || wordIs(m_text, "1")) m_blockOperation = 1;
-    else if (wordIs(m_text, "02") || wordIs(m_text, "2")) m_blockOperation = 2;
-    else if (wordIs(m_text, "03") || wordIs(m_text, "3")) m_blockOperation = 3;
-    else if (!m_text.empty()) m_selected = std::atoi(m_text.c_str());  // an aperture selection
+    if (wordIs(digits, "01") || wordIs(digits, "1")) m_blockOperation = 1;
+    else if (wordIs(digits, "02") || wordIs(digits, "2")) m_blockOperation = 2;
+    else if (wordIs(digits, "03") || wordIs(digits, "3")) m_blockOperation = 3;
+    else if (!digits.empty()) m_selected = std::atoi(std::string(digits).c_str());  // an aperture selection
 }
 
 void ExtentsReader::value(char letter)
 {
+    // Most values are plain integers that end within the bytes read ahead: they are
+    // decoded straight from the reader's buffer.
+    std::size_t size = 0;
+    const unsigned char* ahead = m_in->window(size);
+    const ValueRun run = scanValueRun(ahead, size);
+    if (run.plainInteger && run.length < size && !continuesValue(ahead[run.length])) {
+        int quick = 0;
+        if (filledInteger(run.magnitude, run.digits, run.negative, m_format.suppress, m_number.totalDigits, quick)) {
+            m_in->skip(run.length);
+            if (m_poll.advance(run.length)) m_cancelled = true;
+            m_block.push_back({letter, double(quick)});
+            return;
+        }
+    }
+    const std::string_view text = valueText();
+    if (text.empty()) return;  // an empty value takes no part
+    const bool decimal = text.find('.') != std::string_view::npos;
+    if (decimal) {
+        if (!m_firstRead && m_format.format == GerberFormat::RS274X) return;
+        m_result.decimalPointSeen = true;
+    }
+    int quick = 0;
+    if (!decimal && quickInteger(text, m_format.suppress, m_number.totalDigits, quick)) {
+        m_block.push_back({letter, double(quick)});
+        return;
+    }
+    const std::string t = normaliseCoordinate(std::string(text), m_format.suppress, m_number.totalDigits);
+    m_block.push_back({letter, decimal ? strToFloat(t) : double(strToInt(t))});
+}
+
+// The text of a value: digits, "-" and "." are kept, "+" and line breaks stepped over. A
+// value that ends within the bytes read ahead, on some other character, is looked at where
+// it stands in the reader's buffer; any other is gathered one character at a time.
+std::string_view ExtentsReader::valueText()
+{
+    std::size_t size = 0;
+    const unsigned char* p = m_in->window(size);
+    std::size_t n = 0;
+    while (n < size && ((p[n] >= '0' && p[n] <= '9') || p[n] == '-' || p[n] == '.')) ++n;
+    if (n < size && p[n] != '+' && p[n] != '\r' && p[n] != '\n') {
+        m_in->skip(n);
+        if (n > 0 && m_poll.advance(n)) m_cancelled = true;
+        return std::string_view(reinterpret_cast<const char*>(p), n);
+    }
     m_text.clear();
+    takeValueRun();
     for (;;) {
         const int c = m_in->peek();
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') m_text += char(c);
         else if (c != '+' && c != '\r' && c != '\n') break;
         if (next() == ByteReader::kEnd) break;
     }
-    if (m_text.empty()) return;  // an empty value takes no part
-    const bool decimal = m_text.find('.') != std::string::npos;
-    if (decimal) {
-        if (!m_firstRead && m_format.format == GerberFormat::RS274X) return;
-        m_result.decimalPointSeen = true;
-    }
-    int quick = 0;
-    if (!decimal && quickInteger(m_text, m_format.suppress, m_number.totalDigits, quick)) {
-        m_block.push_back({letter, double(quick)});
-        return;
-    }
-    const std::string t = normaliseCoordinate(m_text, m_format.suppress, m_number.totalDigits);
-    m_block.push_back({letter, decimal ? strToFloat(t) : double(strToInt(t))});
+    return m_text;
 }
+
+// Takes at once the characters of a value that are already read ahead: digits, "-" and "."
+// are kept, "+" and line breaks stepped over, as value() does one by one.
+void ExtentsReader::takeValueRun()
+{
+    std::size_t size = 0;
+    const unsigned char* p = m_in->window(size);
+    std::size_t n = 0;
+    bool stepped = false;  // a "+" or a line break to step over
+    for (; n < size; ++n) {
+        const unsigned char c = p[n];
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') continue;
+        if (c != '+' && c != '\r' && c != '\n') break;
+        stepped = true;
+    }
+    if (n == 0) return;
+    m_text.assign(reinterpret_cast<const char*>(p), n);
+    if (stepped)
+        m_text.erase(std::remove_if(m_text.begin(), m_text.end(), [](char c) { return c == '+' || c == '\r' || c == '\n'; }),
+                     m_text.end());
+    m_in->skip(n);
+    if (m_poll.advance(n)) m_cancelled = true;
+}
+
+// Whether c, after the characters of a value, lets the value go on: a "+" or a line break
+// is stepped over and the value continues after it.
+bool ExtentsReader::continuesValue(unsigned char c) { return c == '+' || c == '\r' || c == '\n'; }
 
 // The values of a block, "0" among them, widen the extents unless the block moves (a D02
 // written in it, or in the block that set the operation it repeats); in an incremental file
@@ -415,6 +491,7 @@ void ExtentsReader::value(char letter)
 // which a move may have left outside them.
 void ExtentsReader::endOfBlock()
 {
+    if (m_block.empty() && m_blockOperation == 0) return;  // a block without words changes nothing
     if (m_blockOperation) m_operation = m_blockOperation;
     const bool moves = m_operation == 2;
     if (m_operation == 1 && !m_block.empty()) {
@@ -433,7 +510,7 @@ void ExtentsReader::endOfBlock()
         axis.positionKnown = true;
         placed = true;
     }
-    const auto block = m_blocks.find(m_selected);
+    const auto block = m_blocks.empty() ? m_blocks.end() : m_blocks.find(m_selected);
     if (placed && m_operation == 3 && block != m_blocks.end()) {
         // A flash of a block aperture: the block's box about the flash point, mirrored,
         // turned and scaled as the block is.

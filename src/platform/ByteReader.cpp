@@ -34,17 +34,17 @@ bool ByteReader::fill()
     if (m_eof) return false;
     const std::size_t left = m_end - m_pos;
     m_base += m_pos;
-    std::memmove(m_buffer, m_buffer + m_pos, left);
+    std::memmove(m_buffer.get(), m_buffer.get() + m_pos, left);
     m_pos = 0;
     m_end = left;
     std::size_t got = 0;
     if (m_memory) {
         got = std::min(kBlockSize, m_memorySize - m_memoryPos);
-        std::memcpy(m_buffer + m_end, m_memory + m_memoryPos, got);
+        std::memcpy(m_buffer.get() + m_end, m_memory + m_memoryPos, got);
         m_memoryPos += got;
     } else {
         for (;;) {
-            const ssize_t n = ::read(m_fd, m_buffer + m_end, kBlockSize);
+            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, kBlockSize);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw PerlidoError(kReadPastEnd);
             got = std::size_t(n);

@@ -1,19 +1,21 @@
-// ByteReader: a Gerber file as one stream of bytes, read from the file in blocks of 4097
-// bytes, with a look-ahead of a few bytes across block boundaries. Every byte taken with
-// get() passes the cancel poll first.
+// ByteReader: a Gerber file as one stream of bytes, read from the file in blocks of 64 KiB,
+// with a look-ahead of a few bytes across block boundaries. Every byte taken with get()
+// passes the cancel poll first; runs of bytes can be looked at and taken at once through
+// window() and skip(), and count as that many bytes for the poll.
 #pragma once
 
 #include "platform/Errors.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace perlido {
 
 class ByteReader {
 public:
-    static constexpr std::size_t kBlockSize = 4097;
+    static constexpr std::size_t kBlockSize = 64 * 1024;
     static constexpr int kEnd = -1;
 
     // Opens path for binary reading; throws PerlidoError with the run-time's file message.
@@ -42,6 +44,15 @@ public:
         return c;
     }
 
+    // The bytes already read ahead of the reader, as one run: size is how many (0 only
+    // when the buffer is used up; a peek() reads on). Taking them is skip(n), n <= size.
+    const unsigned char* window(std::size_t& size) const
+    {
+        size = m_end - m_pos;
+        return m_buffer.get() + m_pos;
+    }
+    void skip(std::size_t n) { m_pos += n; }
+
     // Bytes taken so far.
     std::uint64_t offset() const { return m_base + m_pos; }
     // The line (from 1) of the byte taken last; a file is read again from its start to
@@ -58,7 +69,7 @@ private:
     const unsigned char* m_memory = nullptr;
     std::size_t m_memorySize = 0;
     std::size_t m_memoryPos = 0;
-    unsigned char m_buffer[kBlockSize * 2];
+    std::unique_ptr<unsigned char[]> m_buffer{new unsigned char[kBlockSize * 2]};
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;

@@ -226,7 +226,7 @@ TEST(DrillHitPass, SizeTextsAndCounts)
 
 TEST(DrillHitPass, WordsRunAcrossReadBlocks)
 {
-    // "X12345" starts three bytes before the end of the first 4097-byte block.
+    // "X12345" starts three bytes before the end of the first block the reader takes from the file.
     std::string text = "T1\n" + std::string(ByteReader::kBlockSize - 3 - 3, ' ') + "X12345Y100\n";
     HitRun r;
     r.run(text);
