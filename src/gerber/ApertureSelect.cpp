@@ -4,6 +4,7 @@
 #include "platform/Convert.h"
 #include "platform/Strings.h"
 
+#include <climits>
 #include <vector>
 
 namespace perlido {
@@ -45,6 +46,7 @@ public:
     // Asks the question with the given ending; true when the user goes on.
     bool ask(const char* ending)
     {
+        m_asked = true;
         const std::string text = "アパーチャ(D" + m_written + ending;
         return m_ctx.ui.messageDlg(text, MsgType::Warning, MsgButtons::YesNo) == MsgResult::Yes;
     }
@@ -69,9 +71,12 @@ public:
         return SelectOutcome::Selected;
     }
 
+    bool asked() const { return m_asked; }
+
 private:
     GerberContext& m_ctx;
     const std::string& m_written;
+    bool m_asked = false;
 };
 
 }  // namespace
@@ -84,9 +89,10 @@ int apertureShapeOf(const std::string& shapeText)
     return 0;
 }
 
-SelectOutcome selectAperture(int dCode, const std::string& written, GerberContext& ctx)
+namespace {
+
+SelectOutcome select(Selector& sel, int dCode, GerberContext& ctx)
 {
-    Selector sel(ctx, written);
     SelectedAperture& ap = ctx.aperture;
     const int row = ApertureTable::rowOfDCode(dCode);
     const std::string empty;
@@ -170,6 +176,92 @@ SelectOutcome selectAperture(int dCode, const std::string& written, GerberContex
         break;
     }
     return SelectOutcome::Selected;
+}
+
+// Marks every field a selection may write, so that afterwards it shows which it wrote.
+constexpr int kUnwritten = INT_MIN;  // never a size: sizes stay within the device limit
+constexpr ApertureShapeId kUnwrittenShape = ApertureShapeId(-1);
+
+int* sizeFields(SelectedAperture& ap, int i)
+{
+    int* const fields[5] = {&ap.sizeX, &ap.sizeY, &ap.inner1, &ap.inner2, &ap.thermalGap};
+    return fields[i];
+}
+
+bool madeAlike(const RememberedSelection& m, const std::string& shapeText, const std::string& sizeText,
+               const DeviceMapping& mapping)
+{
+    return m.valid && m.scale == mapping.scale && m.mmPerPixelX == mapping.mmPerPixelX &&
+           m.mmPerPixelY == mapping.mmPerPixelY && m.sizeText == sizeText && m.shapeText == shapeText;
+}
+
+}  // namespace
+
+// A file selects the same few apertures thousands of times: a selection that asked
+// nothing is remembered by its row and written again as it was, without reading the
+// row's texts again.
+SelectOutcome selectAperture(int dCode, const std::string& written, GerberContext& ctx)
+{
+    Selector sel(ctx, written);
+    const int row = ApertureTable::rowOfDCode(dCode);
+    if (row <= 0) return select(sel, dCode, ctx);
+    const std::string& shapeText = ctx.table.shape(row);
+    const std::string& sizeText = ctx.table.size(row);
+    auto& memory = ctx.rememberedSelections;
+    SelectedAperture& ap = ctx.aperture;
+    if (std::size_t(row) < memory.size() && madeAlike(memory[std::size_t(row)], shapeText, sizeText, ctx.mapping)) {
+        const RememberedSelection& m = memory[std::size_t(row)];
+        for (int i = 0; i < 5; ++i)
+            if (m.written & (1u << i)) *sizeFields(ap, i) = m.values[i];
+        if (m.written & (1u << 5)) ap.shape = m.shape;
+        return SelectOutcome::Selected;
+    }
+
+    int before[5];
+    for (int i = 0; i < 5; ++i) {
+        before[i] = *sizeFields(ap, i);
+        *sizeFields(ap, i) = kUnwritten;
+    }
+    const ApertureShapeId shapeBefore = ap.shape;
+    ap.shape = kUnwrittenShape;
+    RememberedSelection made;
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i) {
+            int& field = *sizeFields(ap, i);
+            if (field == kUnwritten) {
+                field = before[i];
+            } else {
+                made.written |= 1u << i;
+                made.values[i] = field;
+            }
+        }
+        if (ap.shape == kUnwrittenShape) {
+            ap.shape = shapeBefore;
+        } else {
+            made.written |= 1u << 5;
+            made.shape = ap.shape;
+        }
+    };
+    SelectOutcome outcome;
+    try {
+        outcome = select(sel, dCode, ctx);
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    // A macro also names itself in the shape text; a question is asked every time.
+    if (outcome == SelectOutcome::Selected && !sel.asked() && ap.shape != ApertureShapeId::Macro) {
+        made.valid = true;
+        made.shapeText = shapeText;
+        made.sizeText = sizeText;
+        made.scale = ctx.mapping.scale;
+        made.mmPerPixelX = ctx.mapping.mmPerPixelX;
+        made.mmPerPixelY = ctx.mapping.mmPerPixelY;
+        if (memory.size() <= std::size_t(row)) memory.resize(std::size_t(row) + 1);
+        memory[std::size_t(row)] = std::move(made);
+    }
+    return outcome;
 }
 
 }  // namespace perlido

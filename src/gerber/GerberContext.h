@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 
 #include <string>
+#include <vector>
 
 namespace perlido {
 
@@ -39,6 +40,20 @@ struct SelectedAperture {
     int thermalGap = 0;
     std::string shapeText;  // the row's shape text ("Macro 12" names the macro's first line)
     ApertureFrame frame;
+};
+
+// A selection that asked nothing, as it was made: the row's texts and the scale it was
+// made at, and the sizes and shape it wrote (bit i of written: values[i] was written, in
+// the order sizeX, sizeY, inner1, inner2, thermalGap; bit 5: the shape). Selecting the
+// same row again with the same texts at the same scale writes the same again.
+struct RememberedSelection {
+    bool valid = false;
+    std::string shapeText, sizeText;
+    float scale = 0;
+    double mmPerPixelX = 0, mmPerPixelY = 0;
+    unsigned written = 0;
+    int values[5] = {};
+    ApertureShapeId shape = ApertureShapeId::None;
 };
 
 // Colours of the pass being drawn.
@@ -83,6 +98,7 @@ struct GerberContext {
     DeviceMapping mapping;
 
     SelectedAperture aperture;
+    std::vector<RememberedSelection> rememberedSelections;  // by table row
     Point previousPoint;  // PreviousPoint, device pixels: kept from file to file
     int arcIRaw = 0;
 

@@ -24,6 +24,8 @@ public:
         m_done = 0;
         m_unitsPerPass = unitsPerPass > 0 ? unitsPerPass : 1;
         m_countdown = 0;
+        m_countFrom = 0;
+        m_beyondCountdown = 0;
         if (m_progress) {
             m_progress->phase = phase;
             m_progress->total = total;
@@ -32,17 +34,19 @@ public:
     }
 
     // Counts one unit; true once the cancel button has been pressed.
+    // It is called for every character read, so it only counts down; the units done are
+    // summed up at each event pass.
     bool cancelled()
     {
-        ++m_done;
         if (--m_countdown <= 0) eventPass();
         return m_cancelled;
     }
     // Counts units units at once (a block written).
     bool advance(std::uint64_t units)
     {
-        m_done += units;
-        m_countdown -= int(units > std::uint64_t(m_unitsPerPass) ? m_unitsPerPass : units);
+        const int step = int(units > std::uint64_t(m_unitsPerPass) ? m_unitsPerPass : units);
+        m_beyondCountdown += units - std::uint64_t(step);
+        m_countdown -= step;
         if (m_countdown <= 0) eventPass();
         return m_cancelled;
     }
@@ -58,7 +62,9 @@ public:
 private:
     void eventPass()
     {
-        m_countdown = m_unitsPerPass;
+        m_done += std::uint64_t(std::int64_t(m_countFrom) - m_countdown) + m_beyondCountdown;
+        m_beyondCountdown = 0;
+        m_countdown = m_countFrom = m_unitsPerPass;
         if (m_progress) {
             m_progress->done = m_done;
             m_ui.showProgress(*m_progress);
@@ -72,6 +78,8 @@ private:
     std::uint64_t m_done = 0;
     int m_unitsPerPass = kCharactersPerEventPass;
     int m_countdown = 0;
+    int m_countFrom = 0;                   // what the countdown started from
+    std::uint64_t m_beyondCountdown = 0;   // units of advance() the countdown did not take
     bool m_cancelled = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace perlido;
 using perlido::test::GerberHarness;
@@ -165,6 +166,37 @@ TEST(Interpreter, SelectionsAskAboutMissingApertures)
     GerberHarness h;
     EXPECT_EQ(h.run("D20*X100Y100D03*"), PassResult::Completed);
     EXPECT_EQ(h.records(), Lines({"Ellipse 100 100 100 100 c=000000 w=1", "Move 100 100"}));
+}
+
+// A selection is remembered with what it wrote; selecting the row again writes the same,
+// unless its texts or the scale have changed since, and leaves what it never writes.
+TEST(Interpreter, RepeatedSelectionsFollowTheirRowAndScale)
+{
+    GerberHarness h;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* input;
+        ApertureShapeId shape;
+        int sizeX, sizeY;
+    } steps[] = {
+        {"first selections", [] {}, "D10*D12*D10*", ApertureShapeId::Circle, 100, 100},
+        {"a round row leaves the height of the last rectangle", [&] { h.table.setSize(3, "0.3-0.05"); },
+         "D12*D10*", ApertureShapeId::Circle, 100, 50},
+        {"a row given a new size", [&] { h.table.setSize(1, "0.2"); }, "D10*", ApertureShapeId::Circle, 200, 50},
+        {"a row given a new shape", [&] { h.table.setShape(1, "正方形"); }, "D10*", ApertureShapeId::Square, 200, 50},
+        {"a new scale", [&] { h.ctx.mapping.scale = 2.0f; }, "D10*D12*", ApertureShapeId::Rectangle, 600, 100},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(h.run(step.input), PassResult::Completed) << step.name;
+        EXPECT_EQ(h.ctx.aperture.shape, step.shape) << step.name;
+        EXPECT_EQ(h.ctx.aperture.sizeX, step.sizeX) << step.name;
+        EXPECT_EQ(h.ctx.aperture.sizeY, step.sizeY) << step.name;
+    }
+    // A row that asks asks every time it is selected.
+    EXPECT_EQ(h.run("D20*D20*"), PassResult::Completed);
+    EXPECT_EQ(h.ui.messages.size(), 2u);
 }
 
 TEST(Interpreter, DeferredListPaintsAfterShapesDrawnAtOnce)
