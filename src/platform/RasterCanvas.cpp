@@ -183,9 +183,8 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
 {
     if (r <= 0) return;
     const double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
-    const long long y0 = std::max<long long>(static_cast<long long>(std::ceil(top - kSample)), m_band.top);
-    const long long y1 = std::min<long long>(static_cast<long long>(std::floor(bottom - kSample)),
-                                             m_band.top + m_band.height - 1);
+    const long long y0 = std::max<long long>(ceilOf(top - kSample), m_band.top);
+    const long long y1 = std::min<long long>(floorOf(bottom - kSample), m_band.top + m_band.height - 1);
     if (y0 > y1) return;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::sqrt(dx * dx + dy * dy);
