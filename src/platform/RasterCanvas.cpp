@@ -237,7 +237,7 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
         }
     };
 
-    if (m_straightStrokes && length > 0 && ((dx == 0 && alongY) || (dy == 0 && alongX))) {
+    if (m_strokeShortcuts && length > 0 && ((dx == 0 && alongY) || (dy == 0 && alongX))) {
         // A stroke along a column or a row. The row enters the body's bounds only through
         // ry * ux (ux is zero along a column) or ry * uy (uy is zero along a row), a signed
         // zero for every row: the bounds are those of any row, worked out once; whether a
@@ -287,8 +287,38 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
         }
         return;
     }
+    // A slanted stroke. On a row well inside its length, where the ends of the row's piece
+    // of the strip |s| <= r lie at t from 1 to length - 1, the body's end lines bound the
+    // row at least a pixel outside its sides, and the row is more than the radius away
+    // from both end discs: the row is the sides' interval alone. For strokes neither too
+    // flat nor too steep and of sizes far inside the page's coordinates, the rounding of
+    // the bounds is far below that pixel, so the maximum and minimum of the full working
+    // pick the sides' bounds exactly as computed here.
+    long long midFrom = 1, midTo = 0;
+    constexpr double kLarge = 16777216.0;  // 2^24
+    if (m_strokeShortcuts && alongX && alongY && std::fabs(ux) >= 1.0 / 64 && std::fabs(uy) >= 1.0 / 64 &&
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), r}) < kLarge) {
+        const double k = r * std::fabs(ux / uy);
+        const double wLo = 1 + k, wHi = length - 1 - k;
+        if (wLo < wHi) {
+            const double ya = a.y + uy * wLo, yb = a.y + uy * wHi;
+            const double from = std::max(std::min(ya, yb), std::min(a.y, b.y) + r + 2);
+            const double to = std::min(std::max(ya, yb), std::max(a.y, b.y) - r - 2);
+            // Rows whose sample row lies a row inside [from, to].
+            midFrom = ceilOf(from + 1 - kSample);
+            midTo = floorOf(to - 1 - kSample);
+        }
+    }
     for (long long y = y0; y <= y1; ++y) {
         const double Y = double(y) + kSample;
+        if (y >= midFrom && y <= midTo) {
+            // The sides, s(x) = -(x - a.x) uy + ry ux in [-r, r], as body() works them out.
+            const double ry = Y - a.y;
+            double e0 = (ry * ux - r) * invUy, e1 = (ry * ux + r) * invUy;
+            if (e0 > e1) std::swap(e0, e1);
+            sampledSpan(y, a.x + e0, a.x + e1, p);
+            continue;
+        }
         double lo, hi;
         rowOf(Y, lo, hi);
         sampledSpan(y, lo, hi, p);

@@ -58,10 +58,10 @@ public:
     // True while every colour drawn so far is black or white: the page can be stored with
     // one bit per pixel.
     bool blackAndWhite() const { return m_blackAndWhite; }
-    // Wide strokes along a row or a column take a shorter way to the same pixels (on by
-    // default); off, every wide stroke is worked out row by row in full, which tests
-    // compare the shorter way against.
-    void setStraightStrokeShortcut(bool on) { m_straightStrokes = on; }
+    // Wide strokes take shorter ways to the same pixels where they can (along a row or a
+    // column, and the rows of a slanted stroke away from its ends); on by default. Off,
+    // every wide stroke is worked out row by row in full, which tests compare against.
+    void setStrokeShortcuts(bool on) { m_strokeShortcuts = on; }
 
 protected:
     void doLineTo(Point from, Point to) override;
@@ -128,7 +128,7 @@ private:
     PageBand m_band;
     TextPainter* m_text;
     bool m_blackAndWhite = true;
-    bool m_straightStrokes = true;
+    bool m_strokeShortcuts = true;
     std::vector<PointF> m_points;
     std::vector<double> m_crossings;
     struct Edge {

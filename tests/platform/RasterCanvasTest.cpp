@@ -1,5 +1,6 @@
-// The page device's shorter way for wide strokes along a row or a column gives exactly the
-// pixels of the full row-by-row working, whatever the band, width or position.
+// The page device's shorter ways for wide strokes (along a row or a column, and the rows
+// of a slanted stroke away from its ends) give exactly the pixels of the full row-by-row
+// working, whatever the band, width, slant or position.
 #include "platform/RasterCanvas.h"
 #include "platform/RecordingCanvas.h"
 
@@ -21,7 +22,7 @@ std::vector<std::uint32_t> draw(const RecordingCanvas& page, int bandRows, bool 
         PageBand band{pixels.data() + std::size_t(top) * kWidth, kWidth, top, std::min(bandRows, kHeight - top),
                       kHeight};
         RasterCanvas canvas(band, nullptr);
-        canvas.setStraightStrokeShortcut(shortcut);
+        canvas.setStrokeShortcuts(shortcut);
         page.replay(canvas);
     }
     return pixels;
@@ -29,7 +30,7 @@ std::vector<std::uint32_t> draw(const RecordingCanvas& page, int bandRows, bool 
 
 }  // namespace
 
-TEST(RasterCanvas, StraightStrokesGiveThePixelsOfTheFullWorking)
+TEST(RasterCanvas, WideStrokesTakingShorterWaysGiveThePixelsOfTheFullWorking)
 {
     struct Stroke {
         int width;
@@ -51,6 +52,32 @@ TEST(RasterCanvas, StraightStrokesGiveThePixelsOfTheFullWorking)
         page.moveTo(s.from.x, s.from.y);
         page.lineTo(s.to.x, s.to.y);
     }
+    // Slanted strokes in a fan of directions, odd and even widths, from nearly level to
+    // nearly upright (one pixel across in 60 and in 70), some leaving the page.
+    const Point centre{60, 45};
+    const std::vector<Point> ends = {{110, 88}, {118, 20}, {75, -30}, {15, 85}, {-40, 40}, {2, 3},
+                                     {61, 105}, {61, -25}, {120, 46}, {-10, 44}, {100, 60}, {35, 0}};
+    int width = 2;
+    for (const Point& end : ends) {
+        page.pen.width = width;
+        width = width % 13 + 2;
+        page.moveTo(centre.x, centre.y);
+        page.lineTo(end.x, end.y);
+    }
+    // And many more at random (the same on every run), so that rows fall on all kinds of
+    // bounds.
+    unsigned seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        page.pen.color = i % 2 ? kBlack : kWhite;
+        page.pen.width = 2 + next(20);
+        page.moveTo(next(160) - 20, next(130) - 20);
+        page.lineTo(next(160) - 20, next(130) - 20);
+    }
+    page.pen.color = kBlack;
     // Wide outlines of boxes and polygons (straight sides meeting at corners, a side of no
     // length) and of an arc, in white over the strokes.
     page.pen.color = kWhite;
