@@ -1,6 +1,6 @@
 // PageThroughput: the image side of a PNG page without Qt. Runs the Gerber print job once
 // into a recording, then draws the recorded page with the page device (one thread, then
-// every core), and encodes it as PNG at several deflate levels, reporting time and size.
+// every core, whole and packed as the PNG printer draws it), and encodes it as PNG at several deflate levels, reporting time and size.
 //   PageThroughput TABLE.apt FILE.gbr [rs274x] [DPI]
 // Text operations (the title) are skipped: they need Qt.
 #include "aperture/ApertureFiles.h"
@@ -13,6 +13,7 @@
 #include "platform/RecordingPrinter.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -74,6 +75,23 @@ int main(int argc, char** argv)
         start = std::chrono::steady_clock::now();
         oneBit = drawBanded(page.canvas, pixels.data(), width, height, nullptr, {threads, 0});
         std::cout << "page device, " << threads << " thread(s): " << secondsSince(start) << " s\n";
+    }
+    // As the PNG printer draws a page: small bands, each packed as soon as it is drawn; the
+    // best of three runs, as the machine may be busy with other work.
+    for (const int threads : {1, cores}) {
+        double best = 0, bestCpu = 0;
+        for (int run = 0; run < 3; ++run) {
+            PackedPage packed;
+            const std::clock_t cpuStart = std::clock();
+            start = std::chrono::steady_clock::now();
+            drawPacked(page.canvas, width, height, nullptr, packed, {threads, 0});
+            const double seconds = secondsSince(start);
+            const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+            if (run == 0 || seconds < best) best = seconds;
+            if (run == 0 || cpu < bestCpu) bestCpu = cpu;
+        }
+        std::cout << "packed page device, " << threads << " thread(s), best of 3: " << best << " s (processor time "
+                  << bestCpu << " s)\n";
     }
     for (const int level : {1, 3, 6, 9}) {
         PngPage png;

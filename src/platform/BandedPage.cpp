@@ -47,8 +47,14 @@ class BandWork {
 public:
     BandWork(const RecordingCanvas& page, int height, int rows)
         : m_page(page), m_rows(rows), m_bands((height + rows - 1) / rows),
-          m_lists(sortIntoBands(page, height, rows, m_bands))
+          m_lists(sortIntoBands(page, height, rows, m_bands)), m_order(std::size_t(m_bands))
     {
+        // The bands with the most operations first: the threads finish close together
+        // when the last bands taken are the light ones (a page's margins).
+        for (int b = 0; b < m_bands; ++b) m_order[std::size_t(b)] = b;
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int x, int y) {
+            return m_lists[std::size_t(x)].size() > m_lists[std::size_t(y)].size();
+        });
     }
 
     int bands() const { return m_bands; }
@@ -63,8 +69,8 @@ public:
     {
         const auto work = [&] {
             try {
-                for (int b = m_next++; b < m_bands && !m_stop; b = m_next++) {
-                    drawBand(b);
+                for (int k = m_next++; k < m_bands && !m_stop; k = m_next++) {
+                    drawBand(m_order[std::size_t(k)]);
                     ++m_done;
                 }
             } catch (...) {
@@ -135,6 +141,7 @@ private:
     int m_rows;
     int m_bands;
     std::vector<std::vector<std::uint32_t>> m_lists;
+    std::vector<int> m_order;  // the bands in the order they are taken
     std::atomic<int> m_next{0};
     std::atomic<int> m_done{0};
     std::atomic<bool> m_stop{false};
@@ -238,8 +245,9 @@ bool drawPacked(const RecordingCanvas& page, int width, int height, TextPainter*
     out.m_height = std::max(height, 0);
     if (width <= 0 || height <= 0) return true;
     const int threads = threadCount(how);
-    // Bands small enough to stay in the caches and to be given up quickly.
-    const int rows = how.bandRows > 0 ? how.bandRows : 128;
+    // Bands small enough to be given up quickly, and tall enough that few operations (a
+    // long track, an arc) are set up again in the next band.
+    const int rows = how.bandRows > 0 ? how.bandRows : 256;
     out.m_bandRows = rows;
     BandWork work(page, height, rows);
     out.m_bands.resize(std::size_t(work.bands()));

@@ -17,7 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+// The span helpers run once for every row of every shape: they go into the shapes' loops.
+#define ROW_STEP __attribute__((always_inline)) inline
 
 namespace perlido {
 
@@ -43,6 +47,30 @@ inline long long ceilOf(double v)
 {
     const long long i = static_cast<long long>(v);
     return i + (v > double(i));
+}
+// Sets the n pixels from d on to v. Most spans of a page are short (the rows of a track
+// across it), so whole groups of four are stored at a time and the last group is placed
+// to end on the last pixel, overlapping the one before, instead of a pixel-by-pixel tail.
+inline void fillPixels(std::uint32_t* d, std::size_t n, std::uint32_t v)
+{
+    typedef std::uint32_t Four __attribute__((vector_size(16)));
+    if (n < 4) {
+        // One to three pixels: the first, the middle and the last cover them.
+        if (n == 0) return;
+        d[0] = v;
+        d[n >> 1] = v;
+        d[n - 1] = v;
+        return;
+    }
+    const Four four = {v, v, v, v};
+    const std::size_t last = n - 4;
+    std::size_t i = 0;
+    for (; i + 4 < last; i += 8) {
+        std::memcpy(d + i, &four, sizeof four);
+        std::memcpy(d + i + 4, &four, sizeof four);
+    }
+    if (i < last) std::memcpy(d + i, &four, sizeof four);
+    std::memcpy(d + last, &four, sizeof four);
 }
 // The diagonal cross hatch: ink on both diagonals of every 8 x 8 cell of the page.
 inline bool hatchInk(long long x, long long y)
@@ -79,7 +107,7 @@ bool RasterCanvas::missesRows(double y0, double y1) const
     return y1 < m_band.top - 1 || y0 > m_band.top + m_band.height;
 }
 
-void RasterCanvas::span(long long y, long long x0, long long x1, Paint p)
+ROW_STEP void RasterCanvas::span(long long y, long long x0, long long x1, Paint p)
 {
     if (y < m_band.top || y >= m_band.top + m_band.height) return;
     if (x0 < 0) x0 = 0;
@@ -87,20 +115,25 @@ void RasterCanvas::span(long long y, long long x0, long long x1, Paint p)
     if (x0 > x1) return;
     std::uint32_t* row = m_band.row(int(y));
     if (!p.hatch) {
-        std::fill(row + x0, row + x1 + 1, p.pixel);
+        fillPixels(row + x0, std::size_t(x1 - x0 + 1), p.pixel);
         return;
     }
     for (long long x = x0; x <= x1; ++x)
         if (hatchInk(x, y)) row[x] = p.pixel;
 }
 
-void RasterCanvas::sampledSpan(long long y, double xl, double xr, Paint p)
+ROW_STEP bool RasterCanvas::sampledColumns(double xl, double xr, long long& lo, long long& hi) const
 {
-    if (!(xl <= xr)) return;
-    const long long lo = ceilOf(std::max(xl - kSample, -1.0));
-    const long long hi = floorOf(std::min(xr - kSample, double(m_band.width)));
-    if (lo > hi) return;
-    span(y, lo, hi, p);
+    if (!(xl <= xr)) return false;
+    lo = ceilOf(std::max(xl - kSample, -1.0));
+    hi = floorOf(std::min(xr - kSample, double(m_band.width)));
+    return lo <= hi;
+}
+
+ROW_STEP void RasterCanvas::sampledSpan(long long y, double xl, double xr, Paint p)
+{
+    long long lo, hi;
+    if (sampledColumns(xl, xr, lo, hi)) span(y, lo, hi, p);
 }
 
 // ---------------------------------------------------------------- filled shapes
@@ -150,9 +183,8 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
 {
     if (r <= 0) return;
     const double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
-    const long long y0 = std::max<long long>(static_cast<long long>(std::ceil(top - kSample)), m_band.top);
-    const long long y1 = std::min<long long>(static_cast<long long>(std::floor(bottom - kSample)),
-                                             m_band.top + m_band.height - 1);
+    const long long y0 = std::max<long long>(ceilOf(top - kSample), m_band.top);
+    const long long y1 = std::min<long long>(floorOf(bottom - kSample), m_band.top + m_band.height - 1);
     if (y0 > y1) return;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::sqrt(dx * dx + dy * dy);
@@ -160,10 +192,37 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
     const bool alongX = std::fabs(ux) > 1e-12, alongY = std::fabs(uy) > 1e-12;
     const double invUx = alongX ? 1 / ux : 0, invUy = alongY ? 1 / uy : 0;
     const double r2 = r * r;
-    for (long long y = y0; y <= y1; ++y) {
-        const double Y = double(y) + kSample;
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        // The two end discs.
+    // The body: 0 <= (p - a).u <= length and |(p - a).n| <= r, with n = (-uy, ux); both are
+    // linear in x along the row. On the row Y it is [bl, bh], or nothing.
+    const auto body = [&](double Y, double& bl, double& bh) {
+        const double ry = Y - a.y;
+        bl = -std::numeric_limits<double>::infinity();
+        bh = -bl;
+        bool empty = false;
+        // t(x) = (x - a.x) ux + ry uy in [0, length]
+        if (alongX) {
+            double e0 = (0 - ry * uy) * invUx, e1 = (length - ry * uy) * invUx;
+            if (e0 > e1) std::swap(e0, e1);
+            bl = std::max(bl, a.x + e0);
+            bh = std::min(bh, a.x + e1);
+        } else if (ry * uy < 0 || ry * uy > length) {
+            empty = true;
+        }
+        // s(x) = -(x - a.x) uy + ry ux in [-r, r]
+        if (alongY) {
+            double e0 = (ry * ux - r) * invUy, e1 = (ry * ux + r) * invUy;
+            if (e0 > e1) std::swap(e0, e1);
+            bl = std::max(bl, a.x + e0);
+            bh = std::min(bh, a.x + e1);
+        } else if (std::fabs(ry * ux) > r) {
+            empty = true;
+        }
+        return !empty && bl <= bh;
+    };
+    // The row Y's interval: the body's, widened by the two end discs.
+    const auto rowOf = [&](double Y, double& lo, double& hi) {
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
         for (const PointF& c : {a, b}) {
             const double q = r2 - (Y - c.y) * (Y - c.y);
             if (q < 0) continue;
@@ -171,35 +230,97 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
             lo = std::min(lo, c.x - h);
             hi = std::max(hi, c.x + h);
         }
-        // The body: 0 <= (p - a).u <= length and |(p - a).n| <= r, with n = (-uy, ux); both
-        // are linear in x along the row.
-        if (length > 0) {
+        double bl, bh;
+        if (length > 0 && body(Y, bl, bh)) {
+            lo = std::min(lo, bl);
+            hi = std::max(hi, bh);
+        }
+    };
+
+    if (m_strokeShortcuts && length > 0 && ((dx == 0 && alongY) || (dy == 0 && alongX))) {
+        // A stroke along a column or a row. The row enters the body's bounds only through
+        // ry * ux (ux is zero along a column) or ry * uy (uy is zero along a row), a signed
+        // zero for every row: the bounds are those of any row, worked out once; whether a
+        // row has the body still depends on the row. The same operations as rowOf, so the
+        // same pixels.
+        double bl, bh;
+        body(double(y0) + kSample, bl, bh);
+        const bool bodyHasWidth = bl <= bh;
+        long long from = 0, to = -1;
+        if (bodyHasWidth) sampledColumns(bl, bh, from, to);
+        if (dx == 0) {
+            // Along a column both discs lie about x = a.x and are at most sqrt(r2) wide, so
+            // where they reach past the body's bounds is known once: when they never do, a
+            // row of the body is the body's interval alone, and only the rows of the caps
+            // need their discs.
+            const double widest = std::sqrt(r2);
+            const bool discsInside = bodyHasWidth && a.x - widest >= bl && a.x + widest <= bh;
+            for (long long y = y0; y <= y1; ++y) {
+                const double Y = double(y) + kSample;
+                const double ry = Y - a.y;
+                if (discsInside && !(ry * uy < 0 || ry * uy > length)) {
+                    span(y, from, to, p);
+                    continue;
+                }
+                double lo, hi;
+                rowOf(Y, lo, hi);
+                sampledSpan(y, lo, hi, p);
+            }
+            return;
+        }
+        // Along a row both discs sit on the same row, so one square root serves both.
+        for (long long y = y0; y <= y1; ++y) {
+            const double Y = double(y) + kSample;
             const double ry = Y - a.y;
-            double bl = -std::numeric_limits<double>::infinity(), bh = -bl;
-            bool empty = false;
-            // t(x) = (x - a.x) ux + ry uy in [0, length]
-            if (alongX) {
-                double e0 = (0 - ry * uy) * invUx, e1 = (length - ry * uy) * invUx;
-                if (e0 > e1) std::swap(e0, e1);
-                bl = std::max(bl, a.x + e0);
-                bh = std::min(bh, a.x + e1);
-            } else if (ry * uy < 0 || ry * uy > length) {
-                empty = true;
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            const double q = r2 - ry * ry;
+            if (q >= 0) {
+                const double h = std::sqrt(q);
+                lo = std::min(a.x - h, b.x - h);
+                hi = std::max(a.x + h, b.x + h);
             }
-            // s(x) = -(x - a.x) uy + ry ux in [-r, r]
-            if (alongY) {
-                double e0 = (ry * ux - r) * invUy, e1 = (ry * ux + r) * invUy;
-                if (e0 > e1) std::swap(e0, e1);
-                bl = std::max(bl, a.x + e0);
-                bh = std::min(bh, a.x + e1);
-            } else if (std::fabs(ry * ux) > r) {
-                empty = true;
-            }
-            if (!empty && bl <= bh) {
+            if (bodyHasWidth && !(std::fabs(ry * ux) > r)) {
                 lo = std::min(lo, bl);
                 hi = std::max(hi, bh);
             }
+            sampledSpan(y, lo, hi, p);
         }
+        return;
+    }
+    // A slanted stroke. On a row well inside its length, where the ends of the row's piece
+    // of the strip |s| <= r lie at t from 1 to length - 1, the body's end lines bound the
+    // row at least a pixel outside its sides, and the row is more than the radius away
+    // from both end discs: the row is the sides' interval alone. For strokes neither too
+    // flat nor too steep and of sizes far inside the page's coordinates, the rounding of
+    // the bounds is far below that pixel, so the maximum and minimum of the full working
+    // pick the sides' bounds exactly as computed here.
+    long long midFrom = 1, midTo = 0;
+    constexpr double kLarge = 16777216.0;  // 2^24
+    if (m_strokeShortcuts && alongX && alongY && std::fabs(ux) >= 1.0 / 64 && std::fabs(uy) >= 1.0 / 64 &&
+        std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), r}) < kLarge) {
+        const double k = r * std::fabs(ux / uy);
+        const double wLo = 1 + k, wHi = length - 1 - k;
+        if (wLo < wHi) {
+            const double ya = a.y + uy * wLo, yb = a.y + uy * wHi;
+            const double from = std::max(std::min(ya, yb), std::min(a.y, b.y) + r + 2);
+            const double to = std::min(std::max(ya, yb), std::max(a.y, b.y) - r - 2);
+            // Rows whose sample row lies a row inside [from, to].
+            midFrom = ceilOf(from + 1 - kSample);
+            midTo = floorOf(to - 1 - kSample);
+        }
+    }
+    for (long long y = y0; y <= y1; ++y) {
+        const double Y = double(y) + kSample;
+        if (y >= midFrom && y <= midTo) {
+            // The sides, s(x) = -(x - a.x) uy + ry ux in [-r, r], as body() works them out.
+            const double ry = Y - a.y;
+            double e0 = (ry * ux - r) * invUy, e1 = (ry * ux + r) * invUy;
+            if (e0 > e1) std::swap(e0, e1);
+            sampledSpan(y, a.x + e0, a.x + e1, p);
+            continue;
+        }
+        double lo, hi;
+        rowOf(Y, lo, hi);
         sampledSpan(y, lo, hi, p);
     }
 }

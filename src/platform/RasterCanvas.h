@@ -58,6 +58,10 @@ public:
     // True while every colour drawn so far is black or white: the page can be stored with
     // one bit per pixel.
     bool blackAndWhite() const { return m_blackAndWhite; }
+    // Wide strokes take shorter ways to the same pixels where they can (along a row or a
+    // column, and the rows of a slanted stroke away from its ends); on by default. Off,
+    // every wide stroke is worked out row by row in full, which tests compare against.
+    void setStrokeShortcuts(bool on) { m_strokeShortcuts = on; }
 
 protected:
     void doLineTo(Point from, Point to) override;
@@ -92,6 +96,8 @@ private:
     void span(long long y, long long x0, long long x1, Paint p);
     // The pixels of row y whose sample points lie in [xl, xr].
     void sampledSpan(long long y, double xl, double xr, Paint p);
+    // The columns lo ... hi that sampledSpan paints for [xl, xr]; false when none.
+    bool sampledColumns(double xl, double xr, long long& lo, long long& hi) const;
 
     // Filled shapes; geometry in page coordinates, sampled as RasterCanvas.cpp explains.
     void fillEllipse(double cx, double cy, double rx, double ry, Paint p);
@@ -122,6 +128,7 @@ private:
     PageBand m_band;
     TextPainter* m_text;
     bool m_blackAndWhite = true;
+    bool m_strokeShortcuts = true;
     std::vector<PointF> m_points;
     std::vector<double> m_crossings;
     struct Edge {

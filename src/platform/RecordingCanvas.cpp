@@ -146,7 +146,14 @@ void RecordingCanvas::replay(Canvas& target) const
 
 void RecordingCanvas::replay(Canvas& target, const std::uint32_t* indices, std::size_t count) const
 {
-    for (std::size_t i = 0; i < count; ++i) paint(m_ops[indices[i]], target);
+    // The operations of a band lie scattered through a large page; each is asked for from
+    // memory a few operations before it is painted, so that painting seldom waits for it.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < std::min(kAhead, count); ++i) __builtin_prefetch(&m_ops[indices[i]]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&m_ops[indices[i + kAhead]]);
+        paint(m_ops[indices[i]], target);
+    }
 }
 
 bool RecordingCanvas::rowsOf(const CanvasOp& op, long long& top, long long& bottom) const
