@@ -7,6 +7,12 @@
 #include "platform/TrueTypeSubset.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 #include <cstdio>
 
 namespace perlido {
@@ -97,6 +103,109 @@ std::string subsetTag(const std::set<std::uint16_t>& glyphs, int face)
 
 }  // namespace
 
+// PageDeflater: one page's content stream deflated on a thread of its own, so that the
+// drawing of the page and its compression share the cores. The writer hands over the
+// page's operators in the chunks it gathers them in and takes the compressed bytes back as
+// they come. The chunks are deflated in the order given, with the same calls as on the
+// drawing thread, so the stream is byte for byte the same.
+class PageDeflater {
+public:
+    // Throws std::exception when zlib or the thread cannot be had.
+    explicit PageDeflater(int level)
+    {
+        if (deflateInit(&m_zip, level) != Z_OK) throw std::runtime_error("deflateInit");
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (...) {
+            deflateEnd(&m_zip);
+            throw;
+        }
+    }
+    // Stops the thread; chunks still waiting are dropped (a page given up).
+    ~PageDeflater()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        deflateEnd(&m_zip);
+    }
+    PageDeflater(const PageDeflater&) = delete;
+    PageDeflater& operator=(const PageDeflater&) = delete;
+
+    // Queues a chunk; last ends the stream. Waits while two chunks are already waiting, so
+    // a page never holds more than a few chunks in memory.
+    void add(std::string chunk, bool last)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting.size() < 2 || m_failed; });
+        m_waiting.emplace_back(std::move(chunk), last);
+        lock.unlock();
+        m_changed.notify_all();
+    }
+    // Appends the compressed bytes so far to out; with all, only once everything queued is
+    // compressed. False when the compression failed.
+    bool take(std::string& out, bool all)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (all) m_changed.wait(lock, [&] { return (m_waiting.empty() && !m_busy) || m_failed; });
+        out += m_compressed;
+        m_compressed.clear();
+        return !m_failed;
+    }
+
+private:
+    void run()
+    {
+        std::string produced;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop || !m_waiting.empty(); });
+            if (m_stop) return;
+            std::pair<std::string, bool> job = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            m_busy = true;
+            lock.unlock();
+            m_changed.notify_all();
+            produced.clear();
+            const bool ok = deflateChunk(job.first, job.second, produced);
+            lock.lock();
+            m_compressed += produced;
+            m_busy = false;
+            if (!ok) m_failed = true;
+            lock.unlock();
+            m_changed.notify_all();
+        }
+    }
+    bool deflateChunk(std::string& in, bool last, std::string& out)
+    {
+        unsigned char buffer[32 * 1024];
+        m_zip.next_in = reinterpret_cast<Bytef*>(in.data());
+        m_zip.avail_in = uInt(in.size());
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            m_zip.next_out = buffer;
+            m_zip.avail_out = sizeof buffer;
+            const int result = deflate(&m_zip, flush);
+            if (result == Z_STREAM_ERROR) return false;
+            out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - m_zip.avail_out);
+            if (last ? result == Z_STREAM_END : (m_zip.avail_in == 0 && m_zip.avail_out != 0)) return true;
+        }
+    }
+
+    z_stream m_zip{};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<std::string, bool>> m_waiting;
+    std::string m_compressed;
+    bool m_busy = false;
+    bool m_failed = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 PdfWriter::PdfWriter(OutputFile& file, PdfFontSource* fonts, int level)
     : m_file(file), m_fonts(fonts), m_level(level)
 {
@@ -107,10 +216,7 @@ PdfWriter::PdfWriter(OutputFile& file, PdfFontSource* fonts, int level)
     m_resources = newObject();
 }
 
-PdfWriter::~PdfWriter()
-{
-    if (m_zipReady) deflateEnd(&m_zip);
-}
+PdfWriter::~PdfWriter() = default;
 
 std::uint64_t PdfWriter::bytesWritten() const { return m_flushed + m_out.size(); }
 
@@ -147,9 +253,11 @@ void PdfWriter::beginPage(const PdfPageBox& box)
     beginObject(m_contentObject);
     put("<< /Length " + ref(m_contentObject + 1) + " /Filter /FlateDecode >>\nstream\n");
     m_streamStart = bytesWritten();
-    m_zip = z_stream{};
-    if (deflateInit(&m_zip, m_level) != Z_OK) throw PerlidoError(kCompressionFailed, m_file.target());
-    m_zipReady = true;
+    try {
+        m_deflater = std::make_unique<PageDeflater>(m_level);
+    } catch (const std::exception&) {
+        throw PerlidoError(kCompressionFailed, m_file.target());
+    }
     m_pageOpen = true;
 
     // Device pixels, Y down, moved by half a pixel (see PdfCanvas), to points on the sheet.
@@ -162,31 +270,19 @@ void PdfWriter::beginPage(const PdfPageBox& box)
 
 void PdfWriter::compressOps(bool last)
 {
-    unsigned char buffer[32 * 1024];
-    m_zip.next_in = reinterpret_cast<Bytef*>(m_ops.data());
-    m_zip.avail_in = uInt(m_ops.size());
-    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-    for (;;) {
-        m_zip.next_out = buffer;
-        m_zip.avail_out = sizeof buffer;
-        const int result = deflate(&m_zip, flush);
-        if (result == Z_STREAM_ERROR) throw PerlidoError(kCompressionFailed, m_file.target());
-        const std::size_t produced = sizeof buffer - m_zip.avail_out;
-        if (produced) {
-            m_out.append(reinterpret_cast<const char*>(buffer), produced);
-            if (m_out.size() >= kOutChunk) flushOut();
-        }
-        if (last ? result == Z_STREAM_END : (m_zip.avail_in == 0 && m_zip.avail_out != 0)) break;
-    }
-    m_ops.clear();
+    std::string chunk;
+    chunk.reserve(kOpsChunk + kOpsChunk / 4);
+    chunk.swap(m_ops);
+    m_deflater->add(std::move(chunk), last);
+    if (!m_deflater->take(m_out, last)) throw PerlidoError(kCompressionFailed, m_file.target());
+    if (m_out.size() >= kOutChunk) flushOut();
 }
 
 void PdfWriter::endPage()
 {
     if (!m_pageOpen) return;
     compressOps(true);
-    deflateEnd(&m_zip);
-    m_zipReady = false;
+    m_deflater.reset();
     m_canvas.reset();
     m_pageOpen = false;
     const std::uint64_t length = bytesWritten() - m_streamStart;
@@ -204,8 +300,7 @@ void PdfWriter::endPage()
 void PdfWriter::dropPage()
 {
     if (!m_pageOpen) return;
-    deflateEnd(&m_zip);
-    m_zipReady = false;
+    m_deflater.reset();
     m_canvas.reset();
     m_pageOpen = false;
     m_ops.clear();

@@ -26,6 +26,7 @@ namespace perlido {
 
 class OutputFile;
 class PdfCanvas;
+class PageDeflater;
 
 // The glyphs of a line of text as the font system lays it out.
 struct PdfGlyph {
@@ -131,6 +132,7 @@ private:
     void put(const std::string& s) { m_out += s; if (m_out.size() >= kOutChunk) flushOut(); }
     void flushOut();
     void compressOps(bool last);
+    void takeCompressed();
     void writeStream(int number, const std::string& dictionary, const std::string& data, bool compress);
     void writeFonts(std::map<int, int>& fontObjects);
 
@@ -150,8 +152,8 @@ private:
     int m_contentObject = 0;
     std::uint64_t m_streamStart = 0;
     std::string m_ops;
-    z_stream m_zip{};
-    bool m_zipReady = false;
+    // Compresses the page's operators on another core while the page is drawn.
+    std::unique_ptr<PageDeflater> m_deflater;
     std::unique_ptr<PdfCanvas> m_canvas;
 
     std::map<int, FaceUse> m_faces;                 // font file -> glyphs shown
