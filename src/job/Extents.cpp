@@ -95,9 +95,8 @@ private:
     void gCode();
     void dCode();
     void value(char letter);
-    std::string_view valueText();
+    std::string_view gatherValue();
     static bool continuesValue(unsigned char c);
-    void takeValueRun();
     void endOfBlock();
     void stepAndRepeat(const std::string& text);
     bool imagePiece(const std::string& text);
@@ -403,21 +402,26 @@ void ExtentsReader::dCode()
 
 void ExtentsReader::value(char letter)
 {
-    // Most values are plain integers that end within the bytes read ahead: they are
-    // decoded straight from the reader's buffer.
+    // Most values end within the bytes read ahead: they are looked at where they stand in
+    // the reader's buffer, and a plain integer is decoded in the same scan. The others are
+    // gathered one character at a time.
     std::size_t size = 0;
     const unsigned char* ahead = m_in->window(size);
     const ValueRun run = scanValueRun(ahead, size);
-    if (run.plainInteger && run.length < size && !continuesValue(ahead[run.length])) {
+    std::string_view text;
+    if (run.length < size && !run.plus && !continuesValue(ahead[run.length])) {
+        m_in->skip(run.length);
+        if (run.length > 0 && m_poll.advance(run.length)) m_cancelled = true;
+        text = std::string_view(reinterpret_cast<const char*>(ahead), run.length);
         int quick = 0;
-        if (filledInteger(run.magnitude, run.digits, run.negative, m_format.suppress, m_number.totalDigits, quick)) {
-            m_in->skip(run.length);
-            if (m_poll.advance(run.length)) m_cancelled = true;
+        if (run.plainInteger &&
+            filledInteger(run.magnitude, run.digits, run.negative, m_format.suppress, m_number.totalDigits, quick)) {
             m_block.push_back({letter, double(quick)});
             return;
         }
+    } else {
+        text = gatherValue();
     }
-    const std::string_view text = valueText();
     if (text.empty()) return;  // an empty value takes no part
     const bool decimal = text.find('.') != std::string_view::npos;
     if (decimal) {
@@ -433,22 +437,11 @@ void ExtentsReader::value(char letter)
     m_block.push_back({letter, decimal ? strToFloat(t) : double(strToInt(t))});
 }
 
-// The text of a value: digits, "-" and "." are kept, "+" and line breaks stepped over. A
-// value that ends within the bytes read ahead, on some other character, is looked at where
-// it stands in the reader's buffer; any other is gathered one character at a time.
-std::string_view ExtentsReader::valueText()
+// A value one character at a time: digits, "-" and "." are kept, "+" and line breaks
+// stepped over.
+std::string_view ExtentsReader::gatherValue()
 {
-    std::size_t size = 0;
-    const unsigned char* p = m_in->window(size);
-    std::size_t n = 0;
-    while (n < size && ((p[n] >= '0' && p[n] <= '9') || p[n] == '-' || p[n] == '.')) ++n;
-    if (n < size && p[n] != '+' && p[n] != '\r' && p[n] != '\n') {
-        m_in->skip(n);
-        if (n > 0 && m_poll.advance(n)) m_cancelled = true;
-        return std::string_view(reinterpret_cast<const char*>(p), n);
-    }
     m_text.clear();
-    takeValueRun();
     for (;;) {
         const int c = m_in->peek();
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') m_text += char(c);
@@ -456,29 +449,6 @@ std::string_view ExtentsReader::valueText()
         if (next() == ByteReader::kEnd) break;
     }
     return m_text;
-}
-
-// Takes at once the characters of a value that are already read ahead: digits, "-" and "."
-// are kept, "+" and line breaks stepped over, as value() does one by one.
-void ExtentsReader::takeValueRun()
-{
-    std::size_t size = 0;
-    const unsigned char* p = m_in->window(size);
-    std::size_t n = 0;
-    bool stepped = false;  // a "+" or a line break to step over
-    for (; n < size; ++n) {
-        const unsigned char c = p[n];
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.') continue;
-        if (c != '+' && c != '\r' && c != '\n') break;
-        stepped = true;
-    }
-    if (n == 0) return;
-    m_text.assign(reinterpret_cast<const char*>(p), n);
-    if (stepped)
-        m_text.erase(std::remove_if(m_text.begin(), m_text.end(), [](char c) { return c == '+' || c == '\r' || c == '\n'; }),
-                     m_text.end());
-    m_in->skip(n);
-    if (m_poll.advance(n)) m_cancelled = true;
 }
 
 // Whether c, after the characters of a value, lets the value go on: a "+" or a line break

@@ -114,4 +114,12 @@ CanvasArc canvasArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
 double CanvasArc::x(int k, double shift) const { return cx + shift + rx * std::cos(start + sweep * k / segments); }
 double CanvasArc::y(int k, double shift) const { return cy + shift - ry * std::sin(start + sweep * k / segments); }
 
+void Canvas::outlineWholeEllipse(int x1, int y1, int x2, int y2)
+{
+    const BrushStyle style = brush.style;
+    brush.style = BrushStyle::Clear;
+    doEllipse(x1, y1, x2, y2);
+    brush.style = style;
+}
+
 }  // namespace perlido

@@ -95,6 +95,9 @@ protected:
     virtual void doTextOut(int x, int y, const std::string& utf8) = 0;
     // A move is of no interest to a painting backend, but the recording canvas keeps it.
     virtual void doMoveTo(Point) {}
+    // An arc whose rays coincide is the whole ellipse, drawn as an outline: the ellipse
+    // under a clear brush.
+    void outlineWholeEllipse(int x1, int y1, int x2, int y2);
 
 private:
     Point m_penPos;

@@ -97,23 +97,19 @@ static void colourNumbers(std::string& out, Colour c)
     }
 }
 
-void PdfCanvas::strokeColour(Colour c)
+// Sets the stroking or filling colour with op ("RG", "rg") unless it is set already.
+void PdfCanvas::setColour(long long& current, Colour c, const char* colourOp)
 {
     c &= 0xFFFFFF;
-    if (m_strokeColour == static_cast<long long>(c)) return;
-    m_strokeColour = c;
+    if (current == static_cast<long long>(c)) return;
+    current = c;
     colourNumbers(m_ops, c);
-    op("RG");
+    op(colourOp);
 }
 
-void PdfCanvas::fillColour(Colour c)
-{
-    c &= 0xFFFFFF;
-    if (m_fillColour == static_cast<long long>(c)) return;
-    m_fillColour = c;
-    colourNumbers(m_ops, c);
-    op("rg");
-}
+void PdfCanvas::strokeColour(Colour c) { setColour(m_strokeColour, c, "RG"); }
+
+void PdfCanvas::fillColour(Colour c) { setColour(m_fillColour, c, "rg"); }
 
 void PdfCanvas::hatchColour(Colour c)
 {
@@ -217,6 +213,15 @@ void PdfCanvas::doLineTo(Point from, Point to)
 
 // ---------------------------------------------------------------- boxes
 
+// The whole pixels of box b filled in colour c.
+void PdfCanvas::fillPixels(const Box& b, Colour c)
+{
+    fillColour(c);
+    rectPath(b.left - 0.5, b.top - 0.5, double(b.width), double(b.height));
+    op("f");
+    done();
+}
+
 void PdfCanvas::doRectangle(int x1, int y1, int x2, int y2)
 {
     Box b;
@@ -224,10 +229,7 @@ void PdfCanvas::doRectangle(int x1, int y1, int x2, int y2)
     if (offDevice(b.left, b.top, b.left + b.width, b.top + b.height)) return;
     if (pen.width <= 1 && brush.style == BrushStyle::Solid && (brush.color & 0xFFFFFF) == (pen.color & 0xFFFFFF)) {
         // Outline and fill in one colour are one block of whole pixels.
-        fillColour(brush.color);
-        rectPath(b.left - 0.5, b.top - 0.5, double(b.width), double(b.height));
-        op("f");
-        done();
+        fillPixels(b, brush.color);
         return;
     }
     const char* how = paint(canvasStroke(), canvasFill(), false);
@@ -244,10 +246,7 @@ void PdfCanvas::doEllipse(int x1, int y1, int x2, int y2)
     if (offDevice(b.left, b.top, b.left + b.width, b.top + b.height)) return;
     if (pen.width <= 1 && (b.width == 1 || b.height == 1)) {
         // An ellipse one pixel across is the line of its box.
-        fillColour(pen.color);
-        rectPath(b.left - 0.5, b.top - 0.5, double(b.width), double(b.height));
-        op("f");
-        done();
+        fillPixels(b, pen.color);
         return;
     }
     const char* how = paint(canvasStroke(), canvasFill(), false);
@@ -293,11 +292,7 @@ void PdfCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
     if (!normalBox(x1, y1, x2, y2, b)) return;
     if (offDevice(b.left, b.top, b.left + b.width, b.top + b.height)) return;
     if (!arcPoints(x1, y1, x2, y2, x3, y3, x4, y4)) {
-        // The rays coincide: the whole ellipse, as an outline.
-        const BrushStyle style = brush.style;
-        brush.style = BrushStyle::Clear;
-        doEllipse(x1, y1, x2, y2);
-        brush.style = style;
+        outlineWholeEllipse(x1, y1, x2, y2);
         return;
     }
     paint(canvasStroke(), Fill::None, false);

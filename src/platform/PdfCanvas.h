@@ -41,6 +41,8 @@ private:
     const char* paint(Stroke stroke, Fill fill, bool oddEven);
     Stroke canvasStroke() const { return pen.width <= 1 ? Stroke::Thin : Stroke::Wide; }
     Fill canvasFill() const;
+    void setColour(long long& current, Colour c, const char* colourOp);
+    void fillPixels(const CanvasBox& b, Colour c);
     void strokeColour(Colour c);
     void fillColour(Colour c);
     void hatchColour(Colour c);

@@ -655,10 +655,7 @@ void RasterCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
     const double reach = std::max(pen.width, 1) / 2.0 + 1;
     if (missesRows(double(b.top) - reach, double(b.top + b.height) + reach)) return;
     if (!arcPoints(x1, y1, x2, y2, x3, y3, x4, y4)) {
-        const BrushStyle style = brush.style;
-        brush.style = BrushStyle::Clear;
-        doEllipse(x1, y1, x2, y2);
-        brush.style = style;
+        outlineWholeEllipse(x1, y1, x2, y2);
         return;
     }
     outline(m_points.data(), int(m_points.size()), false);

@@ -3,6 +3,7 @@
 // points, bounding boxes and counts. Board points are found from the ink's bounding box,
 // whose board coordinates each fixture makes known.
 #include "TestSupport.h"
+#include "QtTestTools.h"
 
 #include "app/PrintCommand.h"
 #include "platform/ScriptedUi.h"
@@ -77,11 +78,7 @@ std::vector<Page> printJob(const std::vector<std::string>& files,
     options.title = false;
     options.files = files;
     if (adjust) adjust(options);
-    OutputRequest request;
-    request.kind = OutputKind::Png;
-    request.target = dir.path();
-    request.dpi = 300;
-    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.path(), 300);
     ScriptedUi ui;
     const int exitCode = runGerberCommand(options, dir.path(), *printer, ui);
     printer->finish();

@@ -2,6 +2,7 @@
 // negative colour page is drawn white on its row colour, a mirrored page is the
 // unmirrored one upside down. Runs the bundled example parameter file at 100 dpi.
 #include "TestSupport.h"
+#include "QtTestTools.h"
 
 #include "app/PrintCommand.h"
 #include "platform/ScriptedUi.h"
@@ -18,11 +19,7 @@ namespace {
 
 std::vector<QImage> printPages(const GerberCommandOptions& options, const test::TempDir& dir)
 {
-    OutputRequest request;
-    request.kind = OutputKind::Png;
-    request.target = dir.path();
-    request.dpi = 100;
-    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.path(), 100);
     ScriptedUi ui;
     EXPECT_EQ(runGerberCommand(options, dir.path(), *printer, ui), ExitOk);
     printer->finish();

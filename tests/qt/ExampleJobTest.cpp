@@ -4,6 +4,7 @@
 // header's format puts a mark at every hole and nothing anywhere else. A drill page's marks
 // show over copper.
 #include "TestSupport.h"
+#include "QtTestTools.h"
 
 #include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
@@ -70,10 +71,7 @@ TEST(ExampleJob, PrintsTheBoardToScale)
     GerberCommandOptions options;
     options.apt = test::example("board.apt");
     options.files = {test::example("board-top.gbr"), test::example("board-bottom.gbr")};
-    OutputRequest request;
-    request.kind = OutputKind::Png;
-    request.target = dir.path();
-    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.path());
     ScriptedUi ui;
     ASSERT_EQ(runGerberCommand(options, dir.path(), *printer, ui), ExitOk);
     printer->finish();
@@ -125,11 +123,7 @@ TEST(DrillPage, MarksShowOnCopperAsOnPaper)
     options.title = false;
     options.gerber.format = GerberFormat::RS274X;
     options.files = {{drill, gerber}};
-    OutputRequest request;
-    request.kind = OutputKind::Png;
-    request.target = dir.file("png");
-    request.dpi = 300;
-    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.file("png"), 300);
     ScriptedUi ui;
     ASSERT_EQ(runDrillCommand(options, dir.path(), *printer, ui), ExitOk);
     printer->finish();
@@ -202,11 +196,7 @@ TEST(ExampleJob, ModernDrillFileHasInkAtEveryHoleAndNowhereElse)
     DrillCommandOptions options;
     options.files.push_back({test::example("drill/board-modern.drl"), ""});
     options.formatFromHeader = true;
-    OutputRequest request;
-    request.kind = OutputKind::Png;
-    request.target = dir.path();
-    request.dpi = 300;
-    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.path(), 300);
     ScriptedUi ui;
     DrillJobReport report;
     ASSERT_EQ(runDrillCommand(options, dir.path(), *printer, ui, &report), ExitOk);

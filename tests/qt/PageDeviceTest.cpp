@@ -376,18 +376,30 @@ TEST(PageDevice, ExamplePagesGiveTheQtCanvasPixels)
     }
 }
 
+namespace {
+
+// The first six example pages at 300 dpi (the sampler, the board in colour), then a page
+// of each edge case.
+std::vector<RecordedDocument> samplerBoardAndEdgeCasePages()
+{
+    std::vector<RecordedDocument> pages = examplePages({"A4", 210.0, 297.0}, 300, false);
+    EXPECT_GE(pages.size(), 10u);
+    pages.resize(6);
+    for (const EdgeCase& edge : edgeCases()) {
+        pages.emplace_back();
+        edge.draw(pages.back().canvas, 2);
+    }
+    return pages;
+}
+
+}  // namespace
+
 // Bands drawn side by side give the pixels of the page drawn in one piece, however the
 // rows are cut (bands of 7 rows cut through nearly every shape and text line); so does the
 // page recorded without its moves, as the PNG printer records it.
 TEST(PageDevice, BandsOnEveryCoreGiveThePixelsOfOneBand)
 {
-    std::vector<RecordedDocument> pages = examplePages({"A4", 210.0, 297.0}, 300, false);
-    ASSERT_GE(pages.size(), 10u);
-    pages.resize(6);  // the sampler, the board in colour
-    for (const EdgeCase& edge : edgeCases()) {
-        pages.emplace_back();
-        edge.draw(pages.back().canvas, 2);
-    }
+    std::vector<RecordedDocument> pages = samplerBoardAndEdgeCasePages();
     PageGeometry geometry;
     geometry.dpi = 300;
     QtTextPainter text(300);
@@ -417,13 +429,7 @@ TEST(PageDevice, BandsOnEveryCoreGiveThePixelsOfOneBand)
 // RGB for bands with colour (or with text edges that are neither), whatever the form asked.
 TEST(PageDevice, APackedPageGivesBackThePixelsOfTheWholePage)
 {
-    std::vector<RecordedDocument> pages = examplePages({"A4", 210.0, 297.0}, 300, false);
-    ASSERT_GE(pages.size(), 6u);
-    pages.resize(6);  // the sampler, the board in colour
-    for (const EdgeCase& edge : edgeCases()) {
-        pages.emplace_back();
-        edge.draw(pages.back().canvas, 2);
-    }
+    std::vector<RecordedDocument> pages = samplerBoardAndEdgeCasePages();
     PageGeometry geometry;
     geometry.dpi = 300;
     QtTextPainter text(300);

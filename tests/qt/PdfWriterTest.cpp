@@ -32,14 +32,6 @@ using namespace perlido::test;
 
 namespace {
 
-PageGeometry a4(int dpi)
-{
-    PageGeometry g;
-    g.paper = *findPaper("A4");
-    g.dpi = dpi;
-    return g;
-}
-
 // The printed documents of a command run on a recording printer.
 struct RecordedJob {
     RecordingPrinter printer{a4(600)};

@@ -25,14 +25,6 @@ using namespace perlido::test;
 
 namespace {
 
-PageGeometry a4(int dpi)
-{
-    PageGeometry g;
-    g.paper = *findPaper("A4");
-    g.dpi = dpi;
-    return g;
-}
-
 void filledSquare(Canvas& c, int x, int y, int size)
 {
     c.brush.style = BrushStyle::Solid;
@@ -306,40 +298,28 @@ TEST(PngPrinter, AFolderHoldsExactlyThisOutputsPagesAfterwards)
     EXPECT_EQ(readFileBytes(full + "/page-001.png"), "old");
 }
 
-TEST(PngPrinter, ACancelWhileAPageIsWrittenAbandonsIt)
+// A cancel pressed while the page is written, or while it is drawn (in bands, under the
+// job's watch), is seen before the page is written, and abandons it.
+TEST(PngPrinter, ACancelWhileAPageIsDrawnOrWrittenAbandonsIt)
 {
-    TempDir dir;
-    ScriptedUi ui;
-    JobProgress progress;
-    CancelPoll watch(ui, &progress);
-    PngPrinter printer(dir.path(), a4(50));
-    printer.setWatch(&watch);
-    printer.beginDoc();
-    filledSquare(printer.canvas(), 10, 10, 100);
-    ui.cancelInPhase = JobProgress::Phase::Writing;
-    EXPECT_FALSE(printer.endDoc());
-    printer.finish();
-    EXPECT_TRUE(printer.files().empty());
-    EXPECT_TRUE(folderNames(dir.path()).empty());
-}
-
-// The page is drawn in bands under the job's watch: a cancel pressed then is seen before
-// the page is written, and abandons it.
-TEST(PngPrinter, ACancelWhileThePageIsDrawnAbandonsIt)
-{
-    TempDir dir;
-    ScriptedUi ui;
-    JobProgress progress;
-    CancelPoll watch(ui, &progress);
-    PngPrinter printer(dir.path(), a4(50));
-    printer.setWatch(&watch);
-    printer.beginDoc();
-    filledSquare(printer.canvas(), 10, 10, 100);
-    ui.cancelInPhase = JobProgress::Phase::Painting;
-    EXPECT_FALSE(printer.endDoc());
-    printer.finish();
-    EXPECT_TRUE(printer.files().empty());
-    EXPECT_TRUE(folderNames(dir.path()).empty());
-    ASSERT_FALSE(ui.progress.empty());
-    EXPECT_EQ(ui.progress.back().phase, JobProgress::Phase::Painting);
+    for (const JobProgress::Phase phase : {JobProgress::Phase::Writing, JobProgress::Phase::Painting}) {
+        SCOPED_TRACE(phase == JobProgress::Phase::Writing ? "writing" : "drawing");
+        TempDir dir;
+        ScriptedUi ui;
+        JobProgress progress;
+        CancelPoll watch(ui, &progress);
+        PngPrinter printer(dir.path(), a4(50));
+        printer.setWatch(&watch);
+        printer.beginDoc();
+        filledSquare(printer.canvas(), 10, 10, 100);
+        ui.cancelInPhase = phase;
+        EXPECT_FALSE(printer.endDoc());
+        printer.finish();
+        EXPECT_TRUE(printer.files().empty());
+        EXPECT_TRUE(folderNames(dir.path()).empty());
+        if (phase == JobProgress::Phase::Painting) {
+            ASSERT_FALSE(ui.progress.empty());
+            EXPECT_EQ(ui.progress.back().phase, JobProgress::Phase::Painting);
+        }
+    }
 }

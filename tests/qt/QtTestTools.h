@@ -1,7 +1,12 @@
-// Helpers of the Qt tests: running a tool and reading what pdfinfo says about a PDF.
+// Helpers of the Qt tests: running a tool, reading what pdfinfo says about a PDF, A4 pages
+// and PNG output printers.
 #pragma once
 
+#include "platform/PageGeometry.h"
+#include "platform/qt/OutputPrinters.h"
+
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,5 +62,24 @@ inline PdfFacts pdfFacts(const std::string& path)
 // A4 in points.
 inline constexpr double kA4WidthPt = 595.276;
 inline constexpr double kA4HeightPt = 841.89;
+
+// An A4 page at dpi.
+inline PageGeometry a4(int dpi)
+{
+    PageGeometry g;
+    g.paper = *findPaper("A4");
+    g.dpi = dpi;
+    return g;
+}
+
+// A printer of PNG pages into folder at dpi.
+inline std::unique_ptr<OutputPrinter> pngPrinter(const std::string& folder, int dpi = 600)
+{
+    OutputRequest request;
+    request.kind = OutputKind::Png;
+    request.target = folder;
+    request.dpi = dpi;
+    return makeOutputPrinter(request);
+}
 
 }  // namespace perlido::test

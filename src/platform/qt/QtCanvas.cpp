@@ -294,11 +294,7 @@ void QtCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int
     if (!normalBox(x1, y1, x2, y2, b)) return;
     if (offDevice(b.left, b.top, b.left + b.width, b.top + b.height)) return;
     if (!arcPoints(x1, y1, x2, y2, x3, y3, x4, y4)) {
-        // The rays coincide: the whole ellipse, as an outline.
-        const BrushStyle style = brush.style;
-        brush.style = BrushStyle::Clear;
-        doEllipse(x1, y1, x2, y2);
-        brush.style = style;
+        outlineWholeEllipse(x1, y1, x2, y2);
         return;
     }
     useCanvasPen();
