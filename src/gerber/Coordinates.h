@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,34 @@ struct ValueRun {
     std::int64_t magnitude = 0;  // the digits' value when there are at most ten
 };
 
+// The digits at the start of eight bytes, taken as one 64-bit word (first byte lowest):
+// how many there are (0 ... 8), with value their value. A byte is a digit when it lies
+// 0 ... 9 above "0"; the digits are then shifted to the top of the word, so that the
+// places they leave read as leading zeros, and added in pairs, fours and eights.
+inline unsigned leadingDigits8(const unsigned char* p, std::uint64_t& value)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A byte below "0" borrows from the bytes after it, which are past the first non-digit
+    // and not looked at; one above "9" sets its top bit here or once 0x76 is added.
+    const std::uint64_t x = word - 0x3030303030303030ULL;
+    const std::uint64_t above = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    const unsigned n = above == 0 ? 8u : unsigned(__builtin_ctzll(above)) / 8;
+    if (n == 0) return 0;
+    std::uint64_t d = x << (8 * (8 - n));
+    d = ((d * 10) + (d >> 8)) & 0x00FF00FF00FF00FFULL;     // two digits in each 16 bits
+    d = ((d * 100) + (d >> 16)) & 0x0000FFFF0000FFFFULL;   // four in each 32 bits
+    value = (d & 0xFFFFFFFFULL) * 10000 + (d >> 32);
+    return n;
+#else
+    unsigned n = 0;
+    value = 0;
+    for (unsigned d; n < 8 && (d = unsigned(p[n]) - '0') <= 9; ++n) value = value * 10 + d;
+    return n;
+#endif
+}
+
 inline ValueRun scanValueRun(const unsigned char* p, std::size_t size)
 {
     ValueRun r;
@@ -84,7 +113,13 @@ inline ValueRun scanValueRun(const unsigned char* p, std::size_t size)
     // The digits first: most values are nothing else.
     const unsigned char* const first = q;
     std::uint64_t magnitude = 0;  // wraps past 19 digits; only read for ten or fewer
-    for (unsigned d; q < end && (d = unsigned(*q) - '0') <= 9; ++q) magnitude = magnitude * 10 + d;
+    unsigned inWord = 8;  // digits among eight bytes taken at once; fewer than 8 end them
+    if (end - q >= 8) {
+        inWord = leadingDigits8(q, magnitude);
+        q += inWord;
+    }
+    if (inWord == 8)
+        for (unsigned d; q < end && (d = unsigned(*q) - '0') <= 9; ++q) magnitude = magnitude * 10 + d;
     r.digits = std::size_t(q - first);
     r.magnitude = std::int64_t(magnitude);
     bool other = false;

@@ -63,6 +63,26 @@ struct BlockValue {
     double value;
 };
 
+// The values of one block. Their storage is kept from block to block, so that taking a
+// value is a store and a count in all but the first blocks.
+class BlockValues {
+public:
+    void push_back(const BlockValue& v)
+    {
+        if (m_count < m_store.size()) m_store[m_count] = v;
+        else m_store.push_back(v);
+        ++m_count;
+    }
+    bool empty() const { return m_count == 0; }
+    void clear() { m_count = 0; }
+    const BlockValue* begin() const { return m_store.data(); }
+    const BlockValue* end() const { return m_store.data() + m_count; }
+
+private:
+    std::vector<BlockValue> m_store;
+    std::size_t m_count = 0;
+};
+
 class ExtentsReader {
 public:
     bool fsSeen() const { return m_fsSeen; }
@@ -116,7 +136,7 @@ private:
     std::string m_text;
     // The values of the block being read: they count once the block's end shows whether
     // it carries an explicit D02 (a move, which does not widen the extents).
-    std::vector<BlockValue> m_block;
+    BlockValues m_block;
     int m_blockOperation = 0;  // 1, 2, 3 for D01, D02, D03 written in the block
     int m_operation = 0;       // the operation in force; 0 before the first one
     // Step and repeat: how far the repeated copies reach beyond the first one, in file

@@ -10,6 +10,7 @@
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
 #include "job/JobEnding.h"
+#include "platform/ChunkedQueue.h"
 #include "platform/ColourNames.h"
 #include "render/Renderer.h"
 #include "platform/Convert.h"
@@ -204,8 +205,21 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
     return true;
 }
 
+// A big job's drawing lists take about as many bytes as its files: that much chunk memory,
+// up to 32 MiB ahead, is faulted in on another core from the start of the extents pass on.
+std::size_t chunksAheadFor(const std::array<std::string, 17>& paths)
+{
+    std::uint64_t bytes = 0;
+    for (const std::string& p : paths) {
+        struct stat st;
+        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) bytes += std::uint64_t(st.st_size);
+    }
+    return std::size_t(std::min<std::uint64_t>(16, bytes / kRecordChunkBytes));
+}
+
 void JobRun::run(GerberJobReport& report)
 {
+    const RecordChunkReserve reserve(chunksAheadFor(m_tab.paths));
     m_page = measurePage(m_printer, kGerberPlacement);
     m_ctx.regionFill = m_tab.regionFill;
     {

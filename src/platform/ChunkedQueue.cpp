@@ -1,19 +1,27 @@
 // Chunk memory of the drawing lists: 2 MiB blocks on 2 MiB boundaries, marked for
-// transparent huge pages.
+// transparent huge pages, and the reserve that has them faulted in on another core.
 #include "platform/ChunkedQueue.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace perlido {
 
-void* allocateRecordChunk()
+namespace {
+
+void* mapChunk()
 {
     // Map twice the size and keep the aligned middle, so the chunk can be one huge page.
     const std::size_t span = 2 * kRecordChunkBytes;
     void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    if (mapped == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = (start + kRecordChunkBytes - 1) & ~std::uintptr_t(kRecordChunkBytes - 1);
     const std::size_t head = aligned - start, tail = span - head - kRecordChunkBytes;
@@ -25,9 +33,108 @@ void* allocateRecordChunk()
     return reinterpret_cast<void*>(aligned);
 }
 
+// Writes to every page of a fresh chunk, so that the system supplies (and clears) its
+// memory now rather than when the first records are stored.
+void faultIn(void* chunk)
+{
+    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096);
+    auto* bytes = static_cast<volatile unsigned char*>(chunk);
+    for (std::size_t at = 0; at < kRecordChunkBytes; at += page) bytes[at] = 0;
+}
+
+// The reserve in force: chunks already faulted in, handed out first come first served.
+struct Reserve {
+    std::mutex lock;
+    std::condition_variable wanted;
+    std::deque<void*> ready;
+    std::size_t ahead = 0;
+    bool stopping = false;
+    std::thread filler;
+};
+
+std::mutex g_reserveOwner;       // one reserve at a time
+Reserve* g_reserve = nullptr;    // guarded by g_reserveOwner for its life, by its lock for its chunks
+std::atomic<bool> g_reserveOpen{false};
+
+void fill(Reserve& r)
+{
+    std::unique_lock<std::mutex> hold(r.lock);
+    for (;;) {
+        r.wanted.wait(hold, [&] { return r.stopping || r.ready.size() < r.ahead; });
+        if (r.stopping) return;
+        hold.unlock();
+        void* chunk = mapChunk();
+        if (chunk != nullptr) faultIn(chunk);
+        hold.lock();
+        if (chunk == nullptr) return;  // no memory to spare: the lists map their own
+        r.ready.push_back(chunk);
+    }
+}
+
+void* takeReserved()
+{
+    if (!g_reserveOpen.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> owner(g_reserveOwner);
+    if (g_reserve == nullptr) return nullptr;
+    std::lock_guard<std::mutex> hold(g_reserve->lock);
+    if (g_reserve->ready.empty()) return nullptr;
+    void* chunk = g_reserve->ready.front();
+    g_reserve->ready.pop_front();
+    g_reserve->wanted.notify_one();
+    return chunk;
+}
+
+}  // namespace
+
+void* allocateRecordChunk()
+{
+    if (void* chunk = takeReserved()) return chunk;
+    void* chunk = mapChunk();
+    if (chunk == nullptr) throw std::bad_alloc();
+    return chunk;
+}
+
 void freeRecordChunk(void* chunk) noexcept
 {
     if (chunk != nullptr) ::munmap(chunk, kRecordChunkBytes);
+}
+
+RecordChunkReserve::RecordChunkReserve(std::size_t chunksAhead)
+{
+    if (chunksAhead == 0) return;
+    std::lock_guard<std::mutex> owner(g_reserveOwner);
+    if (g_reserve != nullptr) return;  // a reserve is already in force; this one adds nothing
+    auto* r = new Reserve;
+    r->ahead = chunksAhead;
+    try {
+        r->filler = std::thread([r] { fill(*r); });
+    } catch (...) {
+        delete r;  // no thread to spare: the lists map their own chunks
+        return;
+    }
+    g_reserve = r;
+    m_owner = true;
+    g_reserveOpen.store(true, std::memory_order_release);
+}
+
+RecordChunkReserve::~RecordChunkReserve()
+{
+    if (!m_owner) return;
+    Reserve* r;
+    {
+        std::lock_guard<std::mutex> owner(g_reserveOwner);
+        g_reserveOpen.store(false, std::memory_order_release);
+        r = g_reserve;
+        g_reserve = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(r->lock);
+        r->stopping = true;
+    }
+    r->wanted.notify_one();
+    r->filler.join();
+    for (void* chunk : r->ready) freeRecordChunk(chunk);
+    delete r;
 }
 
 }  // namespace perlido

@@ -20,6 +20,22 @@ inline constexpr std::size_t kRecordChunkBytes = std::size_t(2) << 20;
 void* allocateRecordChunk();
 void freeRecordChunk(void* chunk) noexcept;
 
+// While one is in force, a thread of its own keeps up to chunksAhead chunks faulted in, and
+// the lists take those first: the system's clearing of fresh memory, a large part of the
+// time of a big page, is then done on another core while the file is read. Only one
+// reserve is in force at a time (a second one made meanwhile does nothing); ending it
+// gives back the chunks not taken.
+class RecordChunkReserve {
+public:
+    explicit RecordChunkReserve(std::size_t chunksAhead);
+    ~RecordChunkReserve();
+    RecordChunkReserve(const RecordChunkReserve&) = delete;
+    RecordChunkReserve& operator=(const RecordChunkReserve&) = delete;
+
+private:
+    bool m_owner = false;
+};
+
 struct RecordChunkDeleter {
     void operator()(void* chunk) const noexcept { freeRecordChunk(chunk); }
 };

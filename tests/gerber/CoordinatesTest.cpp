@@ -185,3 +185,74 @@ TEST(Coordinates, HugeDigitCountsFillTwentyDigitsAndFailShort)
         EXPECT_EQ(std::string(e.what()), "'12" + std::string(18, '0') + "' は整数ではありません");
     }
 }
+
+namespace {
+
+// The value run by the plain character rules, one byte at a time.
+ValueRun valueRunByCharacters(const unsigned char* p, std::size_t size)
+{
+    ValueRun r;
+    std::size_t i = 0;
+    if (i < size && p[i] == '-') {
+        r.negative = true;
+        ++i;
+    }
+    std::uint64_t magnitude = 0;
+    bool inFirstDigits = true, other = false;
+    for (; i < size; ++i) {
+        const unsigned char c = p[i];
+        if (c >= '0' && c <= '9') {
+            ++r.digits;
+            if (inFirstDigits) magnitude = magnitude * 10 + (c - '0');
+            continue;
+        }
+        inFirstDigits = false;
+        if (c == '-') other = true;
+        else if (c == '.') other = r.point = true;
+        else if (c == '+') other = r.plus = true;
+        else break;
+    }
+    r.length = i;
+    r.magnitude = std::int64_t(magnitude);
+    r.plainInteger = !other && r.digits >= 1 && r.digits <= 10;
+    return r;
+}
+
+}  // namespace
+
+// Runs of digits are taken eight bytes at a time where the buffer holds eight more: every
+// run length, every byte that may end a run (those just beside the digits, line breaks,
+// bytes with the top bit set, NUL) and every room left in the buffer give what the
+// character rules give.
+TEST(Coordinates, ValueRunsTakenWordwiseFollowTheCharacterRules)
+{
+    const unsigned char enders[] = {'/', ':', '*', 'X', 'D', '\n', '\r', 0x00, 0x80, 0x8A, 0xB9, 0xFF, '-', '.', '+'};
+    std::uint32_t seed = 12345;
+    auto random = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<unsigned char> text;
+    for (int round = 0; round < 20000; ++round) {
+        text.clear();
+        if (random() % 3 == 0) text.push_back('-');
+        const std::size_t digits = random() % 24;
+        for (std::size_t i = 0; i < digits; ++i) text.push_back(static_cast<unsigned char>('0' + random() % 10));
+        const std::size_t tail = random() % 12;
+        for (std::size_t i = 0; i < tail; ++i) {
+            const std::uint32_t pick = random() % 25;
+            text.push_back(pick < 10 ? static_cast<unsigned char>('0' + pick) : enders[pick - 10]);
+        }
+        for (std::size_t size = 0; size <= text.size(); ++size) {
+            const ValueRun want = valueRunByCharacters(text.data(), size);
+            const ValueRun got = scanValueRun(text.data(), size);
+            const std::string shown(text.begin(), text.begin() + std::ptrdiff_t(size));
+            ASSERT_EQ(got.length, want.length) << shown;
+            ASSERT_EQ(got.digits, want.digits) << shown;
+            ASSERT_EQ(got.negative, want.negative) << shown;
+            ASSERT_EQ(got.plus, want.plus) << shown;
+            ASSERT_EQ(got.point, want.point) << shown;
+            ASSERT_EQ(got.plainInteger, want.plainInteger) << shown;
+            if (want.digits <= 19) {
+                ASSERT_EQ(got.magnitude, want.magnitude) << shown;
+            }
+        }
+    }
+}
