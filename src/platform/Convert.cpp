@@ -160,12 +160,19 @@ int lengthToPixelsExtended(double mm, float scale, double mmPerPixel)
 }
 
 // Every coordinate of a file passes through here, and extended precision is slow. The
-// quotient formed in double lies within a few units in its last place of the extended
-// one, so wherever it is not that close to a whole number both cut to the same pixel;
-// only the rest (a length on a pixel boundary, NaN, huge values) takes the extended path.
+// quotient formed in double (the length times the pixels a millimetre makes at this scale,
+// which a job keeps) lies within a few units in its last place of the extended one, so
+// wherever it is not that close to a whole number both cut to the same pixel; only the
+// rest (a length on a pixel boundary, NaN, huge values) takes the extended path.
 int lengthToPixels(double mm, float scale, double mmPerPixel)
 {
-    const double q = mm * double(scale) / mmPerPixel;
+    thread_local double knownScale = 0, knownMmPerPixel = 0, pixelsPerMm = 0;
+    if (double(scale) != knownScale || mmPerPixel != knownMmPerPixel) {
+        knownScale = double(scale);
+        knownMmPerPixel = mmPerPixel;
+        pixelsPerMm = double(scale) / mmPerPixel;
+    }
+    const double q = mm * pixelsPerMm;
     const double size = std::fabs(q);
     if (size < 1.0e9) {
         const double whole = std::trunc(q);
