@@ -91,24 +91,6 @@ bool quickInteger(std::string_view text, ZeroSuppress suppress, int totalDigits,
     return filledInteger(v, size - start, negative, suppress, totalDigits, value);
 }
 
-bool filledInteger(std::int64_t magnitude, std::size_t digitCount, bool negative, ZeroSuppress suppress,
-                   int totalDigits, int& value)
-{
-    std::int64_t v = magnitude;
-    if (suppress == ZeroSuppress::TZ) {
-        const std::size_t size = digitCount + (negative ? 1 : 0);
-        const std::size_t want = std::size_t(std::clamp(totalDigits, 0, kMaxFilledDigits)) + (negative ? 1 : 0);
-        for (std::size_t n = size; n < want; ++n) {
-            if (v > 0x100000000LL) return false;
-            v *= 10;
-        }
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX || v < INT32_MIN) return false;
-    value = int(v);
-    return true;
-}
-
 namespace {
 bool hasPoint(const std::string& text) { return text.find('.') != std::string::npos; }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "gerber/GerberInFormat.h"
 #include "platform/Canvas.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,8 +59,23 @@ bool quickInteger(std::string_view text, ZeroSuppress suppress, int totalDigits,
 
 // The same for a text already scanned: an optional "-" (negative) and digitCount digits of
 // the given magnitude.
-bool filledInteger(std::int64_t magnitude, std::size_t digitCount, bool negative, ZeroSuppress suppress,
-                   int totalDigits, int& value);
+inline bool filledInteger(std::int64_t magnitude, std::size_t digitCount, bool negative, ZeroSuppress suppress,
+                          int totalDigits, int& value)
+{
+    std::int64_t v = magnitude;
+    if (suppress == ZeroSuppress::TZ) {
+        const std::size_t size = digitCount + (negative ? 1 : 0);
+        const std::size_t want = std::size_t(std::clamp(totalDigits, 0, kMaxFilledDigits)) + (negative ? 1 : 0);
+        for (std::size_t n = size; n < want; ++n) {
+            if (v > 0x100000000LL) return false;
+            v *= 10;
+        }
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
+    value = int(v);
+    return true;
+}
 
 // A run of a value's characters (digits, "-", "." and "+") as it stands in a buffer, with
 // what the decoding needs to know of it, found in one pass.
@@ -117,6 +133,14 @@ inline ValueRun scanValueRun(const unsigned char* p, std::size_t size)
     if (end - q >= 8) {
         inWord = leadingDigits8(q, magnitude);
         q += inWord;
+        if (inWord > 0 && inWord < 8 && *q != '-' && *q != '.' && *q != '+') {
+            // The usual value: a few digits and a character that is no part of it.
+            r.digits = inWord;
+            r.magnitude = std::int64_t(magnitude);
+            r.length = std::size_t(q - p);
+            r.plainInteger = true;
+            return r;
+        }
     }
     if (inWord == 8)
         for (unsigned d; q < end && (d = unsigned(*q) - '0') <= 9; ++q) magnitude = magnitude * 10 + d;

@@ -206,7 +206,7 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
 }
 
 // A big job's drawing lists take about as many bytes as its files: that much chunk memory,
-// up to 32 MiB ahead, is faulted in on another core from the start of the extents pass on.
+// up to 16 MiB ahead, is faulted in on another core from the start of the extents pass on.
 std::size_t chunksAheadFor(const std::array<std::string, 17>& paths)
 {
     std::uint64_t bytes = 0;
@@ -214,7 +214,7 @@ std::size_t chunksAheadFor(const std::array<std::string, 17>& paths)
         struct stat st;
         if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) bytes += std::uint64_t(st.st_size);
     }
-    return std::size_t(std::min<std::uint64_t>(16, bytes / kRecordChunkBytes));
+    return std::size_t(std::min<std::uint64_t>(8, bytes / kRecordChunkBytes));
 }
 
 void JobRun::run(GerberJobReport& report)
