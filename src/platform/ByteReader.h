@@ -60,7 +60,8 @@ public:
     long long lineOfLastByte() const;
 
 private:
-    int slowPeek(std::size_t k);
+    // Reading on: once per buffer, kept out of the callers' character loops.
+    [[gnu::noinline, gnu::cold]] int slowPeek(std::size_t k);
     bool fill();
 
     std::string m_path;

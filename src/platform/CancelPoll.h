@@ -60,7 +60,8 @@ public:
     Ui& ui() const { return m_ui; }
 
 private:
-    void eventPass()
+    // Rare next to the counting: kept out of line so that the callers' loops stay small.
+    [[gnu::noinline, gnu::cold]] void eventPass()
     {
         m_done += std::uint64_t(std::int64_t(m_countFrom) - m_countdown) + m_beyondCountdown;
         m_beyondCountdown = 0;
