@@ -119,6 +119,16 @@ double CoordinateDecoder::absoluteMm(const std::string& normalised, double* writ
 void CoordinateDecoder::decode(char letter, std::string_view text, CoordinateState& s,
                                int& arcIRaw, bool xInBlock, bool yInBlock, const int* known) const
 {
+    // The usual word: X or Y of an absolute file as a plain integer already decoded. It
+    // takes the same steps as the general way below, without the others' branches.
+    if (known && (letter == 'X' || letter == 'Y') && m_number.unitCode != 0 &&
+        m_format.type != CoordType::Incremental) {
+        const double written = *known;
+        const double units = divide(*known);
+        const double mm = m_number.unitCode == 2 ? units * 25.4 : units;
+        placeWord(letter, written, units, mm, s);
+        return;
+    }
     // Most words are plain integers: they are decoded where they stand. The others are
     // zero-filled and converted as texts.
     int quick = 0;
@@ -182,6 +192,13 @@ void CoordinateDecoder::decode(char letter, std::string_view text, CoordinateSta
     const double units = mm;  // file units: before the inch factor (see CoordinateState)
     if (m_number.unitCode == 2) mm *= 25.4;
 
+    placeWord(letter, written, units, mm, s);
+}
+
+// An X or Y word's point: the device position, with the value as written and in file units
+// (Y also in millimetres) kept beside the previous ones.
+void CoordinateDecoder::placeWord(char letter, double written, double units, double mm, CoordinateState& s) const
+{
     if (letter == 'X') {
         s.currentPoint.x = deviceXOf(m_mapping, mm);
         s.previousXRaw = s.currentXRaw;

@@ -160,6 +160,27 @@ inline ValueRun scanValueRun(const unsigned char* p, std::size_t size)
     return r;
 }
 
+// The usual coordinate value where it stands in a read buffer of size bytes: an optional
+// "-" and one to eight digits, ended within the buffer by a character that neither belongs
+// to it nor lets it go on (a digit, "-", ".", "+", a line break). Returns its length, with
+// the integer it fills to; 0 for any other value, which the general rules then take.
+inline std::size_t plainValue(const unsigned char* p, std::size_t size, ZeroSuppress suppress, int totalDigits,
+                              int& quick)
+{
+    if (size < 10) return 0;
+    const bool negative = p[0] == '-';
+    std::uint64_t magnitude = 0;
+    const unsigned digits = leadingDigits8(p + (negative ? 1 : 0), magnitude);
+    if (digits == 0) return 0;
+    const std::size_t length = digits + (negative ? 1 : 0);
+    const unsigned char after = p[length];
+    if ((after >= '0' && after <= '9') || after == '-' || after == '.' || after == '+' || after == '\r' ||
+        after == '\n')
+        return 0;
+    if (!filledInteger(std::int64_t(magnitude), digits, negative, suppress, totalDigits, quick)) return 0;
+    return length;
+}
+
 // Whether word (a short text) is exactly lit.
 template <std::size_t N>
 inline bool wordIs(std::string_view word, const char (&lit)[N])
@@ -210,6 +231,7 @@ public:
 
 private:
     double divide(double value) const;
+    void placeWord(char letter, double written, double units, double mm, CoordinateState& s) const;
 
     const GerberInFormat& m_format;
     const NumberFormat& m_number;

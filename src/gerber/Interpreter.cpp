@@ -21,7 +21,7 @@ GerberInterpreter::GerberInterpreter(GerberContext& ctx, BlockSink& sink, Cancel
 }
 
 // Takes the next byte after polling for a cancel; a cancel reads as the end of the file.
-int GerberInterpreter::next()
+inline int GerberInterpreter::next()
 {
     if (m_cancelled || m_abandoned) return ByteReader::kEnd;
     if (m_poll.cancelled()) {
@@ -228,8 +228,24 @@ std::string_view GerberInterpreter::collectNumber(NumberKind kind)
 
 void GerberInterpreter::dWord()
 {
-    const std::string_view word = collectNumber(NumberKind::Digits);
-    if (m_cancelled) return;
+    // The digits, taken where they stand when a character other than a line break ends
+    // them within the read buffer, as collectNumber would take them.
+    std::size_t size = 0;
+    const unsigned char* ahead = m_in->window(size);
+    std::size_t n = 0;
+    while (n < size && isDigit(ahead[n])) ++n;
+    std::string_view word;
+    if (n > 0 && n < size && !isLineBreak(ahead[n])) {
+        m_in->skip(n);
+        if (m_poll.advance(n)) {
+            m_cancelled = true;
+            return;
+        }
+        word = std::string_view(reinterpret_cast<const char*>(ahead), n);
+    } else {
+        word = collectNumber(NumberKind::Digits);
+        if (m_cancelled) return;
+    }
     if (m_state.interpolationMode == Interpolation::Comment) return;
     if (wordIs(word, "1") || wordIs(word, "01")) return operation(Operation::D01);
     if (wordIs(word, "2") || wordIs(word, "02")) return operation(Operation::D02);
@@ -316,13 +332,33 @@ void GerberInterpreter::decode(char letter, std::string_view text, const int* qu
 
 void GerberInterpreter::coordinateWord(char letter)
 {
+    // Most values are an optional "-" and a few digits ended within the read buffer: they
+    // are taken where they stand, in one step. Every other value goes through
+    // collectNumber, which would take these the same way by a longer road.
+    std::size_t size = 0;
+    const unsigned char* ahead = m_in->window(size);
+    int quick = 0;
+    if (const std::size_t n = plainValue(ahead, size, m_ctx.format.suppress, m_ctx.number.totalDigits, quick)) {
+        m_in->skip(n);
+        if (m_poll.advance(n)) {
+            m_cancelled = true;
+            return;
+        }
+        wordTaken(letter, std::string_view(reinterpret_cast<const char*>(ahead), n), &quick);
+        return;
+    }
     const std::string_view word = collectNumber(NumberKind::Value);
     if (m_cancelled) return;
+    wordTaken(letter, word, m_quickValid ? &m_quickValue : nullptr);
+}
+
+void GerberInterpreter::wordTaken(char letter, std::string_view word, const int* quick)
+{
     m_state.blockWords = BlockWords::Coordinates;
     if (letter == 'I' || letter == 'J') m_state.centreInBlock = true;
     if (letter == 'X') m_state.xSeen = true;
     if (letter == 'Y') m_state.ySeen = true;
-    decode(letter, word, m_quickValid ? &m_quickValue : nullptr);
+    decode(letter, word, quick);
 }
 
 Stroke GerberInterpreter::stroke() const

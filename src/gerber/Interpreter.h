@@ -35,7 +35,7 @@ public:
     const InterpreterState& state() const { return m_state; }
 
 private:
-    int next();
+    [[gnu::always_inline]] inline int next();
     bool isValueChar(int c) const;
     void dispatch(int c);
     void readPiece(int first);
@@ -46,6 +46,7 @@ private:
     void dWord();
     void gWord();
     void coordinateWord(char letter);
+    void wordTaken(char letter, std::string_view word, const int* quick);
     void decode(char letter, std::string_view text, const int* quick = nullptr);
     void operation(Operation op);
     void endOfBlock();

@@ -117,7 +117,12 @@ private:
     void value(char letter);
     std::string_view gatherValue();
     static bool continuesValue(unsigned char c);
-    void endOfBlock();
+    // A block without words changes nothing: most line breaks end no block at all.
+    void endOfBlock()
+    {
+        if (!m_block.empty() || m_blockOperation != 0) closeBlock();
+    }
+    void closeBlock();
     void stepAndRepeat(const std::string& text);
     bool imagePiece(const std::string& text);
     void takeIn(double x, double y);
@@ -427,13 +432,20 @@ void ExtentsReader::value(char letter)
     // gathered one character at a time.
     std::size_t size = 0;
     const unsigned char* ahead = m_in->window(size);
+    int quick = 0;
+    if (const std::size_t n = plainValue(ahead, size, m_format.suppress, m_number.totalDigits, quick)) {
+        // An optional "-" and a few digits, as the general way below would take them.
+        m_in->skip(n);
+        if (m_poll.advance(n)) m_cancelled = true;
+        m_block.push_back({letter, double(quick)});
+        return;
+    }
     const ValueRun run = scanValueRun(ahead, size);
     std::string_view text;
     if (run.length < size && !run.plus && !continuesValue(ahead[run.length])) {
         m_in->skip(run.length);
         if (run.length > 0 && m_poll.advance(run.length)) m_cancelled = true;
         text = std::string_view(reinterpret_cast<const char*>(ahead), run.length);
-        int quick = 0;
         if (run.plainInteger &&
             filledInteger(run.magnitude, run.digits, run.negative, m_format.suppress, m_number.totalDigits, quick)) {
             m_block.push_back({letter, double(quick)});
@@ -448,7 +460,6 @@ void ExtentsReader::value(char letter)
         if (!m_firstRead && m_format.format == GerberFormat::RS274X) return;
         m_result.decimalPointSeen = true;
     }
-    int quick = 0;
     if (!decimal && quickInteger(text, m_format.suppress, m_number.totalDigits, quick)) {
         m_block.push_back({letter, double(quick)});
         return;
@@ -479,9 +490,8 @@ bool ExtentsReader::continuesValue(unsigned char c) { return c == '+' || c == '\
 // written in it, or in the block that set the operation it repeats); in an incremental file
 // a move still moves the running sum. A stroke widens them by its start point as well,
 // which a move may have left outside them.
-void ExtentsReader::endOfBlock()
+void ExtentsReader::closeBlock()
 {
-    if (m_block.empty() && m_blockOperation == 0) return;  // a block without words changes nothing
     if (m_blockOperation) m_operation = m_blockOperation;
     const bool moves = m_operation == 2;
     if (m_operation == 1 && !m_block.empty()) {

@@ -44,9 +44,12 @@ public:
     // Counts units units at once (a block written).
     bool advance(std::uint64_t units)
     {
-        const int step = int(units > std::uint64_t(m_unitsPerPass) ? m_unitsPerPass : units);
-        m_beyondCountdown += units - std::uint64_t(step);
-        m_countdown -= step;
+        if (units <= std::uint64_t(m_unitsPerPass)) {
+            m_countdown -= int(units);
+        } else {
+            m_beyondCountdown += units - std::uint64_t(m_unitsPerPass);
+            m_countdown -= m_unitsPerPass;
+        }
         if (m_countdown <= 0) eventPass();
         return m_cancelled;
     }

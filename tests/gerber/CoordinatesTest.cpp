@@ -223,13 +223,15 @@ ValueRun valueRunByCharacters(const unsigned char* p, std::size_t size)
 // Runs of digits are taken eight bytes at a time where the buffer holds eight more: every
 // run length, every byte that may end a run (those just beside the digits, line breaks,
 // bytes with the top bit set, NUL) and every room left in the buffer give what the
-// character rules give.
+// character rules give; a value taken in one step (plainValue) is taken as the general way
+// takes it.
 TEST(Coordinates, ValueRunsTakenWordwiseFollowTheCharacterRules)
 {
     const unsigned char enders[] = {'/', ':', '*', 'X', 'D', '\n', '\r', 0x00, 0x80, 0x8A, 0xB9, 0xFF, '-', '.', '+'};
     std::uint32_t seed = 12345;
     auto random = [&] { return seed = seed * 1664525u + 1013904223u; };
     std::vector<unsigned char> text;
+    long takenInOneStep = 0;
     for (int round = 0; round < 20000; ++round) {
         text.clear();
         if (random() % 3 == 0) text.push_back('-');
@@ -253,6 +255,21 @@ TEST(Coordinates, ValueRunsTakenWordwiseFollowTheCharacterRules)
             if (want.digits <= 19) {
                 ASSERT_EQ(got.magnitude, want.magnitude) << shown;
             }
+            // A value taken in one step is one the general way takes as a plain integer,
+            // with the same length and the same zero-filled integer.
+            for (const ZeroSuppress suppress : {ZeroSuppress::LZ, ZeroSuppress::TZ}) {
+                int quick = 0, general = 0;
+                const std::size_t taken = plainValue(text.data(), size, suppress, 6, quick);
+                if (taken == 0) continue;
+                ++takenInOneStep;
+                const bool generalPlain = want.length < size && !want.plus && want.plainInteger &&
+                                          text[want.length] != '\r' && text[want.length] != '\n' &&
+                                          filledInteger(want.magnitude, want.digits, want.negative, suppress, 6, general);
+                ASSERT_TRUE(generalPlain) << shown;
+                ASSERT_EQ(taken, want.length) << shown;
+                ASSERT_EQ(quick, general) << shown;
+            }
         }
     }
+    EXPECT_GT(takenInOneStep, 10000);  // the usual values do take the short way
 }
