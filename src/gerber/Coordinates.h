@@ -133,14 +133,6 @@ inline ValueRun scanValueRun(const unsigned char* p, std::size_t size)
     if (end - q >= 8) {
         inWord = leadingDigits8(q, magnitude);
         q += inWord;
-        if (inWord > 0 && inWord < 8 && *q != '-' && *q != '.' && *q != '+') {
-            // The usual value: a few digits and a character that is no part of it.
-            r.digits = inWord;
-            r.magnitude = std::int64_t(magnitude);
-            r.length = std::size_t(q - p);
-            r.plainInteger = true;
-            return r;
-        }
     }
     if (inWord == 8)
         for (unsigned d; q < end && (d = unsigned(*q) - '0') <= 9; ++q) magnitude = magnitude * 10 + d;

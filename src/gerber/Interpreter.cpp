@@ -176,6 +176,19 @@ std::string_view GerberInterpreter::collectNumber(NumberKind kind)
     // next byte is read). Otherwise what ends the run is looked at one character at a time.
     std::size_t size = 0;
     const unsigned char* ahead = m_in->window(size);
+    // The usual value, an optional "-" and a few digits, is taken and decoded in one step.
+    if (value) {
+        if (const std::size_t taken =
+                plainValue(ahead, size, m_ctx.format.suppress, m_ctx.number.totalDigits, m_quickValue)) {
+            m_in->skip(taken);
+            if (m_poll.advance(taken)) {
+                m_cancelled = true;
+                return out;
+            }
+            m_quickValid = true;
+            return std::string_view(reinterpret_cast<const char*>(ahead), taken);
+        }
+    }
     std::size_t n = 0;
     bool plus = false;
     ValueRun scanned;
@@ -228,24 +241,8 @@ std::string_view GerberInterpreter::collectNumber(NumberKind kind)
 
 void GerberInterpreter::dWord()
 {
-    // The digits, taken where they stand when a character other than a line break ends
-    // them within the read buffer, as collectNumber would take them.
-    std::size_t size = 0;
-    const unsigned char* ahead = m_in->window(size);
-    std::size_t n = 0;
-    while (n < size && isDigit(ahead[n])) ++n;
-    std::string_view word;
-    if (n > 0 && n < size && !isLineBreak(ahead[n])) {
-        m_in->skip(n);
-        if (m_poll.advance(n)) {
-            m_cancelled = true;
-            return;
-        }
-        word = std::string_view(reinterpret_cast<const char*>(ahead), n);
-    } else {
-        word = collectNumber(NumberKind::Digits);
-        if (m_cancelled) return;
-    }
+    const std::string_view word = collectNumber(NumberKind::Digits);
+    if (m_cancelled) return;
     if (m_state.interpolationMode == Interpolation::Comment) return;
     if (wordIs(word, "1") || wordIs(word, "01")) return operation(Operation::D01);
     if (wordIs(word, "2") || wordIs(word, "02")) return operation(Operation::D02);
@@ -332,33 +329,13 @@ void GerberInterpreter::decode(char letter, std::string_view text, const int* qu
 
 void GerberInterpreter::coordinateWord(char letter)
 {
-    // Most values are an optional "-" and a few digits ended within the read buffer: they
-    // are taken where they stand, in one step. Every other value goes through
-    // collectNumber, which would take these the same way by a longer road.
-    std::size_t size = 0;
-    const unsigned char* ahead = m_in->window(size);
-    int quick = 0;
-    if (const std::size_t n = plainValue(ahead, size, m_ctx.format.suppress, m_ctx.number.totalDigits, quick)) {
-        m_in->skip(n);
-        if (m_poll.advance(n)) {
-            m_cancelled = true;
-            return;
-        }
-        wordTaken(letter, std::string_view(reinterpret_cast<const char*>(ahead), n), &quick);
-        return;
-    }
     const std::string_view word = collectNumber(NumberKind::Value);
     if (m_cancelled) return;
-    wordTaken(letter, word, m_quickValid ? &m_quickValue : nullptr);
-}
-
-void GerberInterpreter::wordTaken(char letter, std::string_view word, const int* quick)
-{
     m_state.blockWords = BlockWords::Coordinates;
     if (letter == 'I' || letter == 'J') m_state.centreInBlock = true;
     if (letter == 'X') m_state.xSeen = true;
     if (letter == 'Y') m_state.ySeen = true;
-    decode(letter, word, quick);
+    decode(letter, word, m_quickValid ? &m_quickValue : nullptr);
 }
 
 Stroke GerberInterpreter::stroke() const

@@ -46,7 +46,6 @@ private:
     void dWord();
     void gWord();
     void coordinateWord(char letter);
-    void wordTaken(char letter, std::string_view word, const int* quick);
     void decode(char letter, std::string_view text, const int* quick = nullptr);
     void operation(Operation op);
     void endOfBlock();

@@ -71,6 +71,7 @@ private:
     GerberContext m_ctx;
     JobProgress& m_progress;
 
+    std::uint64_t m_filesBytes = 0;  // the sizes of the tab's files, when the job starts
     PageMetrics m_page;  // measured when the job starts; exchanged sizes once turned
     bool m_extentsDone = false;
     bool m_imageNegative = false;
@@ -88,12 +89,7 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     input.paths = m_tab.paths;
     input.firstRowPositive = m_tab.cell(row, GerberTab::ColPolarity) == GerberTab::kPositive;
     CancelPoll poll(m_ui, &m_progress);
-    std::uint64_t bytes = 0;
-    for (const std::string& p : m_tab.paths) {
-        struct stat st;
-        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) bytes += std::uint64_t(st.st_size);
-    }
-    poll.beginPhase(JobProgress::Phase::Measuring, bytes);
+    poll.beginPhase(JobProgress::Phase::Measuring, m_filesBytes);
     const ExtentsResult extents = runExtentsPass(input, format, m_ctx.number, m_imageNegative, poll);
     m_imageNegative = extents.imageNegative;
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
@@ -205,21 +201,16 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
     return true;
 }
 
-// A big job's drawing lists take about as many bytes as its files: that much chunk memory,
-// up to 16 MiB ahead, is faulted in on another core from the start of the extents pass on.
-std::size_t chunksAheadFor(const std::array<std::string, 17>& paths)
-{
-    std::uint64_t bytes = 0;
-    for (const std::string& p : paths) {
-        struct stat st;
-        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) bytes += std::uint64_t(st.st_size);
-    }
-    return std::size_t(std::min<std::uint64_t>(8, bytes / kRecordChunkBytes));
-}
-
 void JobRun::run(GerberJobReport& report)
 {
-    const RecordChunkReserve reserve(chunksAheadFor(m_tab.paths));
+    for (const std::string& p : m_tab.paths) {
+        struct stat st;
+        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) m_filesBytes += std::uint64_t(st.st_size);
+    }
+    // A big job's drawing lists take about as many bytes as its files: that much chunk
+    // memory, up to 16 MiB ahead, is faulted in on another core from the start of the
+    // extents pass on.
+    const RecordChunkReserve reserve(std::size_t(std::min<std::uint64_t>(8, m_filesBytes / kRecordChunkBytes)));
     m_page = measurePage(m_printer, kGerberPlacement);
     m_ctx.regionFill = m_tab.regionFill;
     {
