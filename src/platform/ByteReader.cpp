@@ -5,17 +5,127 @@
 #include "platform/InputSpool.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace perlido {
 
-ByteReader::ByteReader(const std::string& path) : m_path(readablePath(path))
+// The thread that reads a file ahead of its reader, into a ring of blocks. Each block keeps
+// room in front of its bytes for the few the reader still has to look at from the block
+// before, so that moving on to it copies those few bytes and nothing else.
+class ByteReader::ReadAhead {
+public:
+    static constexpr std::size_t kCarry = kMaxPeek;
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+
+    struct Block {
+        std::unique_ptr<unsigned char[]> bytes{new unsigned char[kCarry + kBlockBytes]};
+        std::size_t size = 0;  // bytes read into it, after the carry room; 0 at the end
+        bool failed = false;   // the read failed
+        bool full = false;     // read and not yet given back by the reader
+    };
+
+    explicit ReadAhead(int fd) : m_fd(fd) { m_thread = std::thread([this] { readAll(); }); }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The next block in the file's order, once read.
+    Block& take()
+    {
+        Block& block = m_blocks[m_taken++ % m_blocks.size()];
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return block.full; });
+        return block;
+    }
+    // Gives a block taken back to be read into again.
+    void giveBack(Block& block)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            block.full = false;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void readAll()
+    {
+        for (std::size_t i = 0;; ++i) {
+            Block& block = m_blocks[i % m_blocks.size()];
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || !block.full; });
+                if (m_stop) return;
+            }
+            std::size_t got = 0;
+            bool failed = false;
+            while (got < kBlockBytes) {
+                const ssize_t n = ::read(m_fd, block.bytes.get() + kCarry + got, kBlockBytes - got);
+                if (n < 0 && errno == EINTR) continue;
+                // A failed read after some bytes hands those over first; the read after
+                // them fails again.
+                if (n < 0) failed = got == 0;
+                if (n <= 0) break;
+                got += std::size_t(n);
+            }
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                block.size = got;
+                block.failed = failed;
+                block.full = true;
+            }
+            m_changed.notify_all();
+            if (got == 0 || failed) return;
+        }
+    }
+
+    int m_fd;
+    std::array<Block, 4> m_blocks;
+    std::size_t m_taken = 0;
+    Block* m_current = nullptr;  // the block the reader is in
+    bool m_failed = false;        // the reader has been given a failed read
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::thread m_thread;
+
+    friend class ByteReader;
+};
+
+ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(readablePath(path))
 {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) throwFileError(path, errno);
+    struct stat st;
+    const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (from > 0) {
+        if (!regular || ::lseek(m_fd, off_t(from), SEEK_SET) < 0) {
+            ::close(m_fd);
+            throwFileError(path, regular ? errno : ESPIPE);
+        }
+        m_base = from;
+    }
+    if (regular && std::uint64_t(st.st_size) >= from + kReadAheadFrom) {
+        try {
+            m_ahead = std::make_unique<ReadAhead>(m_fd);
+        } catch (const std::system_error&) {
+            // No thread to be had: the file is read block by block on this one.
+        }
+    }
 }
 
 ByteReader::ByteReader(const char* data, std::size_t size)
@@ -25,6 +135,7 @@ ByteReader::ByteReader(const char* data, std::size_t size)
 
 ByteReader::~ByteReader()
 {
+    m_ahead.reset();  // its thread reads from m_fd
     if (m_fd >= 0) ::close(m_fd);
 }
 
@@ -32,6 +143,7 @@ ByteReader::~ByteReader()
 bool ByteReader::fill()
 {
     if (m_eof) return false;
+    if (m_ahead) return fillAhead();
     const std::size_t left = m_end - m_pos;
     m_base += m_pos;
     std::memmove(m_buffer.get(), m_buffer.get() + m_pos, left);
@@ -56,6 +168,34 @@ bool ByteReader::fill()
         return false;
     }
     m_end += got;
+    return true;
+}
+
+// Moves on to the next block read ahead, with what is left of the current one carried in
+// front of it.
+bool ByteReader::fillAhead()
+{
+    // After a failed read the thread has stopped: the failure is given again.
+    if (m_ahead->m_failed) throw PerlidoError(kReadPastEnd);
+    ReadAhead::Block& next = m_ahead->take();
+    if (next.failed) {
+        m_ahead->m_failed = true;
+        throw PerlidoError(kReadPastEnd);
+    }
+    if (next.size == 0) {
+        m_eof = true;
+        return false;
+    }
+    const std::size_t left = m_end - m_pos;
+    if (left > ReadAhead::kCarry) throw PerlidoError(kReadPastEnd);  // a look-ahead beyond kMaxPeek
+    unsigned char* front = next.bytes.get() + ReadAhead::kCarry - left;
+    std::memcpy(front, m_data + m_pos, left);
+    m_base += m_pos - (ReadAhead::kCarry - left);  // modulo 2^64: the offset of next.bytes[0]
+    if (m_ahead->m_current) m_ahead->giveBack(*m_ahead->m_current);
+    m_ahead->m_current = &next;
+    m_data = next.bytes.get();
+    m_pos = ReadAhead::kCarry - left;
+    m_end = ReadAhead::kCarry + next.size;
     return true;
 }
 
@@ -89,7 +229,7 @@ int ByteReader::slowPeek(std::size_t k)
     while (m_pos + k >= m_end) {
         if (!fill()) return kEnd;
     }
-    return m_buffer[m_pos + k];
+    return m_data[m_pos + k];
 }
 
 }  // namespace perlido

@@ -2,6 +2,8 @@
 // with a look-ahead of a few bytes across block boundaries. Every byte taken with get()
 // passes the cancel poll first; runs of bytes can be looked at and taken at once through
 // window() and skip(), and count as that many bytes for the poll.
+// A big regular file is read ahead on a thread of its own, in blocks of 256 KiB, so that
+// the reader's own thread only looks at bytes already in memory.
 #pragma once
 
 #include "platform/Errors.h"
@@ -17,9 +19,12 @@ class ByteReader {
 public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
     static constexpr int kEnd = -1;
+    // Regular files of this size or more are read ahead on a thread.
+    static constexpr std::uint64_t kReadAheadFrom = 1024 * 1024;
 
-    // Opens path for binary reading; throws PerlidoError with the run-time's file message.
-    explicit ByteReader(const std::string& path);
+    // Opens path for binary reading, from byte from on (a regular file's); throws
+    // PerlidoError with the run-time's file message.
+    explicit ByteReader(const std::string& path, std::uint64_t from = 0);
     // Reads from memory (tests, fuzzing).
     ByteReader(const char* data, std::size_t size);
     ~ByteReader();
@@ -29,16 +34,17 @@ public:
     // The file's path; empty when reading from memory.
     const std::string& path() const { return m_path; }
 
-    // The byte k places ahead (0 = the next one), or kEnd.
+    // The byte k places ahead (0 = the next one, k < kMaxPeek), or kEnd.
+    static constexpr std::size_t kMaxPeek = 64;
     int peek(std::size_t k = 0)
     {
-        if (m_pos + k < m_end) return m_buffer[m_pos + k];
+        if (m_pos + k < m_end) return m_data[m_pos + k];
         return slowPeek(k);
     }
     // Takes the next byte; kEnd at the end.
     int get()
     {
-        if (m_pos < m_end) return m_buffer[m_pos++];
+        if (m_pos < m_end) return m_data[m_pos++];
         const int c = slowPeek(0);
         if (c != kEnd) ++m_pos;
         return c;
@@ -49,7 +55,7 @@ public:
     const unsigned char* window(std::size_t& size) const
     {
         size = m_end - m_pos;
-        return m_buffer.get() + m_pos;
+        return m_data + m_pos;
     }
     void skip(std::size_t n) { m_pos += n; }
 
@@ -63,14 +69,21 @@ private:
     // Reading on: once per buffer, kept out of the callers' character loops.
     [[gnu::noinline, gnu::cold]] int slowPeek(std::size_t k);
     bool fill();
+    bool fillAhead();
+
+    class ReadAhead;
 
     std::string m_path;
     int m_fd = -1;
-    std::uint64_t m_base = 0;  // bytes dropped from the front of the buffer
+    // The file offset of m_data[0], modulo 2^64 (a block read ahead keeps the bytes carried
+    // over in front of its own, so it can lie a few bytes before the file's start).
+    std::uint64_t m_base = 0;
     const unsigned char* m_memory = nullptr;
     std::size_t m_memorySize = 0;
     std::size_t m_memoryPos = 0;
     std::unique_ptr<unsigned char[]> m_buffer{new unsigned char[kBlockSize * 2]};
+    std::unique_ptr<ReadAhead> m_ahead;        // big regular files only
+    const unsigned char* m_data = m_buffer.get();  // the bytes being read: m_buffer's or a block read ahead
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
