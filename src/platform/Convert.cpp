@@ -142,7 +142,10 @@ static std::int64_t clampToInt64(long double v)
     return std::int64_t(v);
 }
 
-std::int64_t roundHalfEven(long double value) { return clampToInt64(std::nearbyintl(value)); }
+// The program never changes the rounding mode, so rintl rounds halves to even as nearbyintl
+// would; nearbyintl also saves and restores the floating-point environment, which costs
+// many times the rounding itself.
+std::int64_t roundHalfEven(long double value) { return clampToInt64(std::rintl(value)); }
 
 // The conversion to an integer cuts toward zero by itself.
 std::int64_t truncToward0(long double value) { return clampToInt64(value); }
