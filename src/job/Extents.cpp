@@ -4,6 +4,7 @@
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "platform/InputSpool.h"
+#include "platform/Ui.h"
 #include "gerber/Coordinates.h"
 #include "gerber/ImageTransform.h"
 #include "gerber/StepRepeat.h"
@@ -11,13 +12,21 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace perlido {
 
@@ -83,6 +92,41 @@ private:
     std::size_t m_count = 0;
 };
 
+// A UI for the thread that reads a file's second half: it shows nothing, and its stop is
+// asked for when the first half no longer needs it.
+class SecondHalfUi : public Ui {
+public:
+    std::atomic<bool> stop{false};
+    MsgResult messageDlg(const std::string&, MsgType, MsgButtons) override { return MsgResult::Ok; }
+    bool printDialog(Printer&) override { return false; }
+    void showPrinting(const std::string&) override {}
+    void hidePrinting() override {}
+    std::string printingStatus() const override { return {}; }
+    void processEvents() override {}
+    bool stopRequested() const override { return stop.load(std::memory_order_relaxed); }
+    void setBusy(bool) override {}
+};
+
+// Two reals that a box may take in in either order with the same result: neither is NaN,
+// and they are not zeros of opposite signs (whichever comes first stays as the bound).
+bool takenInEitherOrder(double a, double b)
+{
+    return !std::isnan(a) && !std::isnan(b) && !(a == b && std::signbit(a) != std::signbit(b));
+}
+
+bool sameImage(const ImageParameters& a, const ImageParameters& b)
+{
+    return a.offsetA == b.offsetA && a.offsetB == b.offsetB && a.scaleA == b.scaleA && a.scaleB == b.scaleB &&
+           a.mirrorA == b.mirrorA && a.mirrorB == b.mirrorB && a.imageRotation == b.imageRotation &&
+           a.objectMirrorX == b.objectMirrorX && a.objectMirrorY == b.objectMirrorY &&
+           a.objectRotation == b.objectRotation && a.objectScale == b.objectScale;
+}
+
+bool sameNumber(const NumberFormat& a, const NumberFormat& b)
+{
+    return a.decimalDivisor == b.decimalDivisor && a.totalDigits == b.totalDigits && a.unitCode == b.unitCode;
+}
+
 class ExtentsReader {
 public:
     bool fsSeen() const { return m_fsSeen; }
@@ -95,6 +139,14 @@ public:
 
     // Reads one file; false when the cancel button was pressed.
     bool read(const std::string& path, bool firstRead);
+    // Files of at least from bytes are read in two halves at once, the second on another
+    // thread; secondHalfAt and startedAfter as in ExtentsInput.
+    void readInHalves(std::uint64_t from, std::uint64_t secondHalfAt, std::uint64_t startedAfter)
+    {
+        m_halvesFrom = from;
+        m_secondHalfAt = secondHalfAt;
+        m_startedAfter = startedAfter;
+    }
     // The extents of the file just read, in millimetres.
     void finish(const std::string& path, Extents& out);
 
@@ -107,6 +159,30 @@ private:
             return ByteReader::kEnd;
         }
         return m_in->get();
+    }
+    void readBlocks();
+    // Where a block has ended at the top level past m_checkAt: starts the second half,
+    // or takes its result in; true when the file has been read to its end so.
+    bool checkpoint();
+    bool startSecondHalf();
+    bool takeInSecondHalf();
+    void endSecondHalf();
+    // The second half has come upon a block that depends on what came before it.
+    void unsure()
+    {
+        m_unsure = true;
+        m_cancelled = true;
+    }
+    // The second half wants the point where the first half left the pen on an axis: it is
+    // taken in when the halves are joined, unless a block aperture is being defined.
+    bool startWanted(bool& wanted)
+    {
+        if (!m_open.empty()) {
+            unsure();
+            return false;
+        }
+        wanted = true;
+        return true;
     }
     void parameterBlock();
     void otherFileBlock();
@@ -159,6 +235,51 @@ private:
     std::map<int, BlockBox> m_blocks;
     std::vector<BlockBox> m_open;
     int m_selected = 0;
+
+    // Reading in halves. The first half (this reader) stops at the first line end past the
+    // opening stretch, copies what is in force there to a second reader and starts it at
+    // the second half on another thread. Where the first half then ends a block at the top
+    // level right at the second half's start with the same things in force, the second
+    // half's result is taken in; otherwise the first half reads on by itself.
+    static constexpr int kUnknownOperation = -1;
+    static constexpr int kUnknownSelection = INT_MIN;
+    std::uint64_t m_halvesFrom = UINT64_MAX;
+    std::uint64_t m_secondHalfAt = 0;
+    std::uint64_t m_startedAfter = 0;
+    std::uint64_t m_fileSize = 0;
+    std::uint64_t m_checkAt = UINT64_MAX;  // no checkpoint before this offset
+    struct SecondHalf;
+    std::unique_ptr<SecondHalf> m_half;
+    // In the second half's reader: a block needed the operation, the selection or the
+    // position in force before it; the start point of a stroke before any X (Y) of the
+    // second half was wanted.
+    bool m_isSecondHalf = false;
+    bool m_unsure = false;
+    bool m_needsStartX = false, m_needsStartY = false;
+};
+
+// The second half being read: its reader with its own copies of what the first half
+// shares with the job, and its thread.
+struct ExtentsReader::SecondHalf {
+    GerberInFormat format, startFormat;
+    NumberFormat number, startNumber;
+    ExtentsResult result;
+    SecondHalfUi ui;
+    CancelPoll poll{ui};
+    std::optional<ExtentsReader> reader;
+    std::uint64_t at = 0;
+    // As the first half had them when the second was started: what must still hold where
+    // the second half starts.
+    bool fsSeen = false, moSeen = false, imageNegative = false;
+    ImageParameters image;
+    double sumX = 0, sumY = 0;
+    std::future<bool> done;  // true when the second half was read to its end without doubt
+
+    ~SecondHalf()
+    {
+        ui.stop = true;
+        if (done.valid()) done.wait();
+    }
 };
 
 bool ExtentsReader::read(const std::string& path, bool firstRead)
@@ -177,27 +298,192 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
     m_blocks.clear();
     m_open.clear();
     m_selected = 0;
-    readingFile(path, in, [&] {
-        for (;;) {
-            const int c = next();
-            if (c == ByteReader::kEnd) break;
-            if (c == '%') {
-                if (!firstRead) otherFileBlock();  // the other files only step over blocks
-                else if (m_format.format == GerberFormat::RS274X) m_composition ? compositionParameter() : parameterBlock();
-                continue;
-            }
-            if (c == 'G') gCode();
-            else if (c == 'D') dCode();
-            else if (c == 'X' || c == 'Y') value(char(c));
-            // A line break right after a value belongs to the value (it may go on on the next
-            // line); any other ends the block, as "*" does.
-            else if (c == '*' || c == '\r' || c == '\n') endOfBlock();
-        }
-        endOfBlock();
-    });
+    m_checkAt = UINT64_MAX;
+    m_half.reset();
+    struct stat st;
+    m_fileSize = ::stat(readablePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
+    if (m_fileSize >= m_halvesFrom && m_fileSize > 0)
+        m_checkAt = m_startedAfter ? m_startedAfter : std::min<std::uint64_t>(m_fileSize / 64, 256 * 1024);
+    readingFile(path, in, [&] { readBlocks(); });
+    endSecondHalf();
     m_in = nullptr;
     return !m_cancelled;
 }
+
+// The blocks of the file from where the reader stands on, to its end.
+void ExtentsReader::readBlocks()
+{
+    for (;;) {
+        const int c = next();
+        if (c == ByteReader::kEnd) break;
+        if (c == '%') {
+            if (!m_firstRead) otherFileBlock();  // the other files only step over blocks
+            else if (m_format.format == GerberFormat::RS274X) m_composition ? compositionParameter() : parameterBlock();
+            continue;
+        }
+        if (c == 'G') gCode();
+        else if (c == 'D') dCode();
+        else if (c == 'X' || c == 'Y') value(char(c));
+        // A line break right after a value belongs to the value (it may go on on the next
+        // line); any other ends the block, as "*" does.
+        else if (c == '*' || c == '\r' || c == '\n') {
+            endOfBlock();
+            if (m_in->offset() >= m_checkAt && checkpoint()) return;
+        }
+    }
+    endOfBlock();
+}
+
+bool ExtentsReader::checkpoint()
+{
+    if (!m_half) {
+        m_checkAt = UINT64_MAX;
+        if (startSecondHalf()) m_checkAt = m_half->at;
+        return false;
+    }
+    if (m_in->offset() == m_half->at && takeInSecondHalf()) return true;
+    // Not at the second half's start, or not with the same things in force there: this
+    // reader reads on by itself.
+    endSecondHalf();
+    m_checkAt = UINT64_MAX;
+    return false;
+}
+
+// Starts the second half on another thread where a line begins after the middle of what
+// is left, right after an ended block; false when it cannot be started.
+bool ExtentsReader::startSecondHalf()
+{
+    if (!m_blocks.empty() || !m_open.empty() || m_cancelled) return false;
+    const std::uint64_t here = m_in->offset();
+    std::uint64_t at = m_secondHalfAt;
+    if (at == 0) {
+        // The first "*" and line end after the middle, within 64 KiB of it.
+        const std::uint64_t middle = here + (m_fileSize - here) / 2;
+        char look[65536];
+        const int fd = ::open(m_in->path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const ssize_t got = ::pread(fd, look, sizeof look, off_t(middle));
+        ::close(fd);
+        int before = 0;
+        for (ssize_t n = 0; n < got; ++n) {
+            const int c = look[n];
+            if (c == '\n' && before == '*') {
+                at = middle + std::uint64_t(n) + 1;
+                break;
+            }
+            if (c != '\r') before = c;
+        }
+    }
+    if (at <= here || at >= m_fileSize) return false;
+
+    auto half = std::make_unique<SecondHalf>();
+    half->at = at;
+    half->format = half->startFormat = m_format;
+    half->number = half->startNumber = m_number;
+    half->result = m_result;
+    half->fsSeen = m_fsSeen;
+    half->moSeen = m_moSeen;
+    half->imageNegative = m_result.imageNegative;
+    half->image = m_image;
+    half->sumX = m_x.sum;
+    half->sumY = m_y.sum;
+    half->poll.beginPhase(JobProgress::Phase::Measuring, 0);
+    ExtentsReader& r = half->reader.emplace(half->format, half->number, half->poll, half->result, m_composition);
+    r.m_isSecondHalf = true;
+    r.m_firstRead = m_firstRead;
+    r.m_fsSeen = m_fsSeen;
+    r.m_moSeen = m_moSeen;
+    r.m_x.sum = m_x.sum;
+    r.m_y.sum = m_y.sum;
+    r.m_image = m_image;
+    r.m_operation = kUnknownOperation;
+    r.m_selected = kUnknownSelection;
+    const std::string path = m_in->path();
+    SecondHalf* h = half.get();
+    try {
+        h->done = std::async(std::launch::async, [h, path] {
+            try {
+                ExtentsReader& reader = *h->reader;
+                ByteReader in(path, h->at);
+                reader.m_in = &in;
+                reader.readBlocks();
+                reader.m_in = nullptr;
+                return !reader.m_cancelled && !reader.m_unsure;
+            } catch (...) {
+                return false;  // the first half reads on, and meets what went wrong itself
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    m_half = std::move(half);
+    return true;
+}
+
+// At the second half's start, at the top level: takes its result in when the same things
+// are in force here as when it was started, and it was read without doubt.
+bool ExtentsReader::takeInSecondHalf()
+{
+    SecondHalf& h = *m_half;
+    const bool same = m_format == h.startFormat && sameNumber(m_number, h.startNumber) && m_fsSeen == h.fsSeen &&
+                      m_moSeen == h.moSeen && m_result.imageNegative == h.imageNegative && sameImage(m_image, h.image) &&
+                      m_x.sum == h.sumX && m_y.sum == h.sumY && m_blocks.empty() && m_open.empty() &&
+                      m_block.empty() && m_blockOperation == 0;
+    if (!same) return false;
+    // The events are still seen to while the second half is read.
+    while (h.done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (m_poll.pollNow()) {
+            m_cancelled = true;
+            return true;
+        }
+    }
+    if (!h.done.get()) return false;
+    const ExtentsReader& t = *h.reader;
+
+    // The second half's boxes, with the point a stroke started from before its first X or
+    // Y (where this half left the pen), widen this half's; the bounds must come out as
+    // they would in the file's order.
+    auto mergeable = [](const Axis& head, const Axis& tail, bool startWanted) {
+        double v[5];
+        int n = 0;
+        if (head.seen) v[n++] = head.min, v[n++] = head.max;
+        if (startWanted && head.positionKnown) v[n++] = head.position;
+        if (tail.seen) v[n++] = tail.min, v[n++] = tail.max;
+        for (int i = 0; i < n; ++i)
+            for (int j = i; j < n; ++j)
+                if (!takenInEitherOrder(v[i], v[j])) return false;
+        return true;
+    };
+    if (!mergeable(m_x, t.m_x, t.m_needsStartX) || !mergeable(m_y, t.m_y, t.m_needsStartY)) return false;
+    auto merge = [](Axis& head, const Axis& tail, bool startWanted) {
+        if (startWanted && head.positionKnown) head.takeIn(head.position);
+        if (tail.seen) {
+            head.takeIn(tail.min);
+            head.takeIn(tail.max);
+        }
+    };
+    merge(m_x, t.m_x, t.m_needsStartX);
+    merge(m_y, t.m_y, t.m_needsStartY);
+    m_repeatLeft = std::max(m_repeatLeft, t.m_repeatLeft);
+    m_repeatRight = std::max(m_repeatRight, t.m_repeatRight);
+    m_repeatDown = std::max(m_repeatDown, t.m_repeatDown);
+    m_repeatUp = std::max(m_repeatUp, t.m_repeatUp);
+    // What the second half set is what the file leaves in force.
+    m_format = h.format;
+    m_number = h.number;
+    m_fsSeen = t.m_fsSeen;
+    m_moSeen = t.m_moSeen;
+    m_image = t.m_image;
+    m_knockout = m_knockout || t.m_knockout;
+    m_result.decimalPointSeen = m_result.decimalPointSeen || h.result.decimalPointSeen;
+    m_result.parameterSeen = m_result.parameterSeen || h.result.parameterSeen;
+    m_result.imageNegative = h.result.imageNegative;
+    if (m_fileSize > h.at && m_poll.advance(m_fileSize - h.at)) m_cancelled = true;
+    ++m_result.filesReadInHalves;
+    return true;
+}
+
+void ExtentsReader::endSecondHalf() { m_half.reset(); }
 
 void ExtentsReader::finish(const std::string& path, Extents& out)
 {
@@ -493,10 +779,13 @@ bool ExtentsReader::continuesValue(unsigned char c) { return c == '+' || c == '\
 void ExtentsReader::closeBlock()
 {
     if (m_blockOperation) m_operation = m_blockOperation;
+    if (m_operation == kUnknownOperation) return unsure();
     const bool moves = m_operation == 2;
     if (m_operation == 1 && !m_block.empty()) {
         if (m_x.positionKnown) (m_open.empty() ? m_x : m_open.back().x).takeIn(m_x.position);
+        else if (m_isSecondHalf && !startWanted(m_needsStartX)) return;
         if (m_y.positionKnown) (m_open.empty() ? m_y : m_open.back().y).takeIn(m_y.position);
+        else if (m_isSecondHalf && !startWanted(m_needsStartY)) return;
     }
     bool placed = false;
     for (const BlockValue& b : m_block) {
@@ -510,6 +799,8 @@ void ExtentsReader::closeBlock()
         axis.positionKnown = true;
         placed = true;
     }
+    if (m_isSecondHalf && placed && m_operation == 3 && !m_blocks.empty() && m_selected == kUnknownSelection)
+        return unsure();
     const auto block = m_blocks.empty() ? m_blocks.end() : m_blocks.find(m_selected);
     if (placed && m_operation == 3 && block != m_blocks.end()) {
         // A flash of a block aperture: the block's box about the flash point, mirrored,
@@ -557,6 +848,7 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
     if (result.firstReadSlot == 0) return result;
 
     ExtentsReader reader(format, number, poll, result, input.compositionExtents);
+    reader.readInHalves(input.halvesFrom, input.secondHalfAt, input.secondHalfStartedAfter);
     const bool ipAllowed = !input.firstRowPositive;
     const bool before = result.imageNegative;
     const std::string& firstPath = input.paths[std::size_t(result.firstReadSlot)];

@@ -5,6 +5,7 @@
 #include "gerber/GerberInFormat.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace perlido {
@@ -21,6 +22,13 @@ struct ExtentsInput {
     // One Gerber file composed under a drill print (slot 1): every "%" starts a parameter
     // that runs to the next "*" and only FS and MO count; texts of exactly "0" count.
     bool compositionExtents = false;
+    // Files of at least this many bytes are read in two halves at once, on two threads.
+    std::uint64_t halvesFrom = 8 * 1024 * 1024;
+    // Where the second half starts; 0 picks the first line after the middle that follows
+    // an ended block. It is started from the first block ended at or after
+    // secondHalfStartedAfter, which 0 puts at 1/64 of the file, or 256 KiB in.
+    std::uint64_t secondHalfAt = 0;
+    std::uint64_t secondHalfStartedAfter = 0;
 };
 
 struct ExtentsResult {
@@ -38,6 +46,8 @@ struct ExtentsResult {
     std::array<bool, 16> missingUnit{};
     // RS-274X files (by slot) with a %KO (knockout) parameter, which is not drawn.
     std::array<bool, 16> knockout{};
+    // Files whose two halves were read at once and joined.
+    int filesReadInHalves = 0;
 };
 
 // The warning for a file with a %KO parameter.
