@@ -9,6 +9,8 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -58,6 +60,8 @@ std::atomic<bool> g_reserveOpen{false};
 
 void fill(Reserve& r)
 {
+    // The reserve works ahead of need: on a busy core it gives way to the job's threads.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
     std::unique_lock<std::mutex> hold(r.lock);
     for (;;) {
         r.wanted.wait(hold, [&] { return r.stopping || r.ready.size() < r.ahead; });
