@@ -338,7 +338,13 @@ bool ExtentsReader::checkpoint()
 {
     if (!m_half) {
         m_checkAt = UINT64_MAX;
-        if (startSecondHalf()) m_checkAt = m_half->at;
+        bool started = false;
+        try {
+            started = startSecondHalf();
+        } catch (const std::exception&) {
+            // No thread or no memory to spare: this reader reads the file by itself.
+        }
+        if (started) m_checkAt = m_half->at;
         return false;
     }
     if (m_in->offset() == m_half->at && takeInSecondHalf()) return true;
@@ -400,22 +406,18 @@ bool ExtentsReader::startSecondHalf()
     r.m_selected = kUnknownSelection;
     const std::string path = m_in->path();
     SecondHalf* h = half.get();
-    try {
-        h->done = std::async(std::launch::async, [h, path] {
-            try {
-                ExtentsReader& reader = *h->reader;
-                ByteReader in(path, h->at);
-                reader.m_in = &in;
-                reader.readBlocks();
-                reader.m_in = nullptr;
-                return !reader.m_cancelled && !reader.m_unsure;
-            } catch (...) {
-                return false;  // the first half reads on, and meets what went wrong itself
-            }
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
+    h->done = std::async(std::launch::async, [h, path] {
+        try {
+            ExtentsReader& reader = *h->reader;
+            ByteReader in(path, h->at);
+            reader.m_in = &in;
+            reader.readBlocks();
+            reader.m_in = nullptr;
+            return !reader.m_cancelled && !reader.m_unsure;
+        } catch (...) {
+            return false;  // the first half reads on, and meets what went wrong itself
+        }
+    });
     m_half = std::move(half);
     return true;
 }

@@ -122,8 +122,8 @@ ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(rea
     if (regular && std::uint64_t(st.st_size) >= from + kReadAheadFrom) {
         try {
             m_ahead = std::make_unique<ReadAhead>(m_fd);
-        } catch (const std::system_error&) {
-            // No thread to be had: the file is read block by block on this one.
+        } catch (...) {
+            // No thread or no memory to be had: the file is read block by block on this one.
         }
     }
 }
