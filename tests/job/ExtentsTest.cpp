@@ -270,3 +270,41 @@ TEST(Extents, TwoHalvesGiveWhatOnePieceGives)
     EXPECT_GT(joinedInMixed, 20);
     EXPECT_GT(joinedInExamples, 500);
 }
+
+// A cancel pressed while a big file is read in halves ends the pass, before the second half
+// has started or while it is being read; without a cancel the halves are joined and give
+// what reading in one piece gives.
+TEST(Extents, CancelWhileReadingInHalvesEndsThePass)
+{
+    test::TempDir dir;
+    std::string text = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n";
+    for (int i = 0; text.size() < 9u * 1024 * 1024; ++i)
+        text += "X" + std::to_string(i % 9973) + "Y" + std::to_string(i % 7919) + (i % 3 ? "D01*\n" : "D02*\n");
+    text += "M02*\n";
+    const std::string path = dir.write("big.gbr", text);
+    GerberInFormat rs274x;
+    rs274x.format = GerberFormat::RS274X;
+    ExtentsInput input;
+    input.paths[1] = path;
+    auto run = [&](int passesBeforeCancel, std::uint64_t halvesFrom) {
+        Measured m;
+        m.format = rs274x;
+        ScriptedUi ui;
+        ui.showPrinting("measuring");
+        ui.cancelWhenStatus = "measuring";
+        ui.cancelAfterEventPasses = passesBeforeCancel;
+        CancelPoll poll(ui);
+        input.halvesFrom = halvesFrom;
+        m.result = runExtentsPass(input, m.format, m.number, false, poll);
+        return m;
+    };
+    const Measured one = run(1 << 30, UINT64_MAX);
+    ASSERT_EQ(one.result.outcome, ExtentsResult::Outcome::Done);
+    for (const int passes : {2, 20, 600, 1000}) {
+        SCOPED_TRACE(passes);
+        EXPECT_EQ(run(passes, 0).result.outcome, ExtentsResult::Outcome::Cancelled);
+    }
+    const Measured halves = run(1 << 30, 0);
+    EXPECT_EQ(halves.result.filesReadInHalves, 1);
+    EXPECT_TRUE(sameMeasure(one, halves));
+}
