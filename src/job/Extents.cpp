@@ -24,9 +24,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace perlido {
 
@@ -122,10 +120,24 @@ bool sameImage(const ImageParameters& a, const ImageParameters& b)
            a.objectRotation == b.objectRotation && a.objectScale == b.objectScale;
 }
 
-bool sameNumber(const NumberFormat& a, const NumberFormat& b)
-{
-    return a.decimalDivisor == b.decimalDivisor && a.totalDigits == b.totalDigits && a.unitCode == b.unitCode;
-}
+// What a reader has in force at a block's end that decides how the blocks after it are
+// read: the second half starts from it, and is joined only where the first half reaches
+// the second's start with the same.
+struct InForce {
+    GerberInFormat format;
+    NumberFormat number;
+    bool fsSeen = false, moSeen = false, imageNegative = false;
+    ImageParameters image;
+    double sumX = 0, sumY = 0;  // the running sums of incremental values
+
+    bool operator==(const InForce& o) const
+    {
+        return format == o.format && number.decimalDivisor == o.number.decimalDivisor &&
+               number.totalDigits == o.number.totalDigits && number.unitCode == o.number.unitCode &&
+               fsSeen == o.fsSeen && moSeen == o.moSeen && imageNegative == o.imageNegative &&
+               sameImage(image, o.image) && sumX == o.sumX && sumY == o.sumY;
+    }
+};
 
 class ExtentsReader {
 public:
@@ -166,6 +178,10 @@ private:
     bool checkpoint();
     bool startSecondHalf();
     bool takeInSecondHalf();
+    InForce inForce() const
+    {
+        return {m_format, m_number, m_fsSeen, m_moSeen, m_result.imageNegative, m_image, m_x.sum, m_y.sum};
+    }
     void endSecondHalf();
     // The second half has come upon a block that depends on what came before it.
     void unsure()
@@ -261,18 +277,14 @@ private:
 // The second half being read: its reader with its own copies of what the first half
 // shares with the job, and its thread.
 struct ExtentsReader::SecondHalf {
-    GerberInFormat format, startFormat;
-    NumberFormat number, startNumber;
+    InForce start;  // as the first half had it when the second was started
+    GerberInFormat format;
+    NumberFormat number;
     ExtentsResult result;
     SecondHalfUi ui;
     CancelPoll poll{ui};
     std::optional<ExtentsReader> reader;
     std::uint64_t at = 0;
-    // As the first half had them when the second was started: what must still hold where
-    // the second half starts.
-    bool fsSeen = false, moSeen = false, imageNegative = false;
-    ImageParameters image;
-    double sumX = 0, sumY = 0;
     std::future<bool> done;  // true when the second half was read to its end without doubt
 
     ~SecondHalf()
@@ -300,8 +312,7 @@ bool ExtentsReader::read(const std::string& path, bool firstRead)
     m_selected = 0;
     m_checkAt = UINT64_MAX;
     m_half.reset();
-    struct stat st;
-    m_fileSize = ::stat(readablePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
+    m_fileSize = in.fileSize();
     if (m_fileSize >= m_halvesFrom && m_fileSize > 0)
         m_checkAt = m_startedAfter ? m_startedAfter : std::min<std::uint64_t>(m_fileSize / 64, 256 * 1024);
     readingFile(path, in, [&] { readBlocks(); });
@@ -366,12 +377,9 @@ bool ExtentsReader::startSecondHalf()
         // The first "*" and line end after the middle, within 64 KiB of it.
         const std::uint64_t middle = here + (m_fileSize - here) / 2;
         char look[65536];
-        const int fd = ::open(m_in->path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const ssize_t got = ::pread(fd, look, sizeof look, off_t(middle));
-        ::close(fd);
+        const std::size_t got = m_in->readAt(middle, look, sizeof look);
         int before = 0;
-        for (ssize_t n = 0; n < got; ++n) {
+        for (std::size_t n = 0; n < got; ++n) {
             const int c = look[n];
             if (c == '\n' && before == '*') {
                 at = middle + std::uint64_t(n) + 1;
@@ -384,24 +392,19 @@ bool ExtentsReader::startSecondHalf()
 
     auto half = std::make_unique<SecondHalf>();
     half->at = at;
-    half->format = half->startFormat = m_format;
-    half->number = half->startNumber = m_number;
+    const InForce& start = half->start = inForce();
+    half->format = start.format;
+    half->number = start.number;
     half->result = m_result;
-    half->fsSeen = m_fsSeen;
-    half->moSeen = m_moSeen;
-    half->imageNegative = m_result.imageNegative;
-    half->image = m_image;
-    half->sumX = m_x.sum;
-    half->sumY = m_y.sum;
     half->poll.beginPhase(JobProgress::Phase::Measuring, 0);
     ExtentsReader& r = half->reader.emplace(half->format, half->number, half->poll, half->result, m_composition);
     r.m_isSecondHalf = true;
     r.m_firstRead = m_firstRead;
-    r.m_fsSeen = m_fsSeen;
-    r.m_moSeen = m_moSeen;
-    r.m_x.sum = m_x.sum;
-    r.m_y.sum = m_y.sum;
-    r.m_image = m_image;
+    r.m_fsSeen = start.fsSeen;
+    r.m_moSeen = start.moSeen;
+    r.m_x.sum = start.sumX;
+    r.m_y.sum = start.sumY;
+    r.m_image = start.image;
     r.m_operation = kUnknownOperation;
     r.m_selected = kUnknownSelection;
     const std::string path = m_in->path();
@@ -427,10 +430,8 @@ bool ExtentsReader::startSecondHalf()
 bool ExtentsReader::takeInSecondHalf()
 {
     SecondHalf& h = *m_half;
-    const bool same = m_format == h.startFormat && sameNumber(m_number, h.startNumber) && m_fsSeen == h.fsSeen &&
-                      m_moSeen == h.moSeen && m_result.imageNegative == h.imageNegative && sameImage(m_image, h.image) &&
-                      m_x.sum == h.sumX && m_y.sum == h.sumY && m_blocks.empty() && m_open.empty() &&
-                      m_block.empty() && m_blockOperation == 0;
+    const bool same = inForce() == h.start && m_blocks.empty() && m_open.empty() && m_block.empty() &&
+                      m_blockOperation == 0;
     if (!same) return false;
     // The events are still seen to while the second half is read.
     while (h.done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {

@@ -112,6 +112,7 @@ ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(rea
     if (m_fd < 0) throwFileError(path, errno);
     struct stat st;
     const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) m_fileSize = std::uint64_t(st.st_size);
     if (from > 0) {
         if (!regular || ::lseek(m_fd, off_t(from), SEEK_SET) < 0) {
             ::close(m_fd);
@@ -129,7 +130,7 @@ ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(rea
 }
 
 ByteReader::ByteReader(const char* data, std::size_t size)
-    : m_memory(reinterpret_cast<const unsigned char*>(data)), m_memorySize(size)
+    : m_fileSize(size), m_memory(reinterpret_cast<const unsigned char*>(data)), m_memorySize(size)
 {
 }
 
@@ -197,6 +198,21 @@ bool ByteReader::fillAhead()
     m_pos = ReadAhead::kCarry - left;
     m_end = ReadAhead::kCarry + next.size;
     return true;
+}
+
+std::size_t ByteReader::readAt(std::uint64_t offset, char* buffer, std::size_t size) const
+{
+    if (m_memory) {
+        if (offset >= m_memorySize) return 0;
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(size, m_memorySize - offset));
+        std::memcpy(buffer, m_memory + offset, n);
+        return n;
+    }
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, buffer, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 ? 0 : std::size_t(n);
+    }
 }
 
 long long ByteReader::lineOfLastByte() const

@@ -33,6 +33,11 @@ public:
 
     // The file's path; empty when reading from memory.
     const std::string& path() const { return m_path; }
+    // A regular file's size when it was opened (the size of the memory read); 0 otherwise.
+    std::uint64_t fileSize() const { return m_fileSize; }
+    // Up to size bytes from byte offset on, wherever the reader stands, without moving it;
+    // how many were read.
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size) const;
 
     // The byte k places ahead (0 = the next one, k < kMaxPeek), or kEnd.
     static constexpr std::size_t kMaxPeek = 64;
@@ -75,6 +80,7 @@ private:
 
     std::string m_path;
     int m_fd = -1;
+    std::uint64_t m_fileSize = 0;
     // The file offset of m_data[0], modulo 2^64 (a block read ahead keeps the bytes carried
     // over in front of its own, so it can lie a few bytes before the file's start).
     std::uint64_t m_base = 0;

@@ -92,7 +92,7 @@ TEST(ByteReader, EveryWayOfTakingBytesGivesTheFileInOrder)
 }
 
 // A reader opened part way into a file starts there: offsets and lines count from the
-// file's start.
+// file's start, and its size is the whole file's.
 TEST(ByteReader, ReaderOpenedPartWayStartsThere)
 {
     TempDir dir;
@@ -103,6 +103,11 @@ TEST(ByteReader, ReaderOpenedPartWayStartsThere)
         SCOPED_TRACE(from);
         ByteReader in(path, from);
         EXPECT_EQ(in.offset(), from);
+        EXPECT_EQ(in.fileSize(), size);
+        // Bytes looked up elsewhere in the file leave the reader where it stands.
+        char look[100];
+        const std::size_t got = in.readAt(size - 60, look, sizeof look);
+        EXPECT_TRUE(std::string(look, got) == bytes.substr(size - 60));
         std::string rest;
         for (int c = in.get(); c != ByteReader::kEnd; c = in.get()) rest += char(c);
         EXPECT_TRUE(rest == bytes.substr(from));
