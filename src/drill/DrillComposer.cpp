@@ -26,6 +26,7 @@ const char* const kNotRs274xMessage =
 struct GerberDrillComposer::State {
     State(GerberInFormat& format, ApertureTable& table, Ui& ui) : ctx(format, table, ui) {}
     GerberContext ctx;
+    GerberInFormat fileStart;  // the format the file is drawn from: it reads its own declarations again
 };
 
 CompositionRules drillCompositionRules()
@@ -38,7 +39,6 @@ CompositionRules drillCompositionRules()
     rules.keepMacroCommentLines = true;
     rules.leaveTableFileField = true;
     rules.sizeQuestionSaysNothingShows = true;
-    rules.ownExtentsPass = true;
     return rules;
 }
 
@@ -62,12 +62,11 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
     ComposeMeasure out;
     m_ui.showPrinting(fileNamePart(gerberPath) + "を印刷中です");
     NumberFormat& number = m_state->ctx.number;
-    if (m_format.format == GerberFormat::RS274D) deriveNumberFormat(m_format, number);
-
     ExtentsInput input;
     input.paths[1] = gerberPath;
-    input.compositionExtents = m_state->ctx.rules.ownExtentsPass;
+    input.rules = &m_state->ctx.rules;
     const ExtentsResult extents = runExtentsPass(input, m_format, number, false, poll);
+    m_state->fileStart = m_format;
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
         out.outcome = ComposeMeasure::Outcome::EndCommand;
         return out;
@@ -96,6 +95,8 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     GerberContext& ctx = m_state->ctx;
     ctx.mapping = mapping;
     ctx.mapping.mirrored = false;
+    m_format = m_state->fileStart;
+    deriveNumberFormat(m_format, ctx.number);
     ByteReader in(gerberPath);
     ctx.filePath = gerberPath;
     ctx.simplifiedWarned = false;

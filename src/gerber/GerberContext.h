@@ -83,8 +83,6 @@ struct CompositionRules {
     bool leaveTableFileField = false;
     // The question about a missing second size also says that nothing of it will show.
     bool sizeQuestionSaysNothingShows = false;
-    // The extents pass reads RS-274X parameters its own way and counts "0" coordinates.
-    bool ownExtentsPass = false;
 };
 
 struct GerberContext {
@@ -110,6 +108,14 @@ struct GerberContext {
     // once that a shape too detailed for one flash was simplified.
     std::string filePath;
     bool simplifiedWarned = false;
+    // The pass measures the board instead of drawing it: aperture selections are not looked
+    // up in the table (no question is asked), only the points matter.
+    bool measuring = false;
+    // G70/G71/G90/G91 change the unit and the coordinate type of the pass. RS-274X files
+    // always act on them; an RS-274D job lets its first-read file's codes set them for
+    // every file while that file is measured.
+    bool rs274dFormatCodes = false;
+
     // A file that uses clear polarity is painted in the order of its objects from its first
     // clear object on (off only where the recording itself is looked at).
     bool fileOrderUnderClear = true;

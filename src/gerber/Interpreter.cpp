@@ -130,8 +130,12 @@ void GerberInterpreter::readPiece(int first)
     const std::size_t sr = m_piece[0] == '%' ? 1 : 0;
     if (m_ctx.format.format == GerberFormat::RS274X && m_piece.compare(sr, 2, "SR") == 0)
         m_repeat.parameter(m_piece.substr(sr + 2), m_ctx);
-    // Block apertures and the image and object parameters of an RS-274X file.
-    if (m_ctx.format.format == GerberFormat::RS274X) m_blocks.parameter(m_piece);
+    // Block apertures and the image and object parameters of an RS-274X file, and its own
+    // number format and unit, which hold for this file from where they stand.
+    if (m_ctx.format.format == GerberFormat::RS274X) {
+        m_blocks.parameter(m_piece);
+        formatParameter(m_piece.c_str() + sr);
+    }
     m_params.piece(m_piece, m_state);
 }
 
@@ -151,6 +155,35 @@ void GerberInterpreter::readMacroLine(int first)
         m_piece += char(c);
     }
     m_params.macroLine(m_piece, endedBy, m_state);
+}
+
+// FS and MO: text is the piece without its leading "%".
+void GerberInterpreter::formatParameter(const char* text)
+{
+    if (text[0] == 'F' && text[1] == 'S') {
+        applyFS(text + 2, m_ctx.format, m_ctx.number);
+        m_state.fsSeen = true;
+    } else if (text[0] == 'M' && text[1] == 'O') {
+        applyMO(text + 2, m_ctx.format, m_ctx.number);
+        m_state.moSeen = true;
+    }
+}
+
+// G70/G71 (inch, mm) count while the file has stated no unit of its own, G90/G91
+// (absolute, incremental) while it has stated no number format.
+void GerberInterpreter::formatCode(std::string_view word)
+{
+    if (m_ctx.format.format != GerberFormat::RS274X && !m_ctx.rs274dFormatCodes) return;
+    GerberInFormat& f = m_ctx.format;
+    if (wordIs(word, "90") && !m_state.fsSeen) f.type = CoordType::Absolute;
+    else if (wordIs(word, "91") && !m_state.fsSeen) f.type = CoordType::Incremental;
+    else if (wordIs(word, "70") && !m_state.moSeen) {
+        f.unit = Unit::Inch;
+        m_ctx.number.unitCode = 2;
+    } else if (wordIs(word, "71") && !m_state.moSeen) {
+        f.unit = Unit::Mm;
+        m_ctx.number.unitCode = 1;
+    }
 }
 
 bool GerberInterpreter::isValueChar(int c) const { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
@@ -254,6 +287,7 @@ void GerberInterpreter::dWord()
     const std::string written(word);
     const int dCode = strToInt(written);
     if (m_blocks.select(dCode)) return;  // a block aperture: the table has no row for it
+    if (m_ctx.measuring) return;          // the board's size does not depend on the aperture
     if (selectAperture(dCode, written, m_ctx) == SelectOutcome::PageAbandoned) m_abandoned = true;
 }
 
@@ -316,6 +350,8 @@ void GerberInterpreter::gWord()
     } else if (wordIs(word, "37")) {
         s.regionMode = RegionMode::Off;
         m_sink.regionEnd(s.polarity);
+    } else if (word.size() == 2 && (word[0] == '7' || word[0] == '9')) {
+        formatCode(word);
     }
 }
 

@@ -41,6 +41,8 @@ private:
     void readPiece(int first);
     void readMacroLine(int first);
     void closeParameterBlock();
+    void formatParameter(const char* text);
+    void formatCode(std::string_view word);
     enum class NumberKind { Digits, Value };
     std::string_view collectNumber(NumberKind kind);
     void dWord();

@@ -66,6 +66,10 @@ struct InterpreterState {
     bool inMacroDefinition = false;
     bool adBlockOpen = false;
     ArcMemory arcMemory = ArcMemory::None;
+    // The file has stated its own number format (%FS) and unit (%MO): from then on G90/G91
+    // (G70/G71) no longer change them.
+    bool fsSeen = false;
+    bool moSeen = false;
     bool quarterArcs = false;           // G02/G03 are quarter-circle arcs (from the input
                                         // format; in RS-274X files G74 and G75 change it)
     int line = 1;                       // the line of the file being read

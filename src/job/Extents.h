@@ -1,16 +1,20 @@
 // Extents: the pass that reads every file of a Gerber job once before the first page, to
-// learn the first-read file's number format and polarity and the size of every board.
+// learn the size of every board (and the first-read file's polarity and, in an RS-274D job,
+// its unit and coordinate type). Each file is read by the same interpreter that draws it,
+// with a sink that keeps the box of every point where something is drawn, so what is
+// measured and what is drawn are one reading of the file.
 #pragma once
 
 #include "gerber/GerberInFormat.h"
 
 #include <array>
-#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace perlido {
 
 class CancelPoll;
+struct CompositionRules;
 
 struct Extents {
     double width = 0, height = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -19,26 +23,20 @@ struct Extents {
 struct ExtentsInput {
     std::array<std::string, 17> paths;  // slots 1 ... 15 are read
     bool firstRowPositive = false;      // the first printed row's polarity cell reads "●"
-    // One Gerber file composed under a drill print (slot 1): every "%" starts a parameter
-    // that runs to the next "*" and only FS and MO count; texts of exactly "0" count.
-    bool compositionExtents = false;
-    // Files of at least this many bytes are read in two halves at once, on two threads.
-    std::uint64_t halvesFrom = 8 * 1024 * 1024;
-    // Where the second half starts; 0 picks the first line after the middle that follows
-    // an ended block. It is started from the first block ended at or after
-    // secondHalfStartedAfter, which 0 puts at 1/64 of the file, or 256 KiB in.
-    std::uint64_t secondHalfAt = 0;
-    std::uint64_t secondHalfStartedAfter = 0;
+    // The format each file is read as (slots 1 ... 15); where none is given, the job's.
+    std::array<std::optional<GerberFormat>, 17> formats;
+    // How the files are drawn (a Gerber file composed under a drill print has rules of its
+    // own); the measuring reads them the same way. Null: the Gerber job's.
+    const CompositionRules* rules = nullptr;
 };
 
 struct ExtentsResult {
     enum class Outcome { Done, Cancelled, NotRs274x };
     Outcome outcome = Outcome::Done;
-    std::array<Extents, 16> fileExtents;  // FileExtents, slots 1 ... 15
+    std::array<Extents, 16> fileExtents;  // FileExtents, slots 1 ... 15, board millimetres
     Extents job;                          // JobExtents (not yet scaled)
     int firstReadSlot = 0;
-    bool decimalPointSeen = false;
-    bool parameterSeen = false;
+    bool parameterSeen = false;           // the first-read file has FS, MO, IP or MI
     bool imageNegative = false;           // set by IP NEG; kept as given otherwise
     // RS-274X files (by slot) that declare no number format (%FS) or no unit (%MO): they
     // are read with the job's, which the user is told.
@@ -46,8 +44,6 @@ struct ExtentsResult {
     std::array<bool, 16> missingUnit{};
     // RS-274X files (by slot) with a %KO (knockout) parameter, which is not drawn.
     std::array<bool, 16> knockout{};
-    // Files whose two halves were read at once and joined.
-    int filesReadInHalves = 0;
 };
 
 // The warning for a file with a %KO parameter.
@@ -62,7 +58,14 @@ std::string missingDeclarationsWarning(const std::string& path, bool noFormat, b
 // when every slot is empty. Throws the run-time's file message when a file is missing.
 int firstReadSlot(const std::array<std::string, 17>& paths);
 
-// Runs the pass. format and number are updated by the first-read file's declarations.
+// The pixel of the measuring: board millimetres are measured in steps of 2^-14 mm (about
+// 0.06 micrometres), which reach 131 metres either way in 32 bits.
+inline constexpr double kMeasuringStepMm = 1.0 / 16384;
+
+// Runs the pass. Every file starts from format (with its number format derived from it)
+// and is read under its own FS, MO and G70/G71/G90/G91; format itself is changed only by
+// the G70/G71/G90/G91 of an RS-274D job's first-read file, which hold for the whole job,
+// and number is derived from it.
 ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, NumberFormat& number,
                              bool imageNegative, CancelPoll& poll);
 

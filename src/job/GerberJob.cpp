@@ -61,7 +61,8 @@ private:
     enum class Prepare { Ready, EndJob };
     Prepare prepare(int row, GerberJobReport& report);
     void paintNegativeBackground(Canvas& canvas);
-    PassResult drawFile(const std::string& path, Canvas& canvas);
+    // Draws the file of a grid slot onto the page.
+    PassResult drawFile(int slot, Canvas& canvas);
     bool drawMembers(int row, Canvas& canvas);
 
     GerberTab& m_tab;
@@ -75,6 +76,9 @@ private:
     PageMetrics m_page;  // measured when the job starts; exchanged sizes once turned
     bool m_extentsDone = false;
     bool m_imageNegative = false;
+    // The format every file starts from: the input format, with the unit and coordinate
+    // type of an RS-274D job's first-read file.
+    GerberInFormat m_fileStart;
     Extents m_job;  // JobExtents scaled, mm on paper
 };
 
@@ -83,7 +87,6 @@ private:
 JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
 {
     GerberInFormat& format = m_ctx.format;
-    if (format.format == GerberFormat::RS274D) deriveNumberFormat(format, m_ctx.number);
 
     ExtentsInput input;
     input.paths = m_tab.paths;
@@ -92,6 +95,7 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     poll.beginPhase(JobProgress::Phase::Measuring, m_filesBytes);
     const ExtentsResult extents = runExtentsPass(input, format, m_ctx.number, m_imageNegative, poll);
     m_imageNegative = extents.imageNegative;
+    m_fileStart = format;
     if (extents.outcome == ExtentsResult::Outcome::Cancelled) {
         report.outcome = m_ui.stopRequested() ? GerberJobReport::Outcome::Interrupted
                                               : GerberJobReport::Outcome::Cancelled;
@@ -144,10 +148,14 @@ void JobRun::paintNegativeBackground(Canvas& canvas)
     canvas.rectangle(left, std::min(yA, yB), right, std::max(yA, yB));
 }
 
-PassResult JobRun::drawFile(const std::string& path, Canvas& canvas)
+PassResult JobRun::drawFile(int slot, Canvas& canvas)
 {
+    const std::string& path = m_tab.paths[std::size_t(slot)];
     ByteReader in(path);
     m_ctx.filePath = path;
+    // Every file starts from the job's format and reads its own declarations as it goes.
+    m_ctx.format = m_fileStart;
+    deriveNumberFormat(m_ctx.format, m_ctx.number);
     m_ctx.simplifiedWarned = false;
     canvas.pen.mode = PenMode::Copy;
     canvas.brush.style = BrushStyle::Solid;
@@ -195,7 +203,7 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
 
         m_ui.showPrinting(fileNamePart(path) + kComposing);
         m_progress.file = fileNamePart(path);
-        const PassResult result = drawFile(path, canvas);
+        const PassResult result = drawFile(memberRow, canvas);
         if (result != PassResult::Completed) return false;
     }
     return true;
@@ -268,7 +276,7 @@ void JobRun::run(GerberJobReport& report)
         }
         const std::uint64_t shapesBefore = canvas.shapesDrawn();
 
-        const PassResult result = drawFile(path, canvas);
+        const PassResult result = drawFile(row, canvas);
         const bool drawn = result == PassResult::Completed && drawMembers(row, canvas);
         const bool empty = drawn && canvas.shapesDrawn() == shapesBefore;
         if (drawn) m_progress.file = fileNamePart(path);
@@ -301,6 +309,9 @@ GerberJobReport GerberJob::run()
         return report;
     }
     m_ui.setBusy(true);
+    // The files' own declarations hold for the job that reads them: afterwards the input
+    // format is the one the user chose.
+    const GerberInFormat chosenFormat = m_format;
     // The printer's long steps (pages written, the output completed) report through the
     // job's progress too.
     JobProgress progress;
@@ -320,6 +331,7 @@ GerberJobReport GerberJob::run()
             m_printer.finish();
         }
     });
+    m_format = chosenFormat;
     // Pages already finished stay printed; the page being drawn was given up.
     if (failure) reportFailure(*failure, report.outcome, report.error, report.errorContext);
     m_printer.setWatch(nullptr);

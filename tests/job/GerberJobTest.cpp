@@ -3,13 +3,16 @@
 #include "TestSupport.h"
 
 #include "gerber/ParameterHandler.h"
+#include "job/Extents.h"
 #include "job/GerberJob.h"
+#include "platform/CancelPoll.h"
 #include "platform/Errors.h"
 #include "platform/RecordingPrinter.h"
 #include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace perlido;
@@ -238,8 +241,9 @@ TEST(GerberJob, Rs274xParametersOfTheFirstFileSetTheFormatAndEmptyTheTable)
     f.table.setFileField("/tmp/old.apt");
     f.addFile(1, "x.gbr", "%FSLAX24Y24*%\n%MOIN*%\nX10000Y10000D02*\n");
     f.run();
-    EXPECT_EQ(f.format.decimalDigits, "4");
-    EXPECT_EQ(f.format.unit, Unit::Inch);
+    // The file's format held for the job only.
+    EXPECT_EQ(f.format.decimalDigits, "3");
+    EXPECT_EQ(f.format.unit, Unit::Mm);
     EXPECT_EQ(f.table.fileField(), "");
     EXPECT_EQ(f.table.shape(1), "");
 }
@@ -425,4 +429,113 @@ TEST(GerberJob, APageWithNothingDrawnIsToldWithItsFile)
     EXPECT_EQ(f.ui.messages[0].text,
               f.tab.paths[1] + " には描画するデータがありませんでした（タイトルだけのページです）");
     EXPECT_EQ(f.ui.messages[1].text, kEnd);
+}
+
+namespace {
+
+// The drawing operations of every page of a job, without its title line.
+std::vector<std::vector<std::string>> pagesOf(JobFixture& f)
+{
+    f.tab.printTitle = false;
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Finished);
+    std::vector<std::vector<std::string>> pages;
+    // The pen's moves are not drawing.
+    for (const auto* doc : f.printer.printedDocuments()) {
+        pages.emplace_back();
+        for (const std::string& op : doc->canvas.dumpLines())
+            if (op.rfind("MoveTo", 0) != 0) pages.back().push_back(op);
+    }
+    return pages;
+}
+
+}  // namespace
+
+// However a drawing is written, it is measured as it is drawn: the same extents and the
+// same page for flashes at the corners of a 20 x 10 mm box at (100, 50) mm, and for two
+// strokes along its long sides.
+TEST(GerberJob, EveryWayOfWritingADrawingGivesTheSameExtentsAndPage)
+{
+    const std::string head = "%FSLAX44Y44*%\n%MOMM*%\n%ADD10R,0.7X0.7*%\n%ADD11C,0.2*%\n";
+    const std::string incHead = "%FSLIX44Y44*%\n%MOMM*%\n%ADD10R,0.7X0.7*%\n%ADD11C,0.2*%\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> flashes = {
+        {"coordinates on D03", head + "D10*\nX1000000Y500000D03*\nX1200000Y500000D03*\nX1000000Y600000D03*\n"
+                                       "X1200000Y600000D03*\nM02*\n"},
+        {"a bare D03 after D02", head + "D10*\nX1000000Y500000D02*\nD03*\nX1200000Y500000D02*\nD03*\n"
+                                         "X1000000Y600000D02*\nD03*\nX1200000Y600000D02*\nD03*\nM02*\n"},
+        {"incremental", incHead + "D10*\nX1000000Y500000D03*\nX200000Y0D03*\nX-200000Y100000D03*\nX200000Y0D03*\nM02*\n"},
+        {"step and repeat", head + "%SRX2Y2I20J10*%\nD10*\nX1000000Y500000D03*\n%SR*%\nM02*\n"},
+        {"a block aperture", head + "%ABD20*%\nD10*\nX0Y0D03*\nX200000Y0D03*\n%AB*%\n"
+                                     "D20*\nX1000000Y500000D03*\nX1000000Y600000D03*\nM02*\n"},
+    };
+    const std::vector<Case> strokes = {
+        {"coordinates on D01", head + "D11*\nX1000000Y500000D02*\nX1200000Y500000D01*\n"
+                                       "X1000000Y600000D02*\nX1200000Y600000D01*\nM02*\n"},
+        {"D01 left in force", head + "D11*\nX1000000Y500000D02*\nG01X1200000Y500000D01*\n"
+                                      "X1000000Y600000D02*\nD01X1200000Y600000*\nM02*\n"},
+        {"incremental", incHead + "D11*\nX1000000Y500000D02*\nX200000Y0D01*\nX-200000Y100000D02*\nX200000Y0D01*\nM02*\n"},
+    };
+    // Dots: strokes that start and end where the pen stands.
+    const std::vector<Case> dots = {
+        {"coordinates on D01", head + "D11*\nX1000000Y500000D02*\nX1000000Y500000D01*\n"
+                                       "X1200000Y600000D02*\nX1200000Y600000D01*\nM02*\n"},
+        {"a bare D01 after D02", head + "D11*\nX1000000Y500000D02*\nD01*\nX1200000Y600000D02*\nD01*\nM02*\n"},
+    };
+    for (const auto* group : {&flashes, &strokes, &dots}) {
+        std::vector<std::string> first;
+        for (const Case& c : *group) {
+            SCOPED_TRACE(c.name);
+            JobFixture f;
+            f.format.format = GerberFormat::RS274X;
+            f.addFile(1, "layer.gbr", c.text);
+            ExtentsInput input;
+            input.paths = f.tab.paths;
+            GerberInFormat format = f.format;
+            NumberFormat number;
+            CancelPoll poll(f.ui);
+            const Extents e = runExtentsPass(input, format, number, false, poll).job;
+            EXPECT_NEAR(e.minX, 100, 1e-4);
+            EXPECT_NEAR(e.maxX, 120, 1e-4);
+            EXPECT_NEAR(e.minY, 50, 1e-4);
+            EXPECT_NEAR(e.maxY, 60, 1e-4);
+            auto pages = pagesOf(f);
+            ASSERT_EQ(pages.size(), 1u);
+            // Copies of a step and repeat come in their own order; on a page of dark
+            // objects only the set of them counts.
+            std::sort(pages[0].begin(), pages[0].end());
+            if (first.empty()) first = pages[0];
+            else EXPECT_EQ(pages[0], first);
+        }
+    }
+}
+
+// Layers of one job written in different number formats and units (two in 2.5 inch with
+// trailing zeros left out, one in 4.5 without a unit of its own) each print as they print
+// alone.
+TEST(GerberJob, EachFileIsReadInItsOwnFormat)
+{
+    // The outline of a 2 x 1 inch board and a pad at its middle, in each file's own words.
+    const std::string inchTz = "G04 layer*\n%FSTAX25Y25*%%MOIN*%\n%ADD10C,0.01*%\n%ADD11C,0.05*%\n"
+                               "D10*\nX0Y0D02*\nX02D01*\nY01D01*\nX0D01*\nY0D01*\nD11*\nX01Y005D03*\nM02*\n";
+    const std::string mm45 = "G04 layer without a unit*\n%FSLAX45Y45*%\n%ADD10C,0.254*%\n%ADD11C,1.27*%\n"
+                             "D10*\nX0Y0D02*\nX5080000D01*\nY2540000D01*\nX0D01*\nY0D01*\nD11*\nX2540000Y1270000D03*\nM02*\n";
+    const std::vector<std::string> files = {inchTz, inchTz + "G04 second copy*\n", mm45};
+    JobFixture job;
+    job.format.format = GerberFormat::RS274X;
+    for (std::size_t i = 0; i < files.size(); ++i) job.addFile(int(i) + 1, "l" + std::to_string(i) + ".gbr", files[i]);
+    const auto pages = pagesOf(job);
+    ASSERT_EQ(pages.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        JobFixture alone;
+        alone.format.format = GerberFormat::RS274X;
+        alone.addFile(1, "l" + std::to_string(i) + ".gbr", files[i]);
+        const auto page = pagesOf(alone);
+        ASSERT_EQ(page.size(), 1u);
+        EXPECT_EQ(pages[i], page[0]);
+    }
 }
