@@ -107,7 +107,13 @@ bool gerberInputOption(OptionReader& r, GerberInputOptions& g)
     const std::string& name = r.name();
     if (name == "--apt") r.value(g.apt);
     else if (name == "--gap") r.value(g.gap);
-    else if (name == "--format") r.choice<GerberFormat>({{"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, g.format);
+    else if (name == "--format") {
+        // "auto" (nothing forced) reads each file in the format its content shows.
+        std::optional<std::optional<GerberFormat>> chosen;
+        r.choice<std::optional<GerberFormat>>(
+            {{"auto", std::nullopt}, {"rs274d", GerberFormat::RS274D}, {"rs274x", GerberFormat::RS274X}}, chosen);
+        if (chosen) g.format = *chosen;
+    }
     else if (name == "--unit") r.choice<Unit>({{"mm", Unit::Mm}, {"inch", Unit::Inch}}, g.unit);
     else if (name == "--zeros") r.choice<ZeroSuppress>({{"lz", ZeroSuppress::LZ}, {"tz", ZeroSuppress::TZ}}, g.suppress);
     else if (name == "--coords") r.choice<CoordType>({{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, g.type);
@@ -187,6 +193,11 @@ GerberInFormat applyGerberInputOptions(const GerberInputOptions& o, GerberInForm
     if (o.integerDigits) f.integerDigits = *o.integerDigits;
     if (o.decimalDigits) f.decimalDigits = *o.decimalDigits;
     return f;
+}
+
+FormatChoice formatChoiceOf(const GerberInputOptions& options)
+{
+    return options.format ? FormatChoice::AsChosen : FormatChoice::Auto;
 }
 
 }  // namespace perlido

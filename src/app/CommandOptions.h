@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gerber/GerberInFormat.h"
+#include "job/GerberTab.h"
 
 #include <initializer_list>
 #include <optional>
@@ -27,6 +28,8 @@ struct PageOptions {
 // The Gerber input format, as the settings file (or the built-in values) give it changed by
 // these, with the aperture table, the region mode and the answer to aperture questions.
 struct GerberInputOptions {
+    // The format forced by --format rs274d|rs274x; nothing (--format auto, the default) reads
+    // each file in the format its content shows.
     std::optional<GerberFormat> format;
     std::optional<Unit> unit;
     std::optional<ZeroSuppress> suppress;
@@ -130,5 +133,8 @@ std::optional<std::string> outputOverInput(const OutputSpec& output, const std::
 
 // The input format for a command: the settings' format with the command's own choices.
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& options, GerberInFormat format);
+
+// How perlido-print's jobs choose each file's format: as forced by --format, else by content.
+FormatChoice formatChoiceOf(const GerberInputOptions& options);
 
 }  // namespace perlido

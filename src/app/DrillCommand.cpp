@@ -50,7 +50,8 @@ std::string drillUsageText()
 合成するガーバーファイル（perlido-print gerber と同じ指定）:
   --apt FILE         アパーチャテーブルファイル (.apt) とそのマクロファイル (.lib) を読み込む
   --gap FILE         GAP ファイルのアパーチャをテーブルに取り込む
-  --format rs274d|rs274x
+  --format auto|rs274d|rs274x
+                     auto（既定）: ファイルごとに内容から決める
   --unit mm|inch
   --zeros lz|tz
   --coords abs|inc
@@ -177,7 +178,8 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
 
-    GerberDrillComposer composer(ui, gerberFormat, table, o.gerber.hatch ? RegionFill::Hatch : RegionFill::Solid);
+    GerberDrillComposer composer(ui, gerberFormat, table, o.gerber.hatch ? RegionFill::Hatch : RegionFill::Solid,
+                                 formatChoiceOf(o.gerber));
     const DrillJobReport report = DrillJob(tab, drillFormat, ui, printer, &composer).run();
     if (reportOut) *reportOut = report;
     return jobExitCode(report.outcome, report.drawingPagesAbandoned);

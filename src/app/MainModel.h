@@ -36,6 +36,10 @@ struct MainModel {
 
 inline constexpr std::size_t kRecentParameterFiles = 10;
 
+// The desktop program's jobs read every file in the format of the format window, but ask
+// before reading a file that holds RS-274X parameter blocks as RS-274D.
+inline constexpr FormatChoice kDesktopFormatChoice = FormatChoice::Ask;
+
 // Puts path at the front of a recent-files list, once, keeping at most 10 entries.
 void rememberRecentFile(std::vector<std::string>& recent, const std::string& path);
 

@@ -55,7 +55,9 @@ table はアパーチャテーブル（.apt とマクロファイル、または
   --no               アパーチャの問い合わせに「いいえ」と答える（既定は「はい」）
 
 入力フォーマット（既定: カレントフォルダの Perlido.INI、無ければ組込みの値）:
-  --format rs274d|rs274x
+  --format auto|rs274d|rs274x
+                     auto（既定）: ファイルごとに内容から決める（最初の座標や D01〜D03 より
+                     前に %FS などのパラメータブロックがあれば RS-274X、無ければ RS-274D）
   --unit mm|inch
   --zeros lz|tz      ゼロサプレス
   --coords abs|inc   絶対座標 / 相対座標
@@ -234,6 +236,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     tab.regionFill = o.hatch ? RegionFill::Hatch : RegionFill::Solid;
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
+    tab.formatChoice = formatChoiceOf(o);
 
     Rs274xParameters params(table, format);
     params.setUi(&ui);

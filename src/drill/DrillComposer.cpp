@@ -8,6 +8,7 @@
 #include "gerber/Interpreter.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/Extents.h"
+#include "job/FileFormats.h"
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
 #include "render/Renderer.h"
@@ -42,9 +43,10 @@ CompositionRules drillCompositionRules()
     return rules;
 }
 
-GerberDrillComposer::GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill)
-    : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill),
-      m_state(std::make_unique<State>(format, table, ui))
+GerberDrillComposer::GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill,
+                                         FormatChoice choice)
+    : m_ui(ui), m_format(format), m_table(table), m_regionFill(regionFill), m_choice(choice),
+      m_chosenFormat(format.format), m_state(std::make_unique<State>(format, table, ui))
 {
     GerberContext& ctx = m_state->ctx;
     ctx.rules = drillCompositionRules();
@@ -55,11 +57,17 @@ GerberDrillComposer::GerberDrillComposer(Ui& ui, GerberInFormat& format, Apertur
     ctx.colours.negativeImage = false;
 }
 
-GerberDrillComposer::~GerberDrillComposer() = default;
+GerberDrillComposer::~GerberDrillComposer() { m_format.format = m_chosenFormat; }
 
 ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, CancelPoll& poll)
 {
     ComposeMeasure out;
+    auto decided = m_fileFormats.find(gerberPath);
+    if (decided == m_fileFormats.end())
+        decided = m_fileFormats
+                      .emplace(gerberPath, decideFileFormat(gerberPath, m_choice, m_chosenFormat, m_ui))
+                      .first;
+    m_format.format = decided->second;
     m_ui.showPrinting(fileNamePart(gerberPath) + "を印刷中です");
     NumberFormat& number = m_state->ctx.number;
     ExtentsInput input;

@@ -37,8 +37,10 @@
 #include "drill/DrillReader.h"
 #include "gerber/GerberContext.h"
 #include "gerber/GerberInFormat.h"
+#include "job/GerberTab.h"
 #include "platform/Canvas.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -75,7 +77,10 @@ CompositionRules drillCompositionRules();
 // composition way (GerberContext::rules), black on a positive unmirrored page.
 class GerberDrillComposer : public DrillComposer {
 public:
-    GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill);
+    // choice says how each composed file's format is chosen (the format's own being the one
+    // chosen); the format holds the chosen one again when the composer goes.
+    GerberDrillComposer(Ui& ui, GerberInFormat& format, ApertureTable& table, RegionFill regionFill,
+                        FormatChoice choice = FormatChoice::AsChosen);
     ~GerberDrillComposer() override;
 
     ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) override;
@@ -87,6 +92,10 @@ private:
     GerberInFormat& m_format;
     ApertureTable& m_table;
     RegionFill m_regionFill;
+    FormatChoice m_choice;
+    GerberFormat m_chosenFormat;
+    // The format decided for each composed file, so that a file is asked about once.
+    std::map<std::string, GerberFormat> m_fileFormats;
     // Lives for the command, as a Gerber job's state lives for the job: the selected
     // aperture and the end point carry over from one composed file to the next.
     struct State;

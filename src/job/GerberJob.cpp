@@ -2,6 +2,7 @@
 // printed rows with their members, cancel, the one failure path and the end message.
 #include "job/GerberJob.h"
 
+#include "job/FileFormats.h"
 #include "job/Placement.h"
 
 #include "platform/ByteReader.h"
@@ -49,13 +50,18 @@ public:
     JobRun(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui, Printer& printer,
            ParameterHandler& params, JobProgress& progress)
         : m_tab(tab), m_ui(ui), m_printer(printer), m_params(params), m_ctx(format, table, ui),
-          m_progress(progress) {}
+          m_progress(progress), m_chosenFormat(format.format) {}
+    // The format chosen by the user is the input format's again after the job, whatever its
+    // files were read in.
+    ~JobRun() { m_ctx.format.format = m_chosenFormat; }
 
     // Prints the page of every printed row with its members, running the extents pass and
     // the placement before the first. Returns early with the report's outcome set when a
     // cancel in the extents pass (Cancelled) or Ctrl+C (Interrupted) ends the job; failures
     // are thrown. Completing or dropping the output is the caller's.
     void run(GerberJobReport& report);
+    // What the job told about its scale.
+    const std::vector<std::string>& notices() const { return m_notices; }
 
 private:
     enum class Prepare { Ready, EndJob };
@@ -80,7 +86,29 @@ private:
     // type of an RS-274D job's first-read file.
     GerberInFormat m_fileStart;
     Extents m_job;  // JobExtents scaled, mm on paper
+    GerberFormat m_chosenFormat;
+    // The format every path slot is read in, decided before the extents pass.
+    std::array<GerberFormat, 17> m_fileFormats{};
+    // What the job tells about its scale, again in its end message.
+    std::vector<std::string> m_notices;
 };
+
+// The slot whose board the job's extents were taken from: the first that is wider and
+// higher than every one before it; 0 when none has both a width and a height.
+int jobExtentsSlot(const ExtentsResult& extents)
+{
+    int slot = 0;
+    double width = 0, height = 0;
+    for (int k = 1; k <= GerberTab::kFileRows; ++k) {
+        const Extents& e = extents.fileExtents[std::size_t(k)];
+        if (e.width > width && e.height > height) {
+            slot = k;
+            width = e.width;
+            height = e.height;
+        }
+    }
+    return slot;
+}
 
 // The first page pass of the job: number format, extents, RS-274X check, scale,
 // orientation and offsets.
@@ -119,8 +147,18 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     }
 
     const Extents& e = extents.job;
-    m_ctx.mapping = placeBoard({e.minX, e.minY, e.width, e.height}, placementSettingsOf(m_tab), m_page, m_printer,
-                               kGerberPlacement);
+    PagePlacement placement;
+    const PlacementSettings settings = placementSettingsOf(m_tab);
+    m_ctx.mapping = placeBoard({e.minX, e.minY, e.width, e.height}, settings, m_page, m_printer, kGerberPlacement,
+                               &placement);
+    const int boardSlot = jobExtentsSlot(extents);
+    const std::string notice = scaleNotice(
+        m_ui.shownPath(m_tab.paths[std::size_t(boardSlot > 0 ? boardSlot : extents.firstReadSlot)]), settings,
+        placement);
+    if (!notice.empty()) {
+        m_notices.push_back(notice);
+        m_ui.messageDlg(notice, MsgType::Warning, MsgButtons::Ok);
+    }
     const long double s = m_ctx.mapping.scale;
     m_job.minX = double(e.minX * s);
     m_job.minY = double(e.minY * s);
@@ -221,6 +259,10 @@ void JobRun::run(GerberJobReport& report)
     const RecordChunkReserve reserve(std::size_t(std::min<std::uint64_t>(8, m_filesBytes / kRecordChunkBytes)));
     m_page = measurePage(m_printer, kGerberPlacement);
     m_ctx.regionFill = m_tab.regionFill;
+    m_fileFormats = decideFileFormats(m_tab, m_chosenFormat, m_ui);
+    // Files that all agree are read in their format for this job.
+    if (const std::optional<GerberFormat> common = commonFormat(m_tab, m_fileFormats))
+        m_ctx.format.format = *common;
     {
         Canvas& canvas = m_printer.canvas();
         canvas.brush.style = BrushStyle::Solid;
@@ -323,6 +365,7 @@ GerberJobReport GerberJob::run()
             if (sameFile(m_printer.outputFile(), path)) throw PerlidoError(outputOverInputMessage(path));
         JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params, progress);
         job.run(report);
+        report.notices = job.notices();
         if (report.outcome == GerberJobReport::Outcome::Interrupted || m_ui.stopRequested()) {
             m_printer.discard();
             report.outcome = GerberJobReport::Outcome::Interrupted;
@@ -342,13 +385,13 @@ GerberJobReport GerberJob::run()
     canvas.pen.color = kBlack;
     canvas.font.color = kBlack;
     switch (report.outcome) {
-    case GerberJobReport::Outcome::Finished:
-        if (report.pagesAbandoned > 0)
-            m_ui.messageDlg(std::string(kEndMessage) + "\n" + pagesLine(report.printedFiles, report.abandonedFiles),
-                            MsgType::Information, MsgButtons::Ok);
-        else
-            m_ui.messageDlg(kEndMessage, MsgType::Information, MsgButtons::Ok);
+    case GerberJobReport::Outcome::Finished: {
+        std::string message = kEndMessage;
+        if (report.pagesAbandoned > 0) message += "\n" + pagesLine(report.printedFiles, report.abandonedFiles);
+        for (const std::string& notice : report.notices) message += "\n" + notice;
+        m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
         break;
+    }
     case GerberJobReport::Outcome::Cancelled:
         m_ui.messageDlg(cancelledBeforeAnyPageMessage(), MsgType::Information, MsgButtons::Ok);
         break;

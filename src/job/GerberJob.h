@@ -36,6 +36,9 @@ struct GerberJobReport {
     std::vector<DeviceMapping> pageMappings;
     // The grid row (1 ... 15) of every document begun, in the same order.
     std::vector<int> pageRows;
+    // What the job told about its scale (a given scale fitted to the page, a tiny fitted
+    // scale), also added to the end message.
+    std::vector<std::string> notices;
 };
 
 class GerberJob {

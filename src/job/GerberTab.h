@@ -5,7 +5,6 @@
 
 #include "platform/Canvas.h"
 #include "platform/Paths.h"
-#include "platform/Canvas.h"
 
 #include <array>
 #include <string>
@@ -17,6 +16,14 @@ namespace perlido {
 inline constexpr std::array<Colour, 15> kDefaultRowColours = {
     0x00FF00, 0x0000FF, 0xFF0000, 0x800080, 0xC0C0C0, 0x008080, 0xFF00FF, 0x00FFFF,
     0xFFFF00, 0xFFFFFF, 0x008000, 0x000080, 0xFFFFFF, 0x008000, 0x000080,
+};
+
+// How a job chooses the format (RS-274D or RS-274X) each of its files is read in.
+enum class FormatChoice {
+    Auto,      // by the file's content (perlido-print's --format auto)
+    Ask,       // the chosen format, but a file that holds RS-274X parameter blocks while
+               // RS274D is chosen is read as RS-274X when the user says so (the desktop)
+    AsChosen,  // the chosen format for every file
 };
 
 struct GerberTab {
@@ -55,6 +62,7 @@ struct GerberTab {
     std::string offsetXText = "0";
     std::string offsetYText = "0";
     RegionFill regionFill = RegionFill::Solid;  // "塗潰し" / "ﾊｯﾁﾝｸﾞ"
+    FormatChoice formatChoice = FormatChoice::AsChosen;
 
     std::string& cell(int row, int column) { return cells[std::size_t(row)][std::size_t(column)]; }
     const std::string& cell(int row, int column) const { return cells[std::size_t(row)][std::size_t(column)]; }

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace perlido {
@@ -54,7 +55,12 @@ PagePlacement choosePlacement(double width, double height, int printableWidth, i
     const long double w = width, h = height;
     // A board without width or height (one flash or hole, or all of them on one line) has
     // nothing to fit: it prints at the scale in hand, 1 under automatic scale.
-    auto fit = [&](long double s) { return fittedScale(w, h, pw, ph, s).value_or(s); };
+    auto fit = [&](long double s) {
+        const std::optional<long double> fitted = fittedScale(w, h, pw, ph, s);
+        if (!fitted) return s;
+        p.fitted = true;
+        return *fitted;
+    };
     auto turn = [&] {
         p.turnToLandscape = true;
         std::swap(pw, ph);
@@ -128,16 +134,36 @@ DeviceMapping boardMapping(const BoardBox& box, float scale, const PageMetrics& 
 }
 
 DeviceMapping placeBoard(const BoardBox& box, const PlacementSettings& settings, PageMetrics& page,
-                         Printer& printer, const PlacementRules& rules)
+                         Printer& printer, const PlacementRules& rules, PagePlacement* chosen)
 {
     const float given = settings.scaleGiven ? singleScale(strToFloat(settings.scaleText), rules) : 1.0f;
     const PagePlacement p = choosePlacement(box.width, box.height, page.printableWidth, page.printableHeight,
                                             settings.scaleGiven, given, settings.fixedScale, rules);
+    if (chosen) *chosen = p;
     if (p.turnToLandscape) printer.setOrientation(Orientation::Landscape);
     page.printableWidth = p.printableWidth;
     page.printableHeight = p.printableHeight;
     return boardMapping(box, p.scale, page, strToFloat(settings.offsetXText), strToFloat(settings.offsetYText),
                         rules);
+}
+
+std::string scaleNotice(const std::string& file, const PlacementSettings& settings, const PagePlacement& placement)
+{
+    if (!placement.fitted) return {};
+    char scale[64];
+    if (placement.scale < kTinyFittedScale) {
+        std::snprintf(scale, sizeof scale, "%.3g", double(placement.scale));
+        std::string text = file + ": 用紙に合わせたスケールが " + scale + " と極端に小さくなりました";
+        if (settings.scaleGiven) text += "（指定 " + settings.scaleText + "）";
+        return text + "。数値フォーマット（整数部・小数部の桁数、ゼロサプレス、単位）が合っていないか、"
+                      "RS-274X のファイルを RS-274D として読んだ可能性があります。"
+                      "ガーバー入力フォーマットの設定を確認して下さい。";
+    }
+    double given = 0;
+    if (!settings.scaleGiven || (tryStrToFloat(settings.scaleText, given) && float(given) == placement.scale))
+        return {};
+    std::snprintf(scale, sizeof scale, "%.4f", double(placement.scale));
+    return file + ": 用紙に収まらないため、スケール " + scale + " で印刷しました（指定 " + settings.scaleText + "）";
 }
 
 std::string pageTitle(const std::string& path, float scale)

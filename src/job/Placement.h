@@ -67,6 +67,8 @@ struct PagePlacement {
     int printableHeight = 0;  // mm
     bool turnToLandscape = false;
     float scale = 1.0f;
+    // The scale was fitted to the page (automatic scale, or a given scale that did not fit).
+    bool fitted = false;
 };
 
 // The scale as the single-precision value a job keeps, held in range under the rules.
@@ -107,8 +109,18 @@ PlacementSettings placementSettingsOf(const Tab& tab)
 // Places a board for a job: reads the scale, chooses scale and orientation, turns the
 // printer to landscape when asked (page's printable sizes are exchanged then), reads the
 // paper offsets and returns the mapping. A text that is not a number throws PerlidoError.
+// chosen, when given, receives the scale and orientation chosen.
 DeviceMapping placeBoard(const BoardBox& box, const PlacementSettings& settings, PageMetrics& page,
-                         Printer& printer, const PlacementRules& rules);
+                         Printer& printer, const PlacementRules& rules, PagePlacement* chosen = nullptr);
+
+// What a job tells about the scale it chose: a given scale that the fitting rules changed,
+// and a fitted scale so small that the board was probably read with the wrong number
+// format. Empty when there is nothing to tell. file is the file whose board the scale was
+// fitted to, as the job names it; the given scale is shown as the user wrote it.
+std::string scaleNotice(const std::string& file, const PlacementSettings& settings, const PagePlacement& placement);
+
+// Below this a fitted scale is taken for a misread board rather than a big one.
+inline constexpr float kTinyFittedScale = 0.01f;
 
 // The title line at the top of a page: the full path, "    Scale:  " and the scale as text.
 std::string pageTitle(const std::string& path, float scale);

@@ -51,6 +51,13 @@ TEST(DrillCommandLine, FilesAndOptions)
     EXPECT_EQ(o.output.dpi, 300);
     EXPECT_EQ(o.output.paper, "A3");
 
+    // The composed files' format is chosen by their content unless --format forces one.
+    EXPECT_EQ(formatChoiceOf(parseDrillCommandLine({"a.drl"}).drill.gerber), FormatChoice::Auto);
+    const DrillCommandLine automatic = parseDrillCommandLine({"a.drl", "--format", "rs274d", "--format=auto"});
+    EXPECT_EQ(automatic.drill.gerber.format, std::nullopt);
+    EXPECT_EQ(formatChoiceOf(automatic.drill.gerber), FormatChoice::Auto);
+    EXPECT_EQ(formatChoiceOf(o.gerber), FormatChoice::AsChosen);
+
     EXPECT_EQ(parseDrillCommandLine({"--help"}).action, DrillCommandLine::Action::Help);
     EXPECT_EQ(parseDrillCommandLine({"a.drl", "-h"}).action, DrillCommandLine::Action::Help);
 }

@@ -769,6 +769,48 @@ TEST_F(MainWindowTest, AnRs274xJobLeavesTheUsersInputFormat)
     EXPECT_EQ(lines[39], "3");
 }
 
+// With RS274D chosen, a grid or composed file that carries RS-274X parameter blocks is asked
+// about before it is read; the answer holds for that job, and the window keeps RS274D.
+TEST_F(MainWindowTest, AnRs274xFileUnderRs274dIsAskedAboutForEachJob)
+{
+    startQuietly();
+    ASSERT_EQ(model.gerberIn.format, GerberFormat::RS274D);
+    const std::string top = test::example("rs274x/mm-top.gbr");
+    const std::string question = top + " は RS-274X 形式のファイルです。RS-274X として読みますか？";
+    ui.filesAnswers.push_back({top});
+    window->chooseGerberFiles();
+    for (MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+        const bool yes = answer == MsgResult::Yes;
+        ui.messages.clear();
+        ui.answers = {answer};
+        const std::size_t before = printer.documents().size();
+        window->printGerberJob();
+        ASSERT_GE(ui.messages.size(), 2u) << yes;
+        EXPECT_EQ(ui.messages.front(), question) << yes;
+        EXPECT_EQ(ui.messages.back().rfind("ガーバー印刷が終了しました！", 0), 0u) << yes;
+        ASSERT_EQ(printer.documents().size(), before + 1) << yes;
+        const std::vector<std::string> ops = printer.documents().back().canvas.dumpLines();
+        ASSERT_FALSE(ops.empty());
+        // Yes: true size. No: read as RS-274D, a dot, told with its likely cause.
+        EXPECT_EQ(ops[0].find("    Scale:  1\"") != std::string::npos, yes) << ops[0];
+        EXPECT_EQ(ui.messages.back().find("極端に小さく") != std::string::npos, !yes) << ui.messages.back();
+        EXPECT_EQ(model.gerberIn.format, GerberFormat::RS274D);
+    }
+
+    ui.filesAnswers.push_back({test::example("drill/board.drl")});
+    window->chooseDrillFiles();
+    window->ListBox1->setCurrentRow(0);
+    ui.openAnswers.push_back(top);
+    window->chooseCompositionFile();
+    ui.messages.clear();
+    ui.answers = {MsgResult::Yes};
+    window->printDrillJob();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.front(), question);
+    EXPECT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
+    EXPECT_EQ(model.gerberIn.format, GerberFormat::RS274D);
+}
+
 // Long names are cut in the middle on the screen, so that names differing near their end
 // still look different; the cells keep their texts and show the full path as a tool tip.
 TEST_F(MainWindowTest, LongNamesAreCutInTheMiddleAndTheFullPathIsATip)

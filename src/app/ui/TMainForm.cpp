@@ -594,6 +594,7 @@ void TMainForm::printGerberJob()
         // format of an RS-274X file governs the job that reads it, on a copy of the input
         // format: afterwards the window and the settings file hold the user's format again.
         GerberTab tab = m_model.gerber;
+        tab.formatChoice = kDesktopFormatChoice;
         GerberInFormat format = m_model.gerberIn;
         Rs274xParameters params(m_model.apertures, format);
         params.setUi(m_ui);
@@ -754,7 +755,8 @@ void TMainForm::printDrillJob()
         // RS-274X file's format then governs for the rest of the job only.
         DrillTab tab = m_model.drill;
         GerberInFormat format = m_model.gerberIn;
-        GerberDrillComposer composer(*m_ui, format, m_model.apertures, m_model.gerber.regionFill);
+        GerberDrillComposer composer(*m_ui, format, m_model.apertures, m_model.gerber.regionFill,
+                                     kDesktopFormatChoice);
         const DrillJobReport report = DrillJob(tab, m_model.drillIn, *m_ui, m_printer, &composer).run();
         finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
     }
