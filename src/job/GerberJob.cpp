@@ -89,8 +89,33 @@ private:
     GerberFormat m_chosenFormat;
     // The format every path slot is read in, decided before the extents pass.
     std::array<GerberFormat, 17> m_fileFormats{};
+    // Files of both formats: the RS-274X files read their apertures into a table of the
+    // job's own, so that the loaded table the RS-274D files use stays as it is.
+    bool m_mixedFormats = false;
+    ApertureTable m_rs274xTable;
     // What the job tells about its scale, again in its end message.
     std::vector<std::string> m_notices;
+};
+
+// While an RS-274X file of a mixed job is read, the context's table holds that job's own
+// table of RS-274X apertures (the tables' contents are exchanged, and exchanged back).
+class OwnTable {
+public:
+    OwnTable(ApertureTable& table, ApertureTable& own, bool active) : m_table(table), m_own(own), m_active(active)
+    {
+        if (m_active) std::swap(m_table, m_own);
+    }
+    ~OwnTable()
+    {
+        if (m_active) std::swap(m_table, m_own);
+    }
+    OwnTable(const OwnTable&) = delete;
+    OwnTable& operator=(const OwnTable&) = delete;
+
+private:
+    ApertureTable& m_table;
+    ApertureTable& m_own;
+    bool m_active;
 };
 
 // The slot whose board the job's extents were taken from: the first that is wider and
@@ -119,6 +144,7 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     ExtentsInput input;
     input.paths = m_tab.paths;
     input.firstRowPositive = m_tab.cell(row, GerberTab::ColPolarity) == GerberTab::kPositive;
+    for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) input.formats[std::size_t(slot)] = m_fileFormats[std::size_t(slot)];
     CancelPoll poll(m_ui, &m_progress);
     poll.beginPhase(JobProgress::Phase::Measuring, m_filesBytes);
     const ExtentsResult extents = runExtentsPass(input, format, m_ctx.number, m_imageNegative, poll);
@@ -140,7 +166,9 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
                             MsgType::Warning, MsgButtons::Ok);
         if (extents.knockout[k]) m_ui.messageDlg(knockoutWarning(m_tab.paths[k]), MsgType::Warning, MsgButtons::Ok);
     }
-    if (extents.parameterSeen) {
+    // A job of RS-274D and RS-274X files keeps the loaded table for its RS-274D files; the
+    // RS-274X files build a table of their own, which the job drops.
+    if (extents.parameterSeen && !m_mixedFormats) {
         // The RS-274X files rebuild the table from their own aperture definitions.
         m_ctx.table.setFileField("");
         m_ctx.table.clearAll();
@@ -193,7 +221,9 @@ PassResult JobRun::drawFile(int slot, Canvas& canvas)
     m_ctx.filePath = path;
     // Every file starts from the job's format and reads its own declarations as it goes.
     m_ctx.format = m_fileStart;
+    m_ctx.format.format = m_fileFormats[std::size_t(slot)];
     deriveNumberFormat(m_ctx.format, m_ctx.number);
+    const OwnTable ownTable(m_ctx.table, m_rs274xTable, m_mixedFormats && m_ctx.format.format == GerberFormat::RS274X);
     m_ctx.simplifiedWarned = false;
     canvas.pen.mode = PenMode::Copy;
     canvas.brush.style = BrushStyle::Solid;
@@ -263,6 +293,8 @@ void JobRun::run(GerberJobReport& report)
     // Files that all agree are read in their format for this job.
     if (const std::optional<GerberFormat> common = commonFormat(m_tab, m_fileFormats))
         m_ctx.format.format = *common;
+    else
+        m_mixedFormats = std::any_of(m_tab.paths.begin(), m_tab.paths.end(), [](const std::string& p) { return !p.empty(); });
     {
         Canvas& canvas = m_printer.canvas();
         canvas.brush.style = BrushStyle::Solid;

@@ -24,10 +24,10 @@ title auto-named | grep -qE "Scale: +1$" || { echo "auto-named: wrong scale: $(t
 expect plain 0 "ガーバー印刷が終了しました！" gerber --apt board.apt board-top.gbr board-bottom.gbr
 title plain | grep -qE "Scale: +1$" || { echo "plain: wrong scale: $(title plain)"; fail=1; }
 
-# Forced RS-274D reads the numbers as 3.3 as before: a dot on the page, with the likely cause.
-expect forced 0 "用紙に合わせたスケールが 4.01e-06 と極端に小さくなりました（指定 1.00）" \
+# Forced RS-274D reads the numbers as 3.3: a board tens of metres wide, with the likely cause.
+expect forced 0 "用紙に合わせたスケールが 0.00551 と極端に小さくなりました（指定 1.00）" \
   gerber --format rs274d rs274x/mm-top.gbr
-title forced | grep -q "Scale: *4.01428587792907E-6" || { echo "forced: wrong scale: $(title forced)"; fail=1; }
+title forced | grep -q "Scale: *0.0055" || { echo "forced: wrong scale: $(title forced)"; fail=1; }
 grep -q "RS-274X のファイルを RS-274D として読んだ可能性があります" "$work/forced.err" ||
   { echo "forced: cause not named"; cat "$work/forced.err"; fail=1; }
 

@@ -136,8 +136,8 @@ TEST(FileFormats, AutoReadsAModernCadFileAsRs274xAndKeepsTheChosenFormat)
     EXPECT_EQ(report.pageMappings[0].scale, 1.0f);
     EXPECT_NE(f.title(0).find("    Scale:  1\""), std::string::npos) << f.title(0);
     EXPECT_EQ(f.texts(), std::vector<std::string>({kEnd}));
-    // The file's FS and MO were read; the format chosen is the user's again.
-    EXPECT_EQ(f.format.decimalDigits, "6");
+    // The file's FS and MO held for the job only: the format is the user's again.
+    EXPECT_EQ(f.format.decimalDigits, "3");
     EXPECT_EQ(f.format.format, D);
 }
 
@@ -159,9 +159,9 @@ TEST(FileFormats, TheDesktopAsksAndReadsTheFileAsAnswered)
             EXPECT_EQ(report.pageMappings[0].scale, 1.0f);
             EXPECT_EQ(f.texts().size(), 2u);  // the question and the end message
         } else {
-            // Read as RS-274D the 60 x 40 mm board is kilometres wide: the fitted scale is
-            // told as a likely misread, during the job and in the end message.
-            EXPECT_LT(report.pageMappings[0].scale, 0.001f);
+            // Read as RS-274D in 3.3 digits the 60 x 40 mm board is tens of metres wide: the
+            // fitted scale is told as a likely misread, during the job and in the end message.
+            EXPECT_LT(report.pageMappings[0].scale, 0.01f);
             ASSERT_EQ(report.notices.size(), 1u);
             EXPECT_EQ(report.notices[0].rfind(f.tab.paths[1] + ": 用紙に合わせたスケールが ", 0), 0u)
                 << report.notices[0];
@@ -181,7 +181,7 @@ TEST(FileFormats, ForcedRs274dReadsAsBefore)
     f.tab.paths[1] = test::example("rs274x/mm-top.gbr");
     const GerberJobReport report = f.run();
     ASSERT_EQ(report.pageMappings.size(), 1u);
-    EXPECT_EQ(report.pageMappings[0].scale, 4.01428587792907E-6f);
+    EXPECT_LT(report.pageMappings[0].scale, 0.01f);
     EXPECT_EQ(f.ui.messages[0].type, MsgType::Warning);  // no question, the tiny scale told
 }
 

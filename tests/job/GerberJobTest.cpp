@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "gerber/ParameterHandler.h"
+#include "gerber/Rs274xParameters.h"
 #include "job/Extents.h"
 #include "job/GerberJob.h"
 #include "platform/CancelPoll.h"
@@ -538,4 +539,45 @@ TEST(GerberJob, EachFileIsReadInItsOwnFormat)
         ASSERT_EQ(page.size(), 1u);
         EXPECT_EQ(pages[i], page[0]);
     }
+}
+
+// A job of an RS-274D file with the loaded table and an RS-274X file with its own apertures:
+// each is read in its format, and the RS-274X file's D10 neither replaces the loaded D10 on
+// the RS-274D page nor stays in the table after the job.
+TEST(GerberJob, RS274XFilesOfAMixedJobKeepTheirAperturesToThemselves)
+{
+    JobFixture f;
+    f.tab.formatChoice = FormatChoice::Auto;
+    f.table.setShape(1, "丸");
+    f.table.setSize(1, "0.5");
+    f.addFile(1, "old.gbr", "G04 plotter file*\nD10*\nX010000Y010000D03*\nX050000Y030000D03*\nM02*\n");
+    f.addFile(2, "new.gbr",
+              "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,2.0*%\nD10*\nX10000Y10000D03*\nX50000Y30000D03*\nM02*\n");
+    Rs274xParameters params(f.table, f.format);
+    f.tab.printTitle = false;
+    const GerberJobReport report = GerberJob(f.tab, f.format, f.table, f.ui, f.printer, params).run();
+    ASSERT_EQ(report.outcome, GerberJobReport::Outcome::Finished);
+    const auto docs = f.printer.printedDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    // The two pages flash at the same places, with the 0.5 mm and the 2 mm circle.
+    auto flashes = [](const std::vector<std::string>& ops) {
+        std::vector<std::string> out;
+        for (const std::string& op : ops)
+            if (op.rfind("Ellipse", 0) == 0) out.push_back(op);
+        return out;
+    };
+    const auto d = flashes(docs[0]->canvas.dumpLines()), x = flashes(docs[1]->canvas.dumpLines());
+    ASSERT_EQ(d.size(), 2u);
+    ASSERT_EQ(x.size(), 2u);
+    int l0, t0, r0, b0, l1, t1, r1, b1;
+    std::sscanf(d[0].c_str(), "Ellipse %d %d %d %d", &l0, &t0, &r0, &b0);
+    std::sscanf(x[0].c_str(), "Ellipse %d %d %d %d", &l1, &t1, &r1, &b1);
+    const double mmPerPixel = 25.4 / 600;
+    EXPECT_NEAR((r0 - l0) * mmPerPixel, 0.5, 2 * mmPerPixel);
+    EXPECT_NEAR((r1 - l1) * mmPerPixel, 2.0, 2 * mmPerPixel);
+    EXPECT_EQ(l0 + r0, l1 + r1);
+    EXPECT_EQ(t0 + b0, t1 + b1);
+    EXPECT_EQ(f.table.shape(1), "丸");
+    EXPECT_EQ(f.table.size(1), "0.5");
+    EXPECT_EQ(f.format.format, GerberFormat::RS274D);
 }
