@@ -101,18 +101,23 @@ void GerberInterpreter::closeParameterBlock()
 void GerberInterpreter::readPiece(int first)
 {
     m_state.pieceLine = m_state.line;
-    if (first == '%') {
-        if (m_state.inParameterBlock) closeParameterBlock();
-        else m_state.inParameterBlock = true;
-    }
     m_piece.assign(1, first == '$' ? '*' : char(first));
+    if (first == '%') {
+        if (m_state.inParameterBlock) {
+            // A "%" that closes a block is a piece of its own: what follows it on its line
+            // ("%ADD10R,7X7*%D10*") is read as blocks again.
+            closeParameterBlock();
+            handPiece();
+            return;
+        }
+        m_state.inParameterBlock = true;
+    }
     int terminator = ByteReader::kEnd;
     for (;;) {
         const int c = m_in->peek();
         if (c == ByteReader::kEnd) break;
         if (c == '*' || c == '%' || isLineBreak(c)) {
-            // A "%" that closes one block directly followed by the "%" that opens the next
-            // is left to open that block.
+            // In an empty block ("%%") the second "%" is left to close it.
             if (!(c == '%' && m_piece == "%")) {
                 if (next() == ByteReader::kEnd) return;
             }
@@ -124,6 +129,13 @@ void GerberInterpreter::readPiece(int first)
     }
     if (terminator == '*') m_piece += '*';
     if (terminator == '%' && m_piece != "%") closeParameterBlock();
+    handPiece();
+}
+
+// The piece read goes to the step and repeat, the block apertures and image parameters,
+// and the parameter handler.
+void GerberInterpreter::handPiece()
+{
     if (m_piece == "%") m_state.adBlockOpen = false;
     else if (m_piece.find("%ADD") != std::string::npos) m_state.adBlockOpen = true;
     // A step and repeat of an RS-274X file.

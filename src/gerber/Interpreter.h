@@ -39,6 +39,7 @@ private:
     bool isValueChar(int c) const;
     void dispatch(int c);
     void readPiece(int first);
+    void handPiece();
     void readMacroLine(int first);
     void closeParameterBlock();
     void formatParameter(const char* text);

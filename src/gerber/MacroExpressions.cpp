@@ -1,4 +1,4 @@
-// MacroExpressions: macro arithmetic, parameter copies and inch conversion.
+// MacroExpressions: macro arithmetic, the stored form of macro lines and parameter copies.
 #include "gerber/MacroExpressions.h"
 
 #include "platform/Convert.h"
@@ -6,6 +6,7 @@
 #include "platform/Strings.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace perlido {
 
@@ -16,55 +17,23 @@ namespace {
     throw PerlidoError("'" + cutForMessage(text) + "' は正しい浮動小数点値ではありません");
 }
 
-bool isNumberChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }
-
-// Left to right, no precedence.
-double evaluateLeftToRight(const std::string& text, ExpressionKind kind)
+[[noreturn]] void badVariable(const std::string& text)
 {
-    auto isOperator = [&](char c) { return c == '+' || c == '-' || (c == '/' && kind == ExpressionKind::Assignment); };
-    double result = 0;
-    char op = '+';
-    std::size_t i = 0;
-    bool first = true;
-    while (i <= text.size()) {
-        // A sign right after an operator belongs to the number; "--" is "+".
-        std::string term;
-        if (!first) {
-            if (i < text.size() && text[i] == '-' && op == '-') {
-                op = '+';
-                ++i;
-            } else if (i < text.size() && (text[i] == '-' || text[i] == '+') && op != '-') {
-                term += text[i++];
-            }
-        }
-        while (i < text.size() && !isOperator(text[i])) term += text[i++];
-        double value = 0;
-        if (!(first && term.empty())) {
-            if (!tryStrToFloat(term, value)) notANumber(term);
-        }
-        switch (op) {
-        case '+': result += value; break;
-        case '-': result -= value; break;
-        case '/':
-            if (value == 0) throw PerlidoError("アパーチャマクロの式で 0 による除算があります: " + cutForMessage(text));
-            result /= value;
-            break;
-        }
-        if (i >= text.size()) break;
-        op = text[i++];
-        first = false;
-    }
-    return result;
+    throw PerlidoError("'" + cutForMessage(text) + "' は正しい変数番号ではありません");
 }
 
-// With "x": a small recursive descent over + - x / and parentheses.
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// A recursive descent over sums, products ("x", "X", "/"), signed operands, parentheses,
+// numbers and variables.
 class Parser {
 public:
-    explicit Parser(const std::string& text) : m_text(text) {}
+    Parser(const std::string& text, const MacroVariables& variables) : m_text(text), m_variables(variables) {}
     double parse()
     {
         const double v = sum();
         if (m_pos != m_text.size()) notANumber(m_text);
+        if (!std::isfinite(v)) throw PerlidoError("アパーチャマクロの式の値が大きすぎます: " + cutForMessage(m_text));
         return v;
     }
 
@@ -110,9 +79,18 @@ private:
             v = sum();
             if (peek() != ')') notANumber(m_text);
             ++m_pos;
+        } else if (c == '$') {
+            const std::size_t start = m_pos++;
+            while (isDigit(peek())) ++m_pos;
+            const std::string digits = m_text.substr(start + 1, m_pos - start - 1);
+            if (!m_variables) notANumber(m_text);
+            int n = 0;
+            if (digits.empty() || digits.size() > 4 || (n = std::stoi(digits)) < 1)
+                badVariable(m_text.substr(start, m_pos - start));
+            v = m_variables(n);
         } else {
             const std::size_t start = m_pos;
-            while (isNumberChar(peek())) ++m_pos;
+            while (isDigit(peek()) || peek() == '.') ++m_pos;
             const std::string number = m_text.substr(start, m_pos - start);
             if (!tryStrToFloat(number, v)) notANumber(number.empty() ? m_text : number);
         }
@@ -121,6 +99,7 @@ private:
     }
 
     const std::string& m_text;
+    const MacroVariables& m_variables;
     std::size_t m_pos = 0;
     int m_depth = 0;
 };
@@ -135,202 +114,133 @@ std::string joinFields(const std::vector<std::string>& fields)
     return out;
 }
 
-bool isVariableOnly(const std::string& field, int* number)
+bool isComment(const std::string& line) { return line.rfind("0 ", 0) == 0 || line == "0"; }
+
+bool knownCode(int code)
 {
-    if (field.size() < 2 || field[0] != '$') return false;
-    for (std::size_t i = 1; i < field.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(field[i]))) return false;
-    if (field.size() > 4) return false;
-    *number = std::stoi(field.substr(1));
-    return true;
+    switch (code) {
+    case 1: case 2: case 20: case 21: case 22: case 4: case 5: case 6: case 7: return true;
+    default: return false;
+    }
 }
 
-std::string mm(double value) { return floatToStr(value * 25.4); }
-
-// A field of an inch macro line converted to millimetres.
-std::string convertField(const std::string& field)
+// A stored length of an inch file: the value in millimetres, "+" before a positive one.
+std::string mmText(double inches)
 {
-    int variable;
-    if (isVariableOnly(field, &variable)) return field;
-    double plain;
-    if (tryStrToFloat(field, plain)) {
-        const std::string text = mm(plain);
-        return plain * 25.4 > 0 ? "+" + text : text;
-    }
-    const bool product = field.find('x') != std::string::npos || field.find('X') != std::string::npos;
-    std::string out;
-    std::size_t i = 0;
-    while (i < field.size()) {
-        const char c = field[i];
-        if (c == '$') {
-            out += c;
-            ++i;
-            while (i < field.size() && std::isdigit(static_cast<unsigned char>(field[i]))) out += field[i++];
-            continue;
-        }
-        if (!isNumberChar(c)) {
-            out += c;
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < field.size() && isNumberChar(field[end])) ++end;
-        const std::string number = field.substr(i, end - i);
-        const char after = end < field.size() ? field[end] : '\0';
-        const char before = i > 0 ? field[i - 1] : '\0';
-        double value;
-        if (!tryStrToFloat(number, value)) notANumber(number);
-        if (product) {
-            // A product is a length only once: in a field of constants the first factor of
-            // each product is converted; with a variable (already in mm) the factors and
-            // every divisor stay as written.
-            const bool firstFactor = !(before == 'x' || before == 'X' || before == '/');
-            const bool factor = !firstFactor || after == 'x' || after == 'X' || after == '/';
-            const bool hasVariable = field.find('$') != std::string::npos;
-            out += !factor || (firstFactor && !hasVariable) ? mm(value) : number;
-        } else {
-            if (after == '$') notANumber(field);
-            out += mm(value);
-        }
-        i = end;
-    }
-    return out;
+    const double mm = inches * 25.4;
+    return mm > 0 ? "+" + floatToStr(mm) : floatToStr(mm);
 }
 
 }  // namespace
 
-double evaluateExpression(const std::string& text, ExpressionKind kind)
+double evaluateExpression(const std::string& text, const MacroVariables& variables)
 {
-    if (text.find('x') != std::string::npos || text.find('X') != std::string::npos || text.find('(') != std::string::npos)
-        return Parser(text).parse();
-    return evaluateLeftToRight(text, kind);
+    return Parser(text, variables).parse();
 }
 
-std::string inchMacroLineToMm(const std::string& line)
+bool isLengthField(const std::vector<std::string>& f, std::size_t i)
 {
-    if (!line.empty() && line[0] == '$') {
-        // An assignment: the part up to "=" is kept; a trailing part with "/" has no unit.
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) return line;
-        std::string expr = line.substr(eq + 1);
-        std::string tail;
-        const std::size_t slash = expr.find('/');
-        if (slash != std::string::npos && expr.find_first_of("xX") == std::string::npos) {
-            // The divisor and what follows it stay as written; the operand before it is a
-            // length.
-            tail = expr.substr(slash);
-            expr = expr.substr(0, slash);
-        }
-        return line.substr(0, eq + 1) + (expr.empty() ? expr : convertField(expr)) + tail;
+    int code = 0;
+    if (f.empty() || !tryStrToInt(f[0], code) || i == 0) return false;
+    switch (code) {
+    case 1: return i >= 2 && i <= 4;                   // exposure, diameter, x, y, rotation
+    case 2: case 20: return i >= 2 && i <= 6;          // exposure, width, x1, y1, x2, y2, rotation
+    case 21: case 22: return i >= 2 && i <= 5;         // exposure, width, height, x, y, rotation
+    case 4: return i >= 3 && i + 1 < f.size();         // exposure, count, vertices, rotation
+    case 5: return i >= 3 && i <= 5;                   // exposure, vertices, x, y, diameter, rotation
+    case 6: return (i >= 1 && i <= 5) || i == 7 || i == 8;  // ring count (6) and rotation (9) not
+    case 7: return i >= 1 && i <= 5;                   // x, y, outer, inner, gap, rotation
+    default: return false;
     }
+}
+
+std::string storedMacroLine(const std::string& line, bool inch)
+{
+    if (line.empty() || line[0] == '$') return line;  // assignments are computed per definition
     std::vector<std::string> f = splitAt(line, ',');
     int code = 0;
-    if (!tryStrToInt(f[0], code)) return line;
-    auto convert = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i <= to && i < f.size(); ++i) f[i] = convertField(f[i]);
-    };
-    switch (code) {
-    case 1:
-        convert(2, 4);
-        if (f.size() > 5) f.resize(5);
-        break;
-    case 2:
-    case 20:
-        convert(2, 6);
-        if (f.size() < 8) f.push_back("0");
-        break;
-    case 21:
-    case 22:
-        convert(2, 5);
-        break;
-    case 4:
-        if (f.size() > 4) convert(3, f.size() - 2);
-        break;
-    case 5:
-        convert(3, 5);
-        break;
-    case 6:
-        convert(1, 5);
-        convert(7, 8);
-        break;
-    default:
-        break;
+    if (!tryStrToInt(f[0], code) || !knownCode(code)) return line;
+    if (inch) {
+        // The circle's fields after its centre are not kept; a vector line gets its rotation.
+        if (code == 1 && f.size() > 5) f.resize(5);
+        if ((code == 2 || code == 20) && f.size() < 8) f.push_back("0");
+    }
+    for (std::size_t i = 1; i < f.size(); ++i) {
+        std::string& field = f[i];
+        if (field.empty() || field.find('$') != std::string::npos) continue;
+        const bool length = inch && isLengthField(f, i);
+        double value;
+        if (tryStrToFloat(field, value)) {
+            if (length) field = mmText(value);
+            continue;
+        }
+        // A field of constants is computed first; only its value is a length.
+        value = evaluateExpression(field);
+        field = length ? mmText(value) : floatToStr(value);
     }
     return joinFields(f);
 }
 
+bool macroUsesVariables(const ApertureTable& table, int nameLine)
+{
+    for (int line = std::max(nameLine, 0) + 1; line <= table.macroCount(); ++line) {
+        const std::string& text = table.macroLine(line);
+        if (text == "END") break;
+        if (!isComment(text) && text.find('$') != std::string::npos) return true;
+    }
+    return false;
+}
+
 int makeParameterCopy(ApertureTable& table, int nameLine, int dCode, const std::string& parameters, bool inch)
 {
-    // The parameters, as written and (in an inch file) converted.
-    const std::vector<std::string> written = splitAt(parameters, 'X');
-    std::vector<std::string> params;
-    for (const std::string& p : written) params.push_back(inch ? floatToStr(strToFloat(p) * 25.4) : p);
-    std::vector<std::string> assigned;
-    auto parameter = [&](int n, bool asWritten) -> std::string {
-        const std::vector<std::string>& list = asWritten ? written : params;
-        return n >= 1 && std::size_t(n) <= list.size() ? list[std::size_t(n - 1)] : std::string();
-    };
-    auto variable = [&](int n) -> std::string {
-        if (n >= 1 && std::size_t(n) <= assigned.size() && !assigned[std::size_t(n - 1)].empty())
-            return assigned[std::size_t(n - 1)];
-        return parameter(n, false);
-    };
-    // "$" and one digit inside expressions.
-    auto substitute = [&](const std::string& expr, bool parametersOnly) {
-        std::string out;
-        for (std::size_t i = 0; i < expr.size(); ++i) {
-            if (expr[i] == '$' && i + 1 < expr.size() && std::isdigit(static_cast<unsigned char>(expr[i + 1]))) {
-                const int n = expr[i + 1] - '0';
-                out += parametersOnly ? parameter(n, false) : variable(n);
-                ++i;
-            } else {
-                out += expr[i];
-            }
-        }
-        return out;
+    // $1, $2, ... : the definition's values, then what the macro's assignments give them.
+    std::vector<double> values;
+    if (!parameters.empty())
+        for (const std::string& p : splitAt(parameters, 'X')) values.push_back(strToFloat(p));
+    const MacroVariables variables = [&](int n) {
+        return std::size_t(n) <= values.size() ? values[std::size_t(n - 1)] : 0.0;
     };
 
-    const std::string name = table.macroLine(nameLine);
-    const int templateEnd = table.macroCount();
-    const int copyLine = table.appendMacroLine(name + "-D" + std::to_string(dCode));
-    for (int line = nameLine + 1; line <= templateEnd && table.macroLine(line) != "END"; ++line) {
+    std::vector<std::string> lines{table.macroLine(nameLine) + "-D" + std::to_string(dCode)};
+    for (int line = nameLine + 1; line <= table.macroCount() && table.macroLine(line) != "END"; ++line) {
         const std::string& templateLine = table.macroLine(line);
-        if (templateLine.rfind("0 ", 0) == 0) {
-            table.appendMacroLine(templateLine);  // a comment kept among the lines stays as it is
+        if (isComment(templateLine)) {
+            lines.push_back(templateLine);  // a comment kept among the lines stays as it is
             continue;
         }
-        const std::vector<std::string> fields = splitAt(templateLine, ',');
-        const bool outline = fields.size() > 1 && fields[0] == "4";
-        std::vector<std::string> out;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const std::string& field = fields[i];
-            int n;
-            if (field.find('$') == std::string::npos) {
-                out.push_back(field);
-            } else if (isVariableOnly(field, &n)) {
-                // An outline's rotation is in degrees as written in the definition.
-                const bool rotation = outline && i + 1 == fields.size();
-                out.push_back(rotation ? parameter(n, true) : variable(n));
-            } else if (field.size() > 3 && field[0] == '$' && std::isdigit(static_cast<unsigned char>(field[1])) &&
-                       field[2] == '=') {
-                const int target = field[1] - '0';
-                // Variables are numbered from $1; "$0=" names no variable.
-                if (target < 1)
-                    throw PerlidoError("'" + cutForMessage(field) + "' は正しい変数番号ではありません");
-                const double value =
-                    evaluateExpression(substitute(field.substr(3), true), ExpressionKind::Assignment);
-                if (assigned.size() < std::size_t(target)) assigned.resize(std::size_t(target));
-                assigned[std::size_t(target - 1)] = floatToStr(value);
-                continue;  // writes nothing
-            } else {
-                std::string expr = substitute(field, false);
-                for (std::size_t p; (p = expr.find("--")) != std::string::npos;) expr.replace(p, 2, "+");
-                out.push_back(floatToStr(evaluateExpression(expr, ExpressionKind::Field)));
-            }
+        if (templateLine[0] == '$') {
+            // An assignment: "$n=" and an expression of the values so far.
+            std::size_t eq = 1;
+            while (eq < templateLine.size() && isDigit(templateLine[eq])) ++eq;
+            if (eq == 1 || eq >= templateLine.size() || templateLine[eq] != '=') notANumber(templateLine);
+            const std::string digits = templateLine.substr(1, eq - 1);
+            const int target = digits.size() <= 4 ? std::stoi(digits) : 0;
+            if (target < 1) badVariable(templateLine);
+            const double value = evaluateExpression(templateLine.substr(eq + 1), variables);
+            if (values.size() < std::size_t(target)) values.resize(std::size_t(target), 0.0);
+            values[std::size_t(target - 1)] = value;
+            continue;
         }
-        const std::string text = joinFields(out);
-        if (!text.empty()) table.appendMacroLine(text);
+        std::vector<std::string> fields = splitAt(templateLine, ',');
+        int code = 0;
+        if (!tryStrToInt(fields[0], code) || !knownCode(code)) {
+            lines.push_back(templateLine);  // drawn as any unknown primitive: not at all
+            continue;
+        }
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            std::string& field = fields[i];
+            double value;
+            if (field.empty() || tryStrToFloat(field, value)) continue;  // stored in mm already
+            const bool variable = field.find('$') != std::string::npos;
+            value = evaluateExpression(field, variables);
+            // A field with variables was kept in the file's unit: its value is converted once.
+            if (variable && inch && isLengthField(fields, i)) value *= 25.4;
+            field = floatToStr(value);
+        }
+        lines.push_back(joinFields(fields));
     }
+    const int copyLine = table.macroCount() + 1;
+    for (const std::string& text : lines) table.appendMacroLine(text);
     table.appendMacroLine("END");
     return copyLine;
 }

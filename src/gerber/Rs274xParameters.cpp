@@ -56,6 +56,25 @@ std::string cutToCharacters(const std::string& text, std::size_t n)
     return text.substr(0, i);
 }
 
+// A comment primitive: code 0, then its text.
+bool isCommentPrimitive(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i < text.size() && text[i] == '0' && (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\t');
+}
+
+// A macro whose lines cannot be computed for a definition: the definition is refused with a
+// message about the macro rather than about the definition's own numbers.
+class MacroFailure : public PerlidoError {
+public:
+    MacroFailure(const std::string& reason, std::string macro) : PerlidoError(reason), m_macro(std::move(macro)) {}
+    const std::string& macro() const { return m_macro; }
+
+private:
+    std::string m_macro;
+};
+
 // A failure that ends the job whatever definition caused it: a table that is full.
 bool isCapacityFailure(const PerlidoError& e)
 {
@@ -70,7 +89,9 @@ void Rs274xParameters::startFile(const std::string& path)
 {
     m_path = path;
     m_names.clear();
+    m_keys.clear();
     m_shapeTexts.clear();
+    m_unusable.clear();
     m_nameLinePending = false;
     m_continued.clear();
 }
@@ -80,8 +101,10 @@ int Rs274xParameters::addMacro(std::string name, std::string shapeText)
     if (m_names.size() >= std::size_t(kMacroCapacity))
         throw PerlidoError("1 つのファイルのアパーチャマクロが " + std::to_string(kMacroCapacity) +
                            " 個を超えました。処理を中止します。");
+    m_keys.push_back(withoutBlanks(name));
     m_names.push_back(std::move(name));
     m_shapeTexts.push_back(std::move(shapeText));
+    m_unusable.emplace_back();
     return int(m_names.size());
 }
 
@@ -96,7 +119,8 @@ void Rs274xParameters::piece(const std::string& piece, InterpreterState& state)
     } else if (state.adBlockOpen && piece.compare(0, 3, "ADD") == 0) {
         apertureDefinition("%" + piece, state.pieceLine);
     } else if (piece.find("%AM") != std::string::npos) {
-        // A macro header: its name runs from the fourth character to the first "*".
+        // A macro header: its name is the whole text from the fourth character to the first
+        // "*", blanks, "/", "." and "X" included ("%AMRECT 1.2X0.6/ROT45*").
         const std::size_t star = piece.find('*');
         const std::string name = piece.size() > 3 ? piece.substr(3, star == std::string::npos ? std::string::npos : star - 3)
                                                   : std::string();
@@ -134,16 +158,19 @@ void Rs274xParameters::apertureDefinition(const std::string& written, int line)
             hasParameters ? piece.substr(comma + 1, star == std::string::npos ? std::string::npos : star - comma - 1)
                           : std::string();
         macroAperture(dCode, name, parameters, hasParameters);
+    } catch (const MacroFailure& e) {
+        rejectDefinition(dCode, written, line, e.what(), e.macro());
     } catch (const PerlidoError& e) {
         if (isCapacityFailure(e)) throw;
-        rejectDefinition(dCode, written, line, e.what());
+        rejectDefinition(dCode, written, line, e.what(), std::string());
     }
 }
 
-// A definition whose numbers cannot be read defines nothing: its row is emptied, so that a
-// use of the D code asks whether to go on as for any aperture that is not set, and the job
-// goes on with the other definitions.
-void Rs274xParameters::rejectDefinition(int dCode, const std::string& piece, int line, const std::string& reason)
+// A definition whose numbers cannot be read, or whose macro cannot be computed, defines
+// nothing: its row is emptied, so that a use of the D code asks whether to go on as for any
+// aperture that is not set, and the job goes on with the other definitions.
+void Rs274xParameters::rejectDefinition(int dCode, const std::string& piece, int line, const std::string& reason,
+                                        const std::string& macro)
 {
     const int row = ApertureTable::rowOfDCode(dCode);
     if (row) {
@@ -159,8 +186,9 @@ void Rs274xParameters::rejectDefinition(int dCode, const std::string& piece, int
     if (!text.empty() && text.back() == '*') text.pop_back();
     text = cutToCharacters(text, 40);
     const std::string where = (m_path.empty() ? std::string("(メモリ)") : m_path) + " の " + std::to_string(line) + " 行目";
-    m_ui->messageDlg(where + ": アパーチャ定義「" + text + "」の数値が読めないため、D" + std::to_string(dCode) +
-                         " は未設定として扱います。\n" + reason,
+    const std::string what = macro.empty() ? "アパーチャ定義「" + text + "」の数値が読めない"
+                                           : "アパーチャマクロ「" + cutToCharacters(macro, 40) + "」を計算できない";
+    m_ui->messageDlg(where + ": " + what + "ため、D" + std::to_string(dCode) + " は未設定として扱います。\n" + reason,
                      MsgType::Warning, MsgButtons::Ok);
 }
 
@@ -252,15 +280,16 @@ void Rs274xParameters::polygonAperture(int row, const std::vector<double>& v)
     m_table.setSize(row, kNoSize);
 }
 
-// The macro whose name is the whole name of the definition; a definition that names no
-// macro of the file leaves its row as it was.
+// The macro whose name is the whole name of the definition (blanks aside); a definition that
+// names no macro of the file leaves its row as it was. A macro with variables is computed for
+// the definition, with the values it gives (none: every variable not assigned counts 0).
 void Rs274xParameters::macroAperture(int dCode, const std::string& name, const std::string& parameters,
                                      bool hasParameters)
 {
     const int row = ApertureTable::rowOfDCode(dCode);
     if (!row || name.empty()) return;
     for (int k = 1; k <= macroCount(); ++k) {
-        if (macroName(k) != name) continue;  // parameter copies have no name and never match
+        if (m_keys[std::size_t(k - 1)] != name) continue;  // parameter copies have no name and never match
         const std::string& shape = macroShapeText(k);
         const std::size_t comma = shape.find(',');
         if (shape.rfind("Macro ", 0) != 0 && comma != std::string::npos) {
@@ -269,12 +298,21 @@ void Rs274xParameters::macroAperture(int dCode, const std::string& name, const s
             m_table.setSize(row, shape.substr(comma + 1));
             return;
         }
+        const std::string& unusable = m_unusable[std::size_t(k - 1)];
+        if (!unusable.empty()) throw MacroFailure(unusable, macroName(k));
         if (shape.empty()) return;  // a macro that wrote no line refers to nothing
-        if (hasParameters) {
-            // Every parameter is a number; one that is not makes the definition unreadable.
+        // Every parameter is a number; one that is not makes the definition unreadable.
+        if (hasParameters)
             for (const std::string& p : splitAt(parameters, 'X')) strToFloat(p);
-            const int nameLine = strToInt(shape.substr(6));
-            const int copy = makeParameterCopy(m_table, nameLine, dCode, parameters, inch());
+        const int nameLine = strToInt(shape.substr(6));
+        if (hasParameters || macroUsesVariables(m_table, nameLine)) {
+            int copy = 0;
+            try {
+                copy = makeParameterCopy(m_table, nameLine, dCode, parameters, inch());
+            } catch (const PerlidoError& e) {
+                if (isCapacityFailure(e)) throw;
+                throw MacroFailure(e.what(), macroName(k));
+            }
             const std::string copyShape = "Macro " + std::to_string(copy);
             addMacro(std::string(), copyShape);
             m_table.setShape(row, copyShape);
@@ -289,59 +327,93 @@ void Rs274xParameters::macroAperture(int dCode, const std::string& name, const s
 void Rs274xParameters::macroLine(const std::string& text, int endedBy, InterpreterState& state)
 {
     (void)state;
-    std::string line = m_continued + text;
+    const std::string line = m_continued + text;
     m_continued.clear();
-    // A comment keeps its blanks; every other line loses them.
-    if (line.rfind("0 ", 0) != 0) line = withoutBlanks(line);
+    // A primitive left open at a line break with a "," goes on on the next line; a comment
+    // never does (its text may end in a comma).
+    const std::size_t lastStar = line.rfind('*');
+    const std::string open = withoutBlanks(lastStar == std::string::npos ? line : line.substr(lastStar + 1));
     const bool lineBreak = endedBy == '\r' || endedBy == '\n';
-    if (!line.empty() && line.back() == ',' && lineBreak) {
+    if (lineBreak && !open.empty() && open.back() == ',' &&
+        !isCommentPrimitive(lastStar == std::string::npos ? line : line.substr(lastStar + 1))) {
         m_continued = line;
         return;
     }
     bodyLine(line, endedBy);
 }
 
+// The primitives of a body line, each ended by "*": a line may hold one primitive or the
+// whole body ("%AMBOX*0 Rounded rectangle pad*4,1,4,...*%"). Text after the last "*" is
+// dropped, unless it is a thermal.
 void Rs274xParameters::bodyLine(const std::string& line, int endedBy)
 {
     if (m_names.empty()) return;
     const std::size_t k = m_names.size() - 1;
     bool wrote = false;
-    if ((line.rfind("0 ", 0) == 0 && !m_keepComments) || line == "*") {
-        // a comment, or an empty primitive
-    } else if (!line.empty() && line[0] == '7') {
+    std::size_t start = 0;
+    for (std::size_t star; (star = line.find('*', start)) != std::string::npos; start = star + 1)
+        wrote = bodyPrimitive(line.substr(start, star - start), k) || wrote;
+    const std::string rest = withoutBlanks(line.substr(start));
+    if (!rest.empty() && rest[0] == '7') bodyPrimitive(rest, k);
+    if (endedBy == '%' && wrote) m_table.appendMacroLine("END");
+}
+
+// One primitive of macro k: a comment is skipped (or kept, for a composed file), a thermal
+// makes the macro a thermal aperture, anything else becomes a macro line. Returns whether a
+// line was written.
+bool Rs274xParameters::bodyPrimitive(const std::string& written, std::size_t k)
+{
+    const bool comment = isCommentPrimitive(written);
+    if (comment && !m_keepComments) return false;
+    // A comment keeps its blanks; every other primitive loses them.
+    std::string primitive = written;
+    if (comment) primitive.erase(0, primitive.find('0'));
+    else primitive = withoutBlanks(written);
+    if (primitive.empty()) return false;
+    if (!comment && primitive[0] == '7') {
         // A thermal primitive makes the aperture a thermal: outer, inner diameter, gap.
         std::vector<std::string> f;
-        std::size_t start = 0, gapEnd = std::string::npos;
+        std::size_t from = 0, gapEnd = std::string::npos;
         for (int i = 0; i < 6; ++i) {
-            const std::size_t comma = line.find(',', start);
-            f.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            const std::size_t comma = primitive.find(',', from);
+            f.push_back(primitive.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
             if (comma == std::string::npos) {
-                gapEnd = line.size();
+                gapEnd = primitive.size();
                 break;
             }
-            start = comma + 1;
+            from = comma + 1;
             gapEnd = comma;
         }
         while (f.size() < 6) f.push_back(std::string());
         const double factor = inch() ? 25.4 : 1.0;
-        const double od = strToFloat(f[3]) * factor, id = strToFloat(f[4]) * factor, gap = strToFloat(f[5]) * factor;
-        const std::string rest = gapEnd < line.size() ? line.substr(gapEnd) : std::string();
-        const char* shape = rest.find("45") != std::string::npos ? "サーマル×" : "サーマル＋";
-        m_shapeTexts[k] = std::string(shape) + "," + sizes({od, id, gap});
-    } else {
-        if (m_nameLinePending) {
-            const int nameLine = m_table.appendMacroLine(m_names[k]);
-            m_shapeTexts[k] = "Macro " + std::to_string(nameLine);
-            m_nameLinePending = false;
+        try {
+            const double od = evaluateExpression(f[3]) * factor, id = evaluateExpression(f[4]) * factor,
+                         gap = evaluateExpression(f[5]) * factor;
+            const std::string rest = gapEnd < primitive.size() ? primitive.substr(gapEnd) : std::string();
+            const char* shape = rest.find("45") != std::string::npos ? "サーマル×" : "サーマル＋";
+            m_shapeTexts[k] = std::string(shape) + "," + sizes({od, id, gap});
+        } catch (const PerlidoError& e) {
+            // Sizes given by variables: the thermal aperture has no sizes to take.
+            if (m_unusable[k].empty()) m_unusable[k] = e.what();
         }
-        std::size_t start = 0;
-        for (std::size_t star; (star = line.find('*', start)) != std::string::npos; start = star + 1) {
-            const std::string primitive = line.substr(start, star - start);
-            m_table.appendMacroLine(inch() ? inchMacroLineToMm(primitive) : primitive);
-        }
-        wrote = true;
+        return false;
     }
-    if (endedBy == '%' && wrote) m_table.appendMacroLine("END");
+    if (m_nameLinePending) {
+        const int nameLine = m_table.appendMacroLine(m_names[k]);
+        m_shapeTexts[k] = "Macro " + std::to_string(nameLine);
+        m_nameLinePending = false;
+    }
+    std::string stored = primitive;
+    if (!comment) {
+        try {
+            stored = storedMacroLine(primitive, inch());
+        } catch (const PerlidoError& e) {
+            // Kept as written; every definition of the macro is refused with this reason.
+            if (m_unusable[k].empty()) m_unusable[k] = e.what();
+        }
+    }
+    m_table.appendMacroLine(stored);
+    return true;
 }
 
 }  // namespace perlido

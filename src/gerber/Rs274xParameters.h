@@ -46,8 +46,10 @@ private:
     void standardAperture(int dCode, char type, const std::string& parameters);
     void polygonAperture(int row, const std::vector<double>& values);
     void macroAperture(int dCode, const std::string& name, const std::string& parameters, bool hasParameters);
-    void rejectDefinition(int dCode, const std::string& piece, int line, const std::string& reason);
+    void rejectDefinition(int dCode, const std::string& piece, int line, const std::string& reason,
+                          const std::string& macro);
     void bodyLine(const std::string& line, int endedBy);
+    bool bodyPrimitive(const std::string& primitive, std::size_t k);
 
     ApertureTable& m_table;
     Ui* m_ui = nullptr;
@@ -56,7 +58,9 @@ private:
     bool m_markUnsaved;
     bool m_keepComments;
     std::vector<std::string> m_names;
+    std::vector<std::string> m_keys;       // the names without blanks, as definitions name them
     std::vector<std::string> m_shapeTexts;
+    std::vector<std::string> m_unusable;   // why a macro's body cannot be computed; empty if it can
     bool m_nameLinePending = false;
     std::string m_continued;  // a body line ending in "," waiting for the next line
 };

@@ -269,6 +269,22 @@ TEST(Interpreter, ParameterBlocksAreCutIntoPieces)
     }
 }
 
+// What follows a closing "%" on its line is read as blocks: a selection, flashes, and a
+// further parameter block.
+TEST(Interpreter, BlocksAfterAClosingPercentOnTheSameLine)
+{
+    GerberHarness h;
+    PieceLog log;
+    CancelPoll poll(h.ui);
+    GerberInterpreter interp(h.ctx, h.renderer(), poll, log);
+    const std::string text = "%LPD*%D10*X100Y100D03*\r\n%LPD*%X300Y100D03*%LPD*%\r\nX500Y100D03*";
+    ByteReader in(text.data(), text.size());
+    EXPECT_EQ(interp.run(in), PassResult::Completed);
+    EXPECT_EQ(log.pieces, Lines({"%LPD*", "%", "%LPD*", "%", "%LPD*", "%"}));
+    EXPECT_EQ(h.records(), Lines({"Ellipse 50 50 150 150 c=000000 w=1", "Move 100 100", "Ellipse 250 50 350 150 c=000000 w=1",
+                                  "Move 300 100", "Ellipse 450 50 550 150 c=000000 w=1", "Move 500 100"}));
+}
+
 TEST(Interpreter, CancelStopsReading)
 {
     GerberHarness h;

@@ -137,7 +137,7 @@ TEST(Rs274xParameters, ParameterCopies)
     Rs274x x;
     x.run("%AMCIRC*\n1,1,$1,0,0*%\n%ADD10CIRC,0.8*%\n"
           "%AMBOX*\n21,1,$1,$2,0,0,0*\n1,1,$1+$2,0,0*\n1,1,$1-$2,0,0*%\n%ADD11BOX,1X-0.5*%\n"
-          "%AMHALF*$3=$1/2*\n1,1,$3,0,0*\n$4=1+2/4*\n1,1,$4,0,0*%\n%ADD12HALF,1*%\n"
+          "%AMHALF*$3=$1/2*\n1,1,$3,0,0*\n$4=1+2/4*\n1,1,$4,0,0*\n$4=$4+$3*\n1,1,$4,0,0*%\n%ADD12HALF,1*%\n"
           "%AMPROD*\n1,1,2x$1+1,0,0*%\n%ADD13PROD,3*%\n"
           "%AMNONE*\n1,1,$1,0,0*%\n%ADD14NONE*%\n");
     auto copyOf = [&](int dCode) {
@@ -149,55 +149,67 @@ TEST(Rs274xParameters, ParameterCopies)
     };
     EXPECT_EQ(copyOf(10), Lines({"CIRC-D10", "1,1,0.8,0,0"}));
     EXPECT_EQ(copyOf(11), Lines({"BOX-D11", "21,1,1,-0.5,0,0,0", "1,1,0.5,0,0", "1,1,1.5,0,0"}));
-    EXPECT_EQ(copyOf(12), Lines({"HALF-D12", "1,1,0.5,0,0", "1,1,0.75,0,0"}));
+    EXPECT_EQ(copyOf(12), Lines({"HALF-D12", "1,1,0.5,0,0", "1,1,1.5,0,0", "1,1,2,0,0"}))
+        << "/ before +, and assignments see the values assigned before them";
     EXPECT_EQ(copyOf(13), Lines({"PROD-D13", "1,1,7,0,0"})) << "x multiplies before the sum";
-    EXPECT_EQ(copyOf(14), Lines({"NONE", "1,1,$1,0,0"})) << "no parameters: the template itself";
+    EXPECT_EQ(copyOf(14), Lines({"NONE-D14", "1,1,0,0,0"})) << "no parameters: a variable without a value is 0";
 }
 
-TEST(MacroExpressions, LeftToRightUnlessMultiplied)
+TEST(MacroExpressions, ProductsAndQuotientsBeforeSums)
 {
+    const MacroVariables variables = [](int n) { return n == 1 ? 0.8 : n == 2 ? -0.5 : 0.0; };
     struct Case {
         const char* text;
-        ExpressionKind kind;
         double value;
     } cases[] = {
-        {"1+0.5", ExpressionKind::Field, 1.5},
-        {"1--0.5", ExpressionKind::Field, 1.5},
-        {"1+-0.5", ExpressionKind::Field, 0.5},
-        {"-1+3", ExpressionKind::Field, 2},
-        {"1+2/4", ExpressionKind::Assignment, 0.75},
-        {"1+2x3", ExpressionKind::Field, 7},
-        {"(1+2)x3", ExpressionKind::Field, 9},
-        {"1+2+3+4+5+6+7+8+9+10+11+12+13", ExpressionKind::Field, 91},  // more than 11 terms
+        {"1+0.5", 1.5},
+        {"1--0.5", 1.5},
+        {"1+-0.5", 0.5},
+        {"-1+3", 2},
+        {"1+2/4", 1.5},
+        {"1.8+1X0+0.1", 1.9},
+        {"1+2x3", 7},
+        {"8/4/2", 1},
+        {"1-2-3", -4},
+        {"(1+2)x3", 9},
+        {"$1X0.5-$2", 0.9},
+        {"0.0000-$1x$2", 0.4},
+        {"$3+$12", 0},
+        {"1+2+3+4+5+6+7+8+9+10+11+12+13", 91},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(evaluateExpression(c.text, c.kind), c.value) << c.text;
-    EXPECT_THROW(evaluateExpression("1+a", ExpressionKind::Field), PerlidoError);
-    EXPECT_THROW(evaluateExpression("1/0", ExpressionKind::Assignment), PerlidoError);
-    EXPECT_THROW(evaluateExpression("((((", ExpressionKind::Field), PerlidoError);
+    for (const Case& c : cases) EXPECT_NEAR(evaluateExpression(c.text, variables), c.value, 1e-12) << c.text;
+    for (const char* bad : {"1+a", "1/0", "((((", "1+", "", "0.1$1", "$0+1"})
+        EXPECT_THROW(evaluateExpression(bad, variables), PerlidoError) << bad;
+    EXPECT_THROW(evaluateExpression("$1+1"), PerlidoError) << "no variables outside a definition";
 }
 
-TEST(MacroExpressions, InchLinesBecomeMillimetres)
+// Stored macro lines: fields of constants are computed and, in an inch file, only the
+// lengths among them converted; fields with variables wait for a definition.
+TEST(MacroExpressions, StoredLinesComputeConstantsAndConvertInchLengths)
 {
     struct Case {
-        const char* inch;
-        const char* mm;
+        const char* written;
+        bool inch;
+        const char* stored;
     } cases[] = {
-        {"1,1,0.1,0,0", "1,1,+2.54,0,0"},
-        {"1,1,0.1,0,0,45", "1,1,+2.54,0,0"},
-        {"20,1,0.01,0,0,1,0", "20,1,+0.254,0,0,+25.4,0,0"},
-        {"2,1,0.01,0,0,1,0,30", "2,1,+0.254,0,0,+25.4,0,30"},
-        {"21,1,0.1,0.05,-0.5,0,45", "21,1,+2.54,+1.27,-12.7,0,45"},
-        {"4,1,2,0,0,0.1,0,0,0,30", "4,1,2,0,0,+2.54,0,0,0,30"},
-        {"5,1,6,0,0,0.1,15", "5,1,6,0,0,+2.54,15"},
-        {"6,0,0,0.1,0.01,0.01,3,0.005,0.12,0", "6,0,0,+2.54,+0.254,+0.254,3,+0.127,+3.048,0"},
-        {"1,1,$1,$2,0", "1,1,$1,$2,0"},
-        {"1,1,$1+0.1,0,0", "1,1,$1+2.54,0,0"},
-        {"$3=$1+0.1", "$3=$1+2.54"},
-        {"$3=$1/2", "$3=$1/2"},
-        {"9,1,2,3", "9,1,2,3"},
+        {"1,1,0.1,0,0", true, "1,1,+2.54,0,0"},
+        {"1,1,0.1,0,0,45", true, "1,1,+2.54,0,0"},
+        {"20,1,0.01,0,0,1,0", true, "20,1,+0.254,0,0,+25.4,0,0"},
+        {"2,1,0.01,0,0,1,0,30", true, "2,1,+0.254,0,0,+25.4,0,30"},
+        {"21,1,0.1,0.05,-0.5,0,45", true, "21,1,+2.54,+1.27,-12.7,0,45"},
+        {"4,1,2,0,0,0.1,0,0,0,30", true, "4,1,2,0,0,+2.54,0,0,0,30"},
+        {"5,1,6,0,0,0.1,15", true, "5,1,6,0,0,+2.54,15"},
+        {"6,0,0,0.1,0.01,0.01,3,0.005,0.12,0", true, "6,0,0,+2.54,+0.254,+0.254,3,+0.127,+3.048,0"},
+        {"1,0,1.8+1X0+0.1,0,0", true, "1,0,+48.26,0,0"},
+        {"21,1,2X0.05,0.1/2,0,0,30+15", true, "21,1,+2.54,+1.27,0,0,45"},
+        {"1,0,1.8+1X0+0.1,0,0", false, "1,0,1.9,0,0"},
+        {"1,1,$1,$2,0", true, "1,1,$1,$2,0"},
+        {"1,1,$1+0.1,0,0", true, "1,1,$1+0.1,0,0"},
+        {"$3=$1+0.1", true, "$3=$1+0.1"},
+        {"9,1,2+3", true, "9,1,2+3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(inchMacroLineToMm(c.inch), c.mm) << c.inch;
-    EXPECT_THROW(inchMacroLineToMm("1,1,0.1$1,0,0"), PerlidoError);
+    for (const Case& c : cases) EXPECT_EQ(storedMacroLine(c.written, c.inch), c.stored) << c.written;
+    EXPECT_THROW(storedMacroLine("1,1,1.8+,0,0", false), PerlidoError);
 }
 
 TEST(Rs274xParameters, LimitsStopWithAMessage)
@@ -242,7 +254,8 @@ TEST(Rs274xParameters, MacroNamesMatchWhole)
     EXPECT_EQ(x.h.table.macroLine(8), "21,1,0.5,0.3,0,0,0");
     EXPECT_EQ(x.row(67), Row("", "")) << "a part of a name names no macro";
     EXPECT_EQ(x.row(68), Row("", "")) << "nor does a longer name";
-    EXPECT_EQ(x.row(69), Row("Macro 1", "**********")) << "the D number is the digits after ADD";
+    EXPECT_EQ(x.row(69), Row("Macro 10", "**********")) << "the D number is the digits after ADD";
+    EXPECT_EQ(x.h.table.macroLine(10), "ROUNDRECT-D69");
     EXPECT_TRUE(x.h.ui.messages.empty());
 }
 
@@ -269,6 +282,108 @@ TEST(Rs274xParameters, BlanksAndUpperCaseProducts)
         while (x.h.table.macroLine(line) != "END") copy.push_back(x.h.table.macroLine(line++));
         EXPECT_EQ(copy, c.copy) << c.text;
     }
+}
+
+namespace {
+
+// The lines of the macro a D code's row refers to, from its name line.
+Lines macroOf(const Rs274x& x, int dCode)
+{
+    const std::string shape = x.row(dCode).first;
+    if (shape.rfind("Macro ", 0) != 0) return {};
+    int line = std::stoi(shape.substr(6));
+    Lines out;
+    while (line <= x.h.table.macroCount() && x.h.table.macroLine(line) != "END") out.push_back(x.h.table.macroLine(line++));
+    return out;
+}
+
+}  // namespace
+
+// Comments are skipped wherever they stand: a whole body on the header's line, a comment
+// between primitives, a comment ending in a comma, a thermal after a comment.
+TEST(Rs274xParameters, CommentsInOneLineBodies)
+{
+    Rs274x x;
+    x.run("%AMBOX*0 Rounded rectangle pad*21,1,2,1,0,0,0*1,1,0.5,1,0*%\n%ADD11BOX*%\n"
+          "%AMTWO*\n1,1,1,0,0*0 second,\n1,1,2,0,0*%\n%ADD12TWO*%\n"
+          "%AMTH*0 Thermal relief*7,0,0,1.5,1,0.3,45*%\n%ADD13TH*%\n"
+          "%AMLAST*\n  0 indented comment*\n21,1,1,1,0,0,0*0 trailing comment*%\n%ADD14LAST*%\n");
+    EXPECT_EQ(macroOf(x, 11), Lines({"BOX", "21,1,2,1,0,0,0", "1,1,0.5,1,0"}));
+    EXPECT_EQ(macroOf(x, 12), Lines({"TWO", "1,1,1,0,0", "1,1,2,0,0"}));
+    EXPECT_EQ(x.row(13), Row("サーマル×", "1.5-1-0.3"));
+    EXPECT_EQ(macroOf(x, 14), Lines({"LAST", "21,1,1,1,0,0,0"}));
+    EXPECT_TRUE(x.h.ui.messages.empty());
+
+    // A composed file keeps its comments among the lines.
+    GerberHarness h;
+    h.format.format = GerberFormat::RS274X;
+    Rs274xParameters keep(h.table, h.format, false, true);
+    CancelPoll poll(h.ui);
+    GerberInterpreter interp(h.ctx, h.renderer(), poll, keep);
+    const std::string text = "%AMBOX*0 Rounded rectangle pad*21,1,2,1,0,0,0*%\n%ADD11BOX*%\n";
+    ByteReader in(text.data(), text.size());
+    interp.run(in);
+    EXPECT_EQ(h.table.macroLine(1), "BOX");
+    EXPECT_EQ(h.table.macroLine(2), "0 Rounded rectangle pad");
+    EXPECT_EQ(h.table.macroLine(3), "21,1,2,1,0,0,0");
+}
+
+// Macro names of Mentor Expedition: blanks, "/", "." and "X" belong to the name, which the
+// definition names whole; inside the body X multiplies, in the definition it separates.
+TEST(Rs274xParameters, NamesWithBlanksSlashesAndPoints)
+{
+    Rs274x x;
+    x.run("%AMRECT 1.2X0.6/ROT45*\n$1=1.20000*\n$2=0.60000*\n$4=$2X0.0000*\n21,1,$1,$2,$4,$4,45.0000*\n%\n"
+          "%AMRECT 1.2X0.6/ROT90*\n21,1,1.2,0.6,0,0,90*\n%\n"
+          "%AMPAD 0.8X1.6*\n$3=$1X0.5000*\n21,1,$1,$2,$3,0,0*\n%\n"
+          "%ADD11RECT 1.2X0.6/ROT45*%\n%ADD12RECT 1.2X0.6/ROT90*%\n%ADD13PAD 0.8X1.6,0.8X1.6*%\n"
+          "%ADD14RECT 1.2X0.6*%\n");
+    EXPECT_EQ(macroOf(x, 11), Lines({"RECT 1.2X0.6/ROT45-D11", "21,1,1.2,0.6,0,0,45.0000"}));
+    EXPECT_EQ(macroOf(x, 12), Lines({"RECT 1.2X0.6/ROT90", "21,1,1.2,0.6,0,0,90"}));
+    EXPECT_EQ(macroOf(x, 13), Lines({"PAD 0.8X1.6-D13", "21,1,0.8,1.6,0.4,0,0"}));
+    EXPECT_EQ(x.row(14), Row("", "")) << "a part of a name names no macro";
+    EXPECT_TRUE(x.h.ui.messages.empty());
+}
+
+// In an inch file a field with variables is computed from the values as written and then
+// converted once; exposures, counts and rotations are never converted.
+TEST(Rs274xParameters, InchFieldsWithVariablesAreConvertedOnce)
+{
+    Rs274x x(Unit::Inch);
+    x.run("%AMHEX*5,$3,$4,$5X2,0,$1,$2*%\n%ADD10HEX,0.5X30X1X6X0.1*%\n"
+          "%AMSLOT*\n21,1,$1,$1/4,0,0,0*\n1,1,$2x2+0.1,$1/2,0*\n$3=$1-0.1*\n4,1,2,0,0,$3,0,0,0,$3X100*%\n"
+          "%ADD11SLOT,0.6X0.05*%\n");
+    EXPECT_EQ(macroOf(x, 10), Lines({"HEX-D10", "5,1,6,5.08,0,12.7,30"}));
+    const Lines slot = macroOf(x, 11);
+    ASSERT_EQ(slot.size(), 4u);
+    EXPECT_EQ(slot[1], "21,1,15.24,3.81,0,0,0");
+    EXPECT_EQ(slot[2], "1,1,5.08,7.62,0");
+    // The outline's count stays 2 and its rotation, computed from a length, is no length.
+    EXPECT_EQ(slot[3], "4,1,2,0,0,12.7,0,0,0,50");
+}
+
+// A macro that cannot be computed drops the one aperture that uses it, with a warning that
+// names the file, the line and the macro; the other definitions and the job go on.
+TEST(Rs274xParameters, MacrosThatCannotBeComputedDropTheirApertureOnly)
+{
+    Rs274x x;
+    x.params.setUi(&x.h.ui);
+    x.run("%AMBAD*1,1,1.8+,0,0*%\n%AMOK*1,1,1,0,0*%\n%ADD10BAD*%\n%ADD11OK*%\n"
+          "%AMVAR*1,1,$1+,0,0*%\n%ADD12VAR,1*%\n%AMTV*7,0,0,$1,$2,$3,0*%\n%ADD13TV,1X0.8X0.1*%\n"
+          "%ADD14OK*%\n");
+    EXPECT_EQ(x.row(10), Row("", ""));
+    EXPECT_EQ(macroOf(x, 11), Lines({"OK", "1,1,1,0,0"}));
+    EXPECT_EQ(x.row(12), Row("", ""));
+    EXPECT_EQ(x.row(13), Row("", ""));
+    EXPECT_EQ(macroOf(x, 14), Lines({"OK", "1,1,1,0,0"}));
+    ASSERT_EQ(x.h.ui.messages.size(), 3u);
+    EXPECT_NE(x.h.ui.messages[0].text.find(
+                  " の 3 行目: アパーチャマクロ「BAD」を計算できないため、D10 は未設定として扱います。\n'1.8+'"),
+              std::string::npos)
+        << x.h.ui.messages[0].text;
+    EXPECT_NE(x.h.ui.messages[1].text.find("アパーチャマクロ「VAR」を計算できないため、D12"), std::string::npos);
+    EXPECT_NE(x.h.ui.messages[2].text.find("アパーチャマクロ「TV」を計算できないため、D13"), std::string::npos);
+    for (const auto& m : x.h.ui.messages) EXPECT_EQ(m.type, MsgType::Warning);
 }
 
 TEST(Rs274xParameters, AMalformedDefinitionEmptiesItsRowOnly)

@@ -468,3 +468,96 @@ TEST(CadFiles, RunawayNestedBlocksAreCut)
     EXPECT_TRUE(p.said("ブロックアパーチャの展開が多すぎる"));
     EXPECT_GT(p.darkCount(), 0);
 }
+
+// A Pulsonix-style macro written on one line, its comment first: every rounded pad prints,
+// as it does from the same macro split over lines.
+TEST(CadFiles, OneLineMacroWithACommentOfAPulsonixStyleFile)
+{
+    const Page p = print("pads-oneline.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_FALSE(p.said("セットされていません"));
+    // Three pads of 2 x 1.2 mm with corners of 0.2 mm at X 10, 15, 20 on Y 10, joined by a
+    // 0.25 mm track.
+    EXPECT_NEAR(widthMm(p.ink), 12.0, 0.2);
+    EXPECT_NEAR(heightMm(p.ink), 1.2, 0.2);
+    const Frame f{p, 9.0, 9.4};
+    for (double x : {10.0, 15.0, 20.0}) {
+        EXPECT_TRUE(f.dark(x, 10.5)) << x;
+        EXPECT_TRUE(f.dark(x + 0.8, 10.3)) << x;     // the body, either side of the corner
+        EXPECT_TRUE(f.dark(x + 0.7, 10.5)) << x;
+        EXPECT_FALSE(f.dark(x + 0.98, 10.58)) << x;  // the corner itself is round
+    }
+    EXPECT_TRUE(f.dark(12.5, 10));  // the track
+
+    test::TempDir dir;
+    std::string split = test::readFile(test::fixture("cad/pads-oneline.gbr"));
+    const std::size_t am = split.find("%AMBOX*");
+    for (std::size_t star = split.find('*', am); star < split.find('%', am + 1); star = split.find('*', star + 3))
+        split.insert(star + 1, "\r\n");
+    const Page q = printJob({dir.write("split.gbr", split)}).front();
+    EXPECT_EQ(q.image, p.image);
+}
+
+// Mentor Expedition-style macros: names with blanks, "/", "." and "X", bodies that assign
+// their own variables with upper-case products, a definition with values after the name.
+TEST(CadFiles, NamedMacrosOfAMentorStyleFile)
+{
+    const Page p = print("mentor-macros.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_FALSE(p.said("セットされていません"));
+    EXPECT_FALSE(p.said("計算できない"));
+    // A 1.2 x 0.6 mm pad turned 45 degrees at (5, 5), an upright 0.8 x 1.5 mm oblong at
+    // (10, 5) and an upright 0.8 x 1.6 mm pad at (15, 5), on a 0.2 mm track.
+    const double reach = (0.6 + 0.3) / std::sqrt(2.0);
+    EXPECT_NEAR(widthMm(p.ink), 10 + reach + 0.4, 0.2);
+    EXPECT_NEAR(heightMm(p.ink), 1.6, 0.2);
+    const Frame f{p, 5 - reach, 4.2};
+    EXPECT_TRUE(f.dark(5.3, 5.3));    // along the turned pad
+    EXPECT_FALSE(f.dark(5.3, 4.7));   // across it
+    EXPECT_TRUE(f.dark(10, 5.6));     // the oblong's upper round
+    EXPECT_FALSE(f.dark(10.5, 5.5));
+    EXPECT_TRUE(f.dark(15, 5.7));
+    EXPECT_FALSE(f.dark(15.5, 5.5));
+}
+
+// An inch file in the style of gerbv's test files: a macro field of constants computed
+// with x before + (a ring 2.5 in across with a 1.9 in hole), a rotation given as a value
+// (not converted) and a value divided in a field. Nothing stops the file.
+TEST(CadFiles, MacroArithmeticOfAnInchFile)
+{
+    const Page p = print("macro-arith-inch.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_FALSE(p.said("浮動小数点"));
+    EXPECT_FALSE(p.said("セットされていません"));
+    const double in = 25.4;
+    // From the 0.01 in track along Y 0 (X 0 ... 7 in) to the ring's top at Y 2.75 in.
+    EXPECT_NEAR(widthMm(p.ink), 7.01 * in, 0.3);
+    EXPECT_NEAR(heightMm(p.ink), 2.755 * in, 0.3);
+    const Frame f{p, -0.005 * in, -0.005 * in};
+    EXPECT_TRUE(f.dark(2.6 * in, 1.5 * in));     // the ring
+    EXPECT_FALSE(f.dark(2.4 * in, 1.5 * in));    // its hole
+    EXPECT_FALSE(f.dark(1.5 * in, 1.5 * in));
+    EXPECT_TRUE(f.dark(4 * in, 1.735 * in));     // the hexagon's vertex at 90 degrees
+    EXPECT_FALSE(f.dark(4.235 * in, 1.5 * in));  // and its flat side
+    EXPECT_TRUE(f.dark(5.8 * in, 1.5 * in));     // the slot, 0.6 x 0.15 in
+    EXPECT_FALSE(f.dark(5.8 * in, 1.59 * in));
+    EXPECT_TRUE(f.dark(6.38 * in, 1.5 * in));    // its round end, 0.2 in across
+}
+
+// Blocks written after a closing "%" on the same line: the selection and everything after
+// it print.
+TEST(CadFiles, BlocksAfterAClosingPercent)
+{
+    const Page p = print("after-percent.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_FALSE(p.said("セットされていません"));
+    // 7 mm squares at (10, 10) and (30, 10), a 1 mm track between them, a 3 mm pad at (20, 20).
+    EXPECT_NEAR(widthMm(p.ink), 27.0, 0.2);
+    EXPECT_NEAR(heightMm(p.ink), 15.0, 0.2);
+    const Frame f{p, 6.5, 6.5};
+    EXPECT_TRUE(f.dark(10, 10));
+    EXPECT_TRUE(f.dark(30, 13));
+    EXPECT_TRUE(f.dark(20, 10));
+    EXPECT_FALSE(f.dark(20, 11));
+    EXPECT_TRUE(f.dark(20, 20));
+}
