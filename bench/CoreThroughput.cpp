@@ -28,6 +28,7 @@ protected:
     void doEllipse(int, int, int, int) override { ++operations; }
     void doRectangle(int, int, int, int) override { ++operations; }
     void doPolygon(const Point*, int) override { ++operations; }
+    void doPolyPolygon(const Point*, const int*, int) override { ++operations; }
     void doArc(int, int, int, int, int, int, int, int) override { ++operations; }
     void doPie(int, int, int, int, int, int, int, int) override { ++operations; }
     void doTextOut(int, int, const std::string&) override { ++operations; }

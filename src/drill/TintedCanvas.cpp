@@ -42,6 +42,11 @@ void TintedCanvas::doRectangle(int x1, int y1, int x2, int y2) { prepared().rect
 
 void TintedCanvas::doPolygon(const Point* points, int count) { prepared().polygon(points, count); }
 
+void TintedCanvas::doPolyPolygon(const Point* points, const int* counts, int polygons)
+{
+    prepared().polyPolygon(points, counts, polygons);
+}
+
 void TintedCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     prepared().arc(x1, y1, x2, y2, x3, y3, x4, y4);

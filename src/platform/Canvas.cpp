@@ -51,6 +51,31 @@ void Canvas::polygon(const Point* points, int count)
     }
 }
 
+void Canvas::polyPolygon(const Point* points, const int* counts, int polygons)
+{
+    // Empty polygons are left out; what remains is painted in one operation.
+    std::vector<int> kept;
+    std::vector<Point> keptPoints;
+    bool dropped = false;
+    for (int i = 0; i < polygons; ++i) dropped = dropped || counts[i] <= 0;
+    if (dropped) {
+        const Point* p = points;
+        for (int i = 0; i < polygons; ++i) {
+            if (counts[i] > 0) {
+                kept.push_back(counts[i]);
+                keptPoints.insert(keptPoints.end(), p, p + counts[i]);
+            }
+            p += std::max(counts[i], 0);
+        }
+        points = keptPoints.data();
+        counts = kept.data();
+        polygons = int(kept.size());
+    }
+    if (polygons <= 0) return;
+    ++m_shapesDrawn;
+    doPolyPolygon(points, counts, polygons);
+}
+
 void Canvas::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     ++m_shapesDrawn;

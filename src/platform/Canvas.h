@@ -75,6 +75,14 @@ public:
     // Closed polygon, alternate (odd-even) fill.
     void polygon(const Point* points, int count);
     void polygon(const std::vector<Point>& points) { polygon(points.data(), int(points.size())); }
+    // Closed polygons painted as one shape with alternate fill: a point inside an even number
+    // of them is outside, so a polygon within another is a hole in it. Polygon i has
+    // counts[i] points, following those of polygon i - 1; each is outlined with the pen.
+    void polyPolygon(const Point* points, const int* counts, int polygons);
+    void polyPolygon(const std::vector<Point>& points, const std::vector<int>& counts)
+    {
+        polyPolygon(points.data(), counts.data(), int(counts.size()));
+    }
     // Part of the ellipse inscribed in the box, counterclockwise on the page from the ray
     // through (x3, y3) to the ray through (x4, y4); the whole ellipse when the rays coincide.
     // The current position does not change.
@@ -90,6 +98,8 @@ protected:
     virtual void doEllipse(int x1, int y1, int x2, int y2) = 0;
     virtual void doRectangle(int x1, int y1, int x2, int y2) = 0;
     virtual void doPolygon(const Point* points, int count) = 0;
+    // Called with at least one polygon, every count > 0.
+    virtual void doPolyPolygon(const Point* points, const int* counts, int polygons) = 0;
     virtual void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
     virtual void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
     virtual void doTextOut(int x, int y, const std::string& utf8) = 0;

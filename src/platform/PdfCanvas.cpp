@@ -272,6 +272,24 @@ void PdfCanvas::doPolygon(const Point* points, int count)
     done();
 }
 
+// One path of every polygon, filled by the odd-even rule, so inner polygons are holes.
+void PdfCanvas::doPolyPolygon(const Point* points, const int* counts, int polygons)
+{
+    const char* how = paint(canvasStroke(), canvasFill(), true);
+    if (!how) return;
+    for (int k = 0; k < polygons; ++k) {
+        for (int i = 0; i < counts[k]; ++i) {
+            num(static_cast<long long>(points[i].x));
+            num(static_cast<long long>(points[i].y));
+            op(i == 0 ? "m" : "l");
+        }
+        op("h");
+        points += counts[k];
+    }
+    op(how);
+    done();
+}
+
 // ---------------------------------------------------------------- arcs
 
 bool PdfCanvas::arcPoints(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)

@@ -328,16 +328,26 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
 void RasterCanvas::fillPolygon(const PointF* points, int count, Paint p)
 {
     if (count < 3) return;
+    fillPolygons(points, &count, 1, p);
+}
+
+void RasterCanvas::fillPolygons(const PointF* points, const int* counts, int polygons, Paint p)
+{
     m_edges.clear();
     double top = points[0].y, bottom = points[0].y;
-    for (int i = 0; i < count; ++i) {
-        const PointF& u = points[i];
-        const PointF& v = points[(i + 1) % count];
-        top = std::min(top, u.y);
-        bottom = std::max(bottom, u.y);
-        if (u.y == v.y) continue;
-        m_edges.push_back(u.y < v.y ? Edge{u.x, u.y, v.x, v.y} : Edge{v.x, v.y, u.x, u.y});
+    for (int k = 0; k < polygons; ++k) {
+        const int count = counts[k];
+        for (int i = 0; count >= 3 && i < count; ++i) {
+            const PointF& u = points[i];
+            const PointF& v = points[(i + 1) % count];
+            top = std::min(top, u.y);
+            bottom = std::max(bottom, u.y);
+            if (u.y == v.y) continue;
+            m_edges.push_back(u.y < v.y ? Edge{u.x, u.y, v.x, v.y} : Edge{v.x, v.y, u.x, u.y});
+        }
+        points += count;
     }
+    if (m_edges.empty()) return;
     const long long y0 = std::max<long long>(static_cast<long long>(std::ceil(top - kSample)), m_band.top);
     const long long y1 = std::min<long long>(static_cast<long long>(std::floor(bottom - kSample)),
                                              m_band.top + m_band.height - 1);
@@ -637,6 +647,28 @@ void RasterCanvas::doPolygon(const Point* points, int count)
     for (int i = 0; i < count; ++i) m_points.push_back({double(points[i].x), double(points[i].y)});
     if (brush.style != BrushStyle::Clear) fillPolygon(m_points.data(), count, brushPaint());
     outline(m_points.data(), count, true);
+}
+
+void RasterCanvas::doPolyPolygon(const Point* points, const int* counts, int polygons)
+{
+    int total = 0;
+    for (int k = 0; k < polygons; ++k) total += counts[k];
+    int top = points[0].y, bottom = points[0].y;
+    for (int i = 1; i < total; ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    const double reach = std::max(pen.width, 1) / 2.0 + 1;
+    if (missesRows(top - reach, bottom + reach)) return;
+    m_points.clear();
+    m_points.reserve(std::size_t(total));
+    for (int i = 0; i < total; ++i) m_points.push_back({double(points[i].x), double(points[i].y)});
+    if (brush.style != BrushStyle::Clear) fillPolygons(m_points.data(), counts, polygons, brushPaint());
+    const PointF* polygon = m_points.data();
+    for (int k = 0; k < polygons; ++k) {
+        outline(polygon, counts[k], true);
+        polygon += counts[k];
+    }
 }
 
 bool RasterCanvas::arcPoints(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)

@@ -68,6 +68,7 @@ protected:
     void doEllipse(int x1, int y1, int x2, int y2) override;
     void doRectangle(int x1, int y1, int x2, int y2) override;
     void doPolygon(const Point* points, int count) override;
+    void doPolyPolygon(const Point* points, const int* counts, int polygons) override;
     void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void doTextOut(int x, int y, const std::string& utf8) override;
@@ -104,6 +105,8 @@ private:
     void fillRing(double cx, double cy, double inner, double outer, Paint p);
     void fillCapsule(PointF a, PointF b, double radius, Paint p);
     void fillPolygon(const PointF* points, int count, Paint p);
+    // Polygons filled together by the alternate rule: polygon i has counts[i] points.
+    void fillPolygons(const PointF* points, const int* counts, int polygons, Paint p);
     // The midpoint ellipse of the box (x, y, w + 1, h + 1): outline spans in pen, the inside
     // in brush (either may be null).
     void midpointEllipse(long long x, long long y, long long w, long long h, const Paint* pen, const Paint* brush);

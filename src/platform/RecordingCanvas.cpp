@@ -13,6 +13,7 @@ void RecordingCanvas::clear()
 {
     m_ops.clear();
     m_points.clear();
+    m_counts.clear();
     m_texts.clear();
 }
 
@@ -64,6 +65,19 @@ void RecordingCanvas::doPolygon(const Point* points, int count)
     op.a[0] = int(m_points.size());
     op.a[1] = count;
     m_points.insert(m_points.end(), points, points + count);
+}
+
+void RecordingCanvas::doPolyPolygon(const Point* points, const int* counts, int polygons)
+{
+    CanvasOp& op = push(CanvasOpKind::PolyPolygon);
+    op.a[0] = int(m_points.size());
+    op.a[2] = int(m_counts.size());
+    op.a[3] = polygons;
+    int total = 0;
+    for (int i = 0; i < polygons; ++i) total += counts[i];
+    op.a[1] = total;
+    m_points.insert(m_points.end(), points, points + total);
+    m_counts.insert(m_counts.end(), counts, counts + polygons);
 }
 
 void RecordingCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -122,6 +136,18 @@ std::string RecordingCanvas::dump(const CanvasOp& op) const
         }
         s += penText + brushText;
         break;
+    case CanvasOpKind::PolyPolygon: {
+        // The polygons one after the other, separated by " |".
+        s = "PolyPolygon";
+        std::size_t at = std::size_t(op.a[0]);
+        for (int k = 0; k < op.a[3]; ++k) {
+            if (k > 0) s += " |";
+            for (int i = 0; i < m_counts[std::size_t(op.a[2] + k)]; ++i, ++at)
+                s += ' ' + std::to_string(m_points[at].x) + ',' + std::to_string(m_points[at].y);
+        }
+        s += penText + brushText;
+        break;
+    }
     case CanvasOpKind::TextOut:
         s = "TextOut";
         nums(2);
@@ -170,7 +196,8 @@ bool RecordingCanvas::rowsOf(const CanvasOp& op, long long& top, long long& bott
         y0 = std::min(a[1], a[3]);
         y1 = std::max(a[1], a[3]);
         break;
-    case CanvasOpKind::Polygon: {
+    case CanvasOpKind::Polygon:
+    case CanvasOpKind::PolyPolygon: {
         if (a[1] <= 0) return false;
         const Point* p = &m_points[std::size_t(a[0])];
         y0 = y1 = p[0].y;
@@ -241,6 +268,9 @@ void RecordingCanvas::paint(const CanvasOp& op, Canvas& target) const
         case CanvasOpKind::Arc: target.arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
         case CanvasOpKind::Pie: target.pie(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
         case CanvasOpKind::Polygon: target.polygon(&m_points[std::size_t(a[0])], a[1]); break;
+        case CanvasOpKind::PolyPolygon:
+            target.polyPolygon(&m_points[std::size_t(a[0])], &m_counts[std::size_t(a[2])], a[3]);
+            break;
         case CanvasOpKind::TextOut:
             target.font.pointSize = a[3];
             target.font.name = m_texts[std::size_t(a[4])];

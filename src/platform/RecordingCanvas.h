@@ -14,13 +14,15 @@ namespace perlido {
 
 class CancelPoll;
 
-enum class CanvasOpKind : std::uint8_t { MoveTo, LineTo, Ellipse, Rectangle, Polygon, Arc, Pie, TextOut };
+enum class CanvasOpKind : std::uint8_t { MoveTo, LineTo, Ellipse, Rectangle, Polygon, Arc, Pie, TextOut, PolyPolygon };
 
 struct CanvasOp {
     CanvasOpKind kind;
     BrushStyle brushStyle;
     std::int32_t a[8];      // coordinates; LineTo: a[2], a[3] = its start;
                             // Polygon: a[0] = first point index, a[1] = count;
+                            // PolyPolygon: a[0] = first point index, a[1] = points in
+                            // all, a[2] = first count index, a[3] = polygons (counts);
                             // TextOut: a[2] = text index, a[3] = font size, a[4] = font
                             // name index (texts), so a replay draws each text in its font
     Colour penColor;
@@ -65,6 +67,7 @@ protected:
     void doEllipse(int x1, int y1, int x2, int y2) override;
     void doRectangle(int x1, int y1, int x2, int y2) override;
     void doPolygon(const Point* points, int count) override;
+    void doPolyPolygon(const Point* points, const int* counts, int polygons) override;
     void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void doTextOut(int x, int y, const std::string& utf8) override;
@@ -77,6 +80,7 @@ private:
     // Grows without copying what it holds and gives memory back from the front.
     ChunkedQueue<CanvasOp> m_ops;
     std::vector<Point> m_points;
+    std::vector<int> m_counts;  // PolyPolygon's points per polygon
     std::vector<std::string> m_texts;
     bool m_keepMoves = true;
 };

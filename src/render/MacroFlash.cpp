@@ -5,6 +5,7 @@
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Strings.h"
+#include "render/FlashShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,14 @@ const std::string& field(const std::vector<std::string>& f, std::size_t i)
 }
 
 double number(const std::string& text) { return text.empty() ? 0.0 : strToFloat(text); }
+
+// Exposure: the first field "0" (with its comma) is off; anything else is on. The moiré and
+// the thermal have no exposure field: they are on.
+bool exposureOn(const std::vector<std::string>& fields)
+{
+    if (fields[0] == "6" || fields[0] == "7") return true;
+    return !(fields.size() > 2 && fields[1] == "0");
+}
 
 int count(const std::string& text)
 {
@@ -46,6 +55,13 @@ MacroFlash::MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin,
     : m_table(table), m_canvas(canvas), m_list(nullptr), m_points(m_ownPoints), m_scale(scale.magnification),
       m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin),
       m_yDown(false)
+{
+}
+
+MacroFlash::MacroFlash(const MacroFlash& from, Canvas& shape)
+    : m_table(from.m_table), m_canvas(shape), m_list(nullptr), m_points(m_ownPoints), m_scale(from.m_scale),
+      m_mmPerPixelX(from.m_mmPerPixelX), m_mmPerPixelY(from.m_mmPerPixelY), m_preview(true), m_colours(from.m_colours),
+      m_centre(from.m_centre), m_frame(from.m_frame), m_yDown(from.m_yDown), m_ctx(from.m_ctx)
 {
 }
 
@@ -147,9 +163,12 @@ bool MacroFlash::hasClearPrimitive(const ApertureTable& table, int nameLine)
     for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
         const std::string& text = table.macroLine(line);
         if (text == "END") break;
-        const std::vector<std::string> fields = splitAt(text, ',');
-        if (fields.size() > 2 && fields[1] == "0" && fields[0] != "6" && fields[0] != "7" && fields[0] != "0")
-            return true;
+        // An exposure field "0" with a field after it, on a code other than the moiré's, the
+        // thermal's and a comment's (read without taking the line apart: every flash asks).
+        const std::size_t code = text.find(',');
+        if (code == std::string::npos || text.find(',', code + 1) != code + 2 || text[code + 1] != '0') continue;
+        if (code == 1 && (text[0] == '6' || text[0] == '7' || text[0] == '0')) continue;
+        return true;
     }
     return false;
 }
@@ -164,9 +183,7 @@ void MacroFlash::begin()
 void MacroFlash::drawLine(const std::string& text)
 {
     const std::vector<std::string> fields = splitAt(text, ',');
-    // Exposure: the first field "0" (with its comma) is off; anything else is on.
-    const bool exposureOn = !(fields.size() > 2 && fields[1] == "0");
-    primitive(fields, exposureOn);
+    primitive(fields, exposureOn(fields));
     m_canvas.moveTo(m_centre.x, m_centre.y);
 }
 
@@ -179,6 +196,10 @@ void MacroFlash::end()
 
 void MacroFlash::draw(int nameLine)
 {
+    if (hasClearPrimitive(m_table, nameLine)) {
+        drawCombined(nameLine);
+        return;
+    }
     begin();
     // A definition without "END" stops at the end of the macro lines.
     for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
@@ -187,6 +208,59 @@ void MacroFlash::draw(int nameLine)
         drawLine(text);
     }
     end();
+}
+
+// Exposure off takes away from the flash itself, not from what lies under it: the primitives
+// are combined first, in order, each added to the shape the ones before it make (exposure
+// on) or taken out of it (off), and the result is painted once, in the flash's colour. A
+// moiré is added like any primitive of exposure on.
+void MacroFlash::drawCombined(int nameLine)
+{
+    begin();
+    FlashShape shape;
+    MacroFlash maker(*this, shape);
+    try {
+        for (int line = std::max(nameLine, 0) + 1; line <= ApertureTable::kMacroLineCapacity; ++line) {
+            const std::string& text = m_table.macroLine(line);
+            if (text == "END") break;
+            const std::vector<std::string> fields = splitAt(text, ',');
+            shape.beginPrimitive();
+            maker.primitive(fields, true);
+            shape.endPrimitive(exposureOn(fields));
+        }
+    } catch (...) {
+        // A field that stops the drawing leaves what was combined before it painted.
+        paintCombined(shape);
+        end();
+        throw;
+    }
+    paintCombined(shape);
+    end();
+    m_canvas.moveTo(m_centre.x, m_centre.y);
+}
+
+// The combined shape in the colour of the whole flash: the dark paint the flash started
+// with, clear under clear polarity (white on a positive page, the background on a negative
+// one), white on a negative page.
+void MacroFlash::paintCombined(FlashShape& shape)
+{
+    std::vector<Point> points;
+    std::vector<int> counts;
+    shape.polygons(points, counts);
+    if (counts.empty()) return;
+    const bool positive = !m_colours.negativeImage, clear = m_polarity == Polarity::Clear;
+    if (positive && !clear) {
+        m_canvas.brush.color = m_startBrush;
+        m_canvas.pen.color = m_startPen;
+    } else if (positive || !clear) {
+        m_canvas.brush.color = m_canvas.pen.color = kWhite;
+    } else {
+        m_canvas.brush.color = m_colours.rowBrushColour;
+        m_canvas.pen.color = m_colours.rowColour;
+    }
+    m_canvas.brush.style = BrushStyle::Solid;
+    m_canvas.pen.width = 0;
+    m_canvas.polyPolygon(points, counts);
 }
 
 void MacroFlash::drawLines(const std::vector<std::string>& lines)

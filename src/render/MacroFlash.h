@@ -3,10 +3,12 @@
 // construction serves two frames: the print job's (its scale, the printer's pixel size, the
 // page colours, outlines kept in the drawing list for the file's end) and the macro
 // preview's (a magnification, the screen's pixel size, black or white by exposure,
-// everything painted at once).
+// everything painted at once). A macro with primitives of exposure off is combined into one
+// shape first, in either frame, so that its holes show what lies under the flash.
 #pragma once
 
 #include "gerber/GerberContext.h"
+#include "gerber/InterpreterState.h"
 #include "render/DrawList.h"
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace perlido {
+
+class FlashShape;
 
 // The preview's frame: lengths become trunc(mm * magnification / pixel size).
 struct MacroPreviewScale {
@@ -41,6 +45,9 @@ public:
 
     // The frame the macro is flashed with (mirrored, turned, scaled about its origin).
     void setFrame(const ApertureFrame& frame) { m_frame = frame; }
+    // The layer polarity of the flash: a combined macro is painted clear as a whole under
+    // clear polarity.
+    void setPolarity(Polarity polarity) { m_polarity = polarity; }
 
     // Outlines are painted at once, in their place among the primitives, with the fill of
     // regions (a file painted in file order, where a clear primitive may follow them).
@@ -64,6 +71,13 @@ public:
     static constexpr int kSimplifiedVertices = 64;
 
 private:
+    // The maker of a combined flash's shape: from's frame and scale, every primitive drawn
+    // on shape as the preview draws it (black, white for exposure off, outlines at once).
+    MacroFlash(const MacroFlash& from, Canvas& shape);
+    // Combines the primitives of the macro at nameLine and paints the result.
+    void drawCombined(int nameLine);
+    void paintCombined(FlashShape& shape);
+
     enum class Group { CircleOrVector, Filled, Moire };
     void setExposure(bool on, Group group);
     void begin();
@@ -93,7 +107,8 @@ private:
     float m_scale;
     double m_mmPerPixelX;
     double m_mmPerPixelY;
-    bool m_preview;
+    bool m_preview;                // black for exposure on, white for off, outlines at once: the
+                                   // preview, and the maker of a combined flash's shape
     PageColours m_colours;
     Point m_centre;
     bool m_outlinesAtOnce = false;
@@ -103,6 +118,7 @@ private:
     Colour m_startBrush = 0;
     Colour m_startPen = 0;
     GerberContext* m_ctx = nullptr;  // the job's context; none for the preview
+    Polarity m_polarity = Polarity::Dark;
     std::int64_t m_recorded = 0;     // points recorded by this flash
 };
 

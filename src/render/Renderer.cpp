@@ -50,6 +50,7 @@ void Renderer::flashMacro()
     MacroFlash macro(m_ctx, m_canvas, m_list, current());
     if (m_fileOrder) macro.paintOutlinesAtOnce(m_ctx.regionFill);
     macro.setFrame(aperture().frame);
+    macro.setPolarity(m_stroke.polarity);
     macro.draw(nameLine);
 }
 

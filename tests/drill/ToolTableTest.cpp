@@ -177,6 +177,7 @@ struct TextSizes : Canvas {
     void doEllipse(int, int, int, int) override {}
     void doRectangle(int, int, int, int) override {}
     void doPolygon(const Point*, int) override {}
+    void doPolyPolygon(const Point*, const int*, int) override {}
     void doArc(int, int, int, int, int, int, int, int) override {}
     void doPie(int, int, int, int, int, int, int, int) override {}
 };

@@ -284,6 +284,49 @@ TEST(CadFiles, FileWithoutFormatStatementIsNamed)
     EXPECT_NEAR(widthMm(p.ink), 50.4, 0.3);  // 50 mm and the pen: read as 3.3 digits
 }
 
+// The format's own case of exposure off: a track through a square pad whose round hole is a
+// circle of exposure off. The hole takes from the pad only, so the track shows through it;
+// flashed clear over a plane, the pad is cut out of the plane and its hole keeps the plane.
+// The PNG page and the PDF page (rendered at the same resolution) show the same.
+TEST(CadFiles, MacroHoleOfExposureOffShowsWhatLiesUnderIt)
+{
+    const std::string file = test::fixture("cad/pad-hole-track.gbr");
+    const Page png = print("pad-hole-track.gbr");
+    ASSERT_EQ(png.exitCode, ExitOk);
+
+    test::TempDir dir;
+    GerberCommandOptions options;
+    options.format = GerberFormat::RS274X;
+    options.title = false;
+    options.files = {file};
+    OutputRequest request;
+    request.kind = OutputKind::Pdf;
+    request.target = dir.file("page.pdf");
+    std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(request);
+    ScriptedUi ui;
+    ASSERT_EQ(runGerberCommand(options, dir.path(), *printer, ui), ExitOk);
+    printer->finish();
+    test::runCommand("pdftoppm -gray -aa no -aaVector no -singlefile -r 300 " + test::quoted(request.target) + " " +
+                     test::quoted(dir.file("page")));
+    const Page pdf = readPage(dir.file("page.pgm"));
+
+    for (const Page* p : {&png, &pdf}) {
+        const char* kind = p == &png ? "PNG" : "PDF";
+        // The ink begins at the track's round end (X -0.5) and the plane's lower edge (Y -1).
+        const Frame f{*p, -0.5, -1.0};
+        EXPECT_TRUE(f.dark(10, 5)) << kind << ": the track in the hole";
+        EXPECT_FALSE(f.dark(10, 6.5)) << kind << ": the hole beside the track";
+        EXPECT_FALSE(f.dark(10, 3.5)) << kind << ": and on its other side";
+        EXPECT_TRUE(f.dark(10, 8.5)) << kind << ": the pad around the hole";
+        EXPECT_TRUE(f.dark(14.5, 9.5)) << kind << ": the pad's corner";
+        EXPECT_FALSE(f.dark(17, 8)) << kind << ": beyond the pad";
+        EXPECT_TRUE(f.dark(35, 6)) << kind << ": the plane in the clear pad's hole";
+        EXPECT_FALSE(f.dark(35, 8.5)) << kind << ": the clear pad";
+        EXPECT_FALSE(f.dark(31, 5)) << kind << ": the clear pad";
+        EXPECT_TRUE(f.dark(43, 9)) << kind << ": the plane beyond the pad";
+    }
+}
+
 // A clear cut-out of a pour, then pads flashed dark inside it: painted in file order, the
 // pads are dark again; a macro's clear hole inside its own outline stays a hole.
 TEST(CadFiles, ClearPolarityPaintsInFileOrder)

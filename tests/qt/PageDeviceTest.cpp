@@ -241,6 +241,13 @@ std::vector<EdgeCase> edgeCases()
                                                 {100 * k, 120 * k}, {85 * k, 140 * k}};
              c.polygon(region);
          }, false},
+        {"polygons painted as one shape: a pad with a hole and an island in it", [](Canvas& c, int k) {
+             solid(c, kBlack, kRed, 0);
+             const std::vector<Point> points = {{10 * k, 10 * k}, {150 * k, 10 * k}, {150 * k, 150 * k}, {10 * k, 150 * k},
+                                                {40 * k, 40 * k}, {120 * k, 45 * k}, {110 * k, 130 * k}, {35 * k, 120 * k},
+                                                {75 * k, 60 * k}, {95 * k, 100 * k}, {60 * k, 105 * k}};
+             c.polyPolygon(points, {4, 4, 3});
+         }, false},
         {"wide ellipse outlines: rings and ovals", [](Canvas& c, int k) {
              solid(c, kBlack, kRed, 3 * k);
              c.brush.style = BrushStyle::Clear;

@@ -1,8 +1,10 @@
 // Macro flashes against the recording canvas: each primitive's geometry, rotation and
 // exposure colours on positive and negative pages, all in the one frame of the macro.
 #include "GerberHarness.h"
+#include "RenderHarness.h"
 
 #include "platform/Errors.h"
+#include "platform/RasterCanvas.h"
 #include "render/MacroFlash.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +62,9 @@ TEST(MacroFlash, EveryPrimitive)
     const MacroCase cases[] = {
         {"circle, exposure on, positive: the macro's start colours", {"1,1,0.2,0.1,-0.1"}, false,
          {"Ellipse 1000 800 1200 1000 pen=0000FF/1 brush=0000FF/solid"}, {"Move 1000 1000"}},
-        {"circle, exposure off, positive: white", {"1,0,0.2,,"}, false,
-         {"Ellipse 900 900 1100 1100 pen=FFFFFF/1 brush=FFFFFF/solid"}, {"Move 1000 1000"}},
-        {"circle, exposure off, negative: row colours", {"1,0,0.2,0,0"}, true,
-         {"Ellipse 900 900 1100 1100 pen=0000FF/1 brush=0000FF/solid"}, {"Move 1000 1000"}},
+        // Exposure off takes from the flash alone, and alone it takes from nothing.
+        {"circle, exposure off, positive: nothing", {"1,0,0.2,,"}, false, {}, {"Move 1000 1000"}},
+        {"circle, exposure off, negative: nothing", {"1,0,0.2,0,0"}, true, {}, {"Move 1000 1000"}},
         // One frame for every primitive: millimetres, Y up, rotations counterclockwise about
         // the macro origin; this row is mirrored, so the page shows Y downward.
         {"centre line turned 90 degrees: upright", {"21,1,0.4,0.2,0,0,90"}, false,
@@ -174,4 +175,62 @@ TEST(MacroFlash, AFlashBeyondItsPointBudgetIsSimplifiedWithOneWarning)
     ASSERT_EQ(h.ui.messages.size(), 1u);
     EXPECT_EQ(h.ui.messages[0].type, MsgType::Warning);
     EXPECT_NE(h.ui.messages[0].text.find("/boards/dense.gbr"), std::string::npos);
+}
+
+// A macro with a primitive of exposure off is one shape: its primitives are combined in
+// order and the result painted once, so its holes show what lay under the flash. Each case
+// flashes macro "M" (D26) at (1500, 1500) in file order and paints the page on the page
+// device, on a white page or, for a negative row, on its red background.
+TEST(MacroFlash, ExposureOffCutsTheFlashOnly)
+{
+    using test::Page;
+    const std::uint32_t red = pixelOf(test::kRed), white = kWhitePixel;
+    struct Pixel { int x, y; std::uint32_t colour; const char* what; };
+    struct Case {
+        const char* name;
+        Page page;
+        Lines macro;
+        const char* file;
+        std::vector<Pixel> pixels;
+    } cases[] = {
+        {"a track through a square pad's round hole", Page::Positive, {"21,1,1.0,1.0,0,0,0", "1,0,0.4,0,0"},
+         "D10*X500Y1500D02*X2500Y1500D01*D26*X1500Y1500D03*",
+         {{1500, 1500, red, "the track in the hole"}, {1500, 1650, white, "the hole beside the track"},
+          {1500, 1350, white, "and on its other side"}, {1500, 1900, red, "the pad"},
+          {1900, 1100, red, "the pad's corner"}, {1500, 2100, white, "beyond the pad"}}},
+        {"negative page: the hole shows the background", Page::Negative, {"21,1,1.0,1.0,0,0,0", "1,0,0.4,0,0"},
+         "D10*X500Y1500D02*X2500Y1500D01*D26*X1500Y1500D03*",
+         {{1500, 1500, white, "the track"}, {1500, 1650, red, "the hole"}, {1500, 1900, white, "the pad"}}},
+        {"clear polarity: the pad is cut out of a plane, its hole keeps the plane", Page::Positive,
+         {"21,1,1.0,1.0,0,0,0", "1,0,0.4,0,0"},
+         "G36*X500Y500D02*X2500Y500D01*X2500Y2500D01*X500Y2500D01*X500Y500D01*G37*\n%LPC*%\nD26*X1500Y1500D03*\n%LPD*%\n",
+         {{1500, 1500, red, "the plane in the hole"}, {1500, 1900, white, "the pad cut out"},
+          {700, 700, red, "the plane beyond the pad"}}},
+        {"exposure on after off fills again", Page::Positive, {"21,1,1.0,1.0,0,0,0", "1,0,0.6,0,0", "1,1,0.2,0,0"}, "D26*X1500Y1500D03*",
+         {{1500, 1500, red, "the dot"}, {1500, 1700, white, "the hole round it"}, {1500, 1900, red, "the pad"}}},
+        {"a moiré is combined like exposure on", Page::Positive, {"6,0,0,1.0,0.1,0.1,2,0.05,1.2,0", "1,0,0.3,0,0"},
+         "D26*X1500Y1500D03*",
+         {{1818, 1818, red, "the outer ring"}, {1677, 1677, red, "the inner ring"}, {1747, 1747, white, "between them"},
+          {2050, 1500, red, "the cross hair"}, {1600, 1500, white, "the cross hair in the hole"}}},
+    };
+    constexpr int kSize = 3000;
+    for (const Case& c : cases) {
+        test::RenderHarness h(c.page);
+        h.ctx.fileOrderUnderClear = true;
+        h.table.putMacroLine(1, "M");
+        int line = 2;
+        for (const std::string& p : c.macro) h.table.putMacroLine(line++, p);
+        h.table.putMacroLine(line, "END");
+        h.table.setMacroCount(line);
+        h.table.setLibraryLoaded(true);
+        h.table.setShape(26 - 9, "Macro 1");
+        h.table.setSize(26 - 9, "**********");
+        h.run(c.file);
+        h.flush();
+        std::vector<std::uint32_t> pixels(std::size_t(kSize) * kSize, c.page == Page::Positive ? white : red);
+        RasterCanvas page(PageBand{pixels.data(), kSize, 0, kSize, kSize}, nullptr);
+        h.canvas.replay(page);
+        for (const Pixel& p : c.pixels)
+            EXPECT_EQ(pixels[std::size_t(p.y) * kSize + std::size_t(p.x)], p.colour) << c.name << ": " << p.what;
+    }
 }

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
 using namespace perlido;
 using Lines = std::vector<std::string>;
 
@@ -61,18 +65,15 @@ TEST(MacroPreview, EachPrimitiveWithThePreviewColours)
 {
     struct Case { const char* name; Lines primitives; Lines ops; } cases[] = {
         {"circle", {"1,1,1.0,0,0"}, {"Ellipse 86 36 114 64 pen=000000/1 brush=000000/solid"}},
-        {"circle off after on", {"1,1,2.0,0,0", "1,0,1.0,0,0"},
-         {"Ellipse 72 22 128 78 pen=000000/1 brush=000000/solid", "Ellipse 86 36 114 64 pen=FFFFFF/1 brush=FFFFFF/solid"}},
         {"circle with empty centre", {"1,1,1.0,,"}, {"Ellipse 86 36 114 64 pen=000000/1 brush=000000/solid"}},
         {"centre line", {"21,1,2.0,1.0,0,0,0"},
          {"Polygon 128,36 128,64 72,64 72,36 pen=000000/0 brush=000000/solid"}},
-        {"lower-left line off: up and right of the origin", {"22,0,2.0,1.0,0,0,0"},
-         {"Polygon 156,22 156,50 100,50 100,22 pen=FFFFFF/0 brush=FFFFFF/solid"}},
+        {"lower-left line: up and right of the origin", {"22,1,2.0,1.0,0,0,0"},
+         {"Polygon 156,22 156,50 100,50 100,22 pen=000000/0 brush=000000/solid"}},
         {"vector line", {"20,1,0.5,0,0,1,1,0"}, {"Polygon 96,46 123,18 132,27 104,54 pen=000000/0 brush=000000/solid"}},
         {"outline at once", {"4,1,3,0,0,1,0,0,1,0,0,0"},
          {"Polygon 100,50 128,50 100,22 100,50 pen=000000/0 brush=000000/solid"}},
-        {"outline off", {"4,0,3,0,0,1,0,0,1,0,0,0"},
-         {"Polygon 100,50 128,50 100,22 100,50 pen=FFFFFF/0 brush=FFFFFF/solid"}},
+        {"exposure off alone takes from nothing", {"4,0,3,0,0,1,0,0,1,0,0,0", "1,0,1.0,0,0"}, {}},
         {"polygon", {"5,1,4,0,0,2.0,0"},
          {"Polygon 128,50 100,22 72,50 100,78 pen=000000/0 brush=000000/solid"}},
         {"moire", {"6,0,0,2.0,0.25,0.25,1,0.1,2.0,0"},
@@ -82,6 +83,34 @@ TEST(MacroPreview, EachPrimitiveWithThePreviewColours)
         {"thermal and comment", {"7,0,0,2,1,0.2,0", "0 comment"}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(preview(macroTable(c.primitives)), c.ops) << c.name;
+}
+
+// A primitive of exposure off cuts the shape the ones before it make, as the printed flash
+// does: a disc with a hole is one black shape of two polygons, the hole's edge inside.
+TEST(MacroPreview, ExposureOffCutsAHoleInTheShape)
+{
+    const Lines ops = preview(macroTable({"1,1,2.0,0,0", "1,0,1.0,0,0"}));
+    ASSERT_EQ(ops.size(), 1u);
+    const std::string& op = ops[0];
+    ASSERT_EQ(op.rfind("PolyPolygon ", 0), 0u) << op;
+    EXPECT_NE(op.find(" pen=000000/0 brush=000000/solid"), std::string::npos) << op;
+    // Radii of the polygons' points about the middle of the circles' boxes (99.5, 49.5):
+    // 27.5 pixels (a box of 56), then 13.5.
+    std::istringstream in(op.substr(std::string("PolyPolygon ").size()));
+    std::vector<std::vector<double>> radii(1);
+    std::string word;
+    while (in >> word && word.rfind("pen=", 0) != 0) {
+        if (word == "|") {
+            radii.emplace_back();
+            continue;
+        }
+        const int x = std::stoi(word), y = std::stoi(word.substr(word.find(',') + 1));
+        radii.back().push_back(std::hypot(x - 99.5, y - 49.5));
+    }
+    ASSERT_EQ(radii.size(), 2u);
+    std::sort(radii.begin(), radii.end(), [](const auto& a, const auto& b) { return a[0] > b[0]; });
+    for (double r : radii[0]) EXPECT_NEAR(r, 27.5, 0.75);
+    for (double r : radii[1]) EXPECT_NEAR(r, 13.5, 0.75);
 }
 
 TEST(MacroPreview, StopsAtTheEndOfTheMacroLinesAndAtAFieldThatIsNoNumber)

@@ -14,6 +14,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRect>
 
 #include <algorithm>
@@ -275,6 +276,23 @@ void QtCanvas::doPolygon(const Point* points, int count)
     useCanvasPen();
     useCanvasBrush();
     m_painter.drawPolygon(m_points.data(), count, Qt::OddEvenFill);
+}
+
+// One path of every polygon under the odd-even rule, so inner polygons are holes.
+void QtCanvas::doPolyPolygon(const Point* points, const int* counts, int polygons)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (int k = 0; k < polygons; ++k) {
+        m_points.clear();
+        for (int i = 0; i < counts[k]; ++i) m_points.emplace_back(points[i].x + m_shift, points[i].y + m_shift);
+        path.addPolygon(QPolygonF(QList<QPointF>(m_points.begin(), m_points.end())));
+        path.closeSubpath();
+        points += counts[k];
+    }
+    useCanvasPen();
+    useCanvasBrush();
+    m_painter.drawPath(path);
 }
 
 // ---------------------------------------------------------------- arcs

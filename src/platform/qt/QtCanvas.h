@@ -46,6 +46,7 @@ protected:
     void doEllipse(int x1, int y1, int x2, int y2) override;
     void doRectangle(int x1, int y1, int x2, int y2) override;
     void doPolygon(const Point* points, int count) override;
+    void doPolyPolygon(const Point* points, const int* counts, int polygons) override;
     void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void doTextOut(int x, int y, const std::string& utf8) override;

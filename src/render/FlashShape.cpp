@@ -1,0 +1,212 @@
+// FlashShape: the area of each canvas operation as polygons, with the geometry the page
+// devices give the operation, and the flash combined from them with a polygon clipper.
+#include "render/FlashShape.h"
+
+#include "platform/Convert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace perlido {
+
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+// Curves become chords no further than this from the curve (in pixels), as the page
+// devices flatten arcs: well within one device pixel.
+constexpr double kArcTolerance = 0.2;
+constexpr int kMaxArcSegments = 4096;
+const double kPi = std::acos(-1.0);
+
+IntPoint at(double x, double y)
+{
+    return IntPoint(ClipperLib::cInt(std::llround(x * FlashShape::kUnit)),
+                    ClipperLib::cInt(std::llround(y * FlashShape::kUnit)));
+}
+
+// The ellipse about (cx, cy) with half axes rx and ry.
+Path ellipsePath(double cx, double cy, double rx, double ry)
+{
+    Path path;
+    if (rx <= 0 || ry <= 0) return path;
+    const double r = std::max(rx, ry);
+    const double step = r > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / r) : kPi / 2;
+    const int n = int(std::clamp(std::ceil(2 * kPi / step), 8.0, double(kMaxArcSegments)));
+    path.reserve(std::size_t(n));
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * kPi * k / n;
+        path.push_back(at(cx + rx * std::cos(t), cy - ry * std::sin(t)));
+    }
+    return path;
+}
+
+Path pathOf(const Point* points, int count)
+{
+    Path path;
+    path.reserve(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) path.push_back(at(points[i].x, points[i].y));
+    return path;
+}
+
+// A device pixel from a coordinate of the shape, to the nearest pixel.
+int pixelOf(ClipperLib::cInt v)
+{
+    return clampDevice(std::int64_t(std::floor(double(v) / FlashShape::kUnit + 0.5)));
+}
+
+}  // namespace
+
+void FlashShape::beginPrimitive() { m_primitive.clear(); }
+
+void FlashShape::endPrimitive(bool exposureOn)
+{
+    if (!m_primitive.empty()) {
+        if (!m_pending.empty() && m_pendingOn != exposureOn) applyPending();
+        m_pendingOn = exposureOn;
+        m_pending.insert(m_pending.end(), m_primitive.begin(), m_primitive.end());
+    }
+    m_primitive.clear();
+}
+
+// Each primitive's paths wind once round what it covers (the clipper's output), so under
+// the nonzero rule the waiting paths together cover what any of them covers.
+void FlashShape::applyPending()
+{
+    if (!m_pending.empty() && (m_pendingOn || !m_flash.empty())) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(m_flash, ClipperLib::ptSubject, true);
+        clipper.AddPaths(m_pending, ClipperLib::ptClip, true);
+        clipper.Execute(m_pendingOn ? ClipperLib::ctUnion : ClipperLib::ctDifference, m_flash,
+                        ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    }
+    m_pending.clear();
+}
+
+void FlashShape::polygons(std::vector<Point>& points, std::vector<int>& counts)
+{
+    applyPending();
+    points.clear();
+    counts.clear();
+    for (const Path& path : m_flash) {
+        const std::size_t first = points.size();
+        for (const IntPoint& p : path) {
+            const Point q{pixelOf(p.X), pixelOf(p.Y)};
+            if (points.size() > first && points.back() == q) continue;
+            points.push_back(q);
+        }
+        while (points.size() > first + 1 && points.back() == points[first]) points.pop_back();
+        const std::size_t n = points.size() - first;
+        if (n < 3) {
+            points.resize(first);
+            continue;
+        }
+        counts.push_back(int(n));
+    }
+}
+
+void FlashShape::take(const Paths& area, Colour colour)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(m_primitive, ClipperLib::ptSubject, true);
+    clipper.AddPaths(area, ClipperLib::ptClip, true);
+    // Canvas polygons fill by the alternate rule; the other areas do not overlap themselves.
+    clipper.Execute(colour == kWhite ? ClipperLib::ctDifference : ClipperLib::ctUnion, m_primitive,
+                    ClipperLib::pftNonZero, ClipperLib::pftEvenOdd);
+}
+
+Paths FlashShape::stroke(const Path& path, bool closed) const
+{
+    Paths out;
+    if (path.empty()) return out;
+    ClipperLib::ClipperOffset offset(2.0, kArcTolerance * kUnit);
+    offset.AddPath(path, ClipperLib::jtRound, closed ? ClipperLib::etClosedLine : ClipperLib::etOpenRound);
+    offset.Execute(out, std::max(pen.width, 1) * double(kUnit) / 2);
+    return out;
+}
+
+void FlashShape::filled(const Paths& area, const Path& rim)
+{
+    if (brush.style != BrushStyle::Clear) take(area, brush.color);
+    if (brush.style == BrushStyle::Clear || pen.width > 1) take(stroke(rim, true), pen.color);
+}
+
+void FlashShape::doLineTo(Point from, Point to)
+{
+    take(stroke(Path{at(from.x, from.y), at(to.x, to.y)}, false), pen.color);
+}
+
+// The box without its right and bottom edge: the fill's pixel rule and the thin outline
+// of the painted flash make up the rest.
+void FlashShape::doRectangle(int x1, int y1, int x2, int y2)
+{
+    CanvasBox b;
+    if (!normalBox(x1, y1, x2, y2, b)) return;
+    const double l = double(b.left), t = double(b.top), r = double(b.left + b.width - 1), bt = double(b.top + b.height - 1);
+    const Path box{at(l, t), at(r, t), at(r, bt), at(l, bt)};
+    filled(Paths{box}, box);
+}
+
+// The ellipse inscribed in the box without its right and bottom edge; a wide pen is
+// centred on its rim, so a hollow ellipse is a ring of the pen's width.
+void FlashShape::doEllipse(int x1, int y1, int x2, int y2)
+{
+    CanvasBox b;
+    if (!normalBox(x1, y1, x2, y2, b)) return;
+    const double rx = (b.width - 1) / 2.0, ry = (b.height - 1) / 2.0;
+    const double cx = b.left + rx, cy = b.top + ry;
+    const double half = std::max(pen.width, 1) / 2.0;
+    if (brush.style == BrushStyle::Clear) {
+        Paths ring{ellipsePath(cx, cy, rx + half, ry + half)};
+        if (rx > half && ry > half) ring.push_back(ellipsePath(cx, cy, rx - half, ry - half));
+        take(ring, pen.color);
+        return;
+    }
+    // A thin pen's outline is left to the painted flash; a dot keeps at least a pixel.
+    const double grow = pen.width > 1 ? half : 0;
+    take(Paths{ellipsePath(cx, cy, std::max(rx, 0.5) + grow, std::max(ry, 0.5) + grow)}, brush.color);
+}
+
+void FlashShape::doPolygon(const Point* points, int count)
+{
+    const Path path = pathOf(points, count);
+    filled(Paths{path}, path);
+}
+
+void FlashShape::doPolyPolygon(const Point* points, const int* counts, int polygons)
+{
+    Paths area;
+    for (int k = 0; k < polygons; ++k) {
+        area.push_back(pathOf(points, counts[k]));
+        points += counts[k];
+    }
+    if (brush.style != BrushStyle::Clear) take(area, brush.color);
+    if (brush.style == BrushStyle::Clear || pen.width > 1)
+        for (const Path& rim : area) take(stroke(rim, true), pen.color);
+}
+
+void FlashShape::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    const CanvasArc arc = canvasArc(x1, y1, x2, y2, x3, y3, x4, y4);
+    if (arc.whole) {
+        outlineWholeEllipse(x1, y1, x2, y2);
+        return;
+    }
+    Path path;
+    for (int k = 0; k <= arc.segments; ++k) path.push_back(at(arc.x(k), arc.y(k)));
+    take(stroke(path, false), pen.color);
+}
+
+void FlashShape::doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    CanvasBox b;
+    if (!normalBox(x1, y1, x2, y2, b)) return;
+    const CanvasArc arc = canvasArc(x1, y1, x2, y2, x3, y3, x4, y4);
+    Path path{at(b.left + (b.width - 1) / 2.0, b.top + (b.height - 1) / 2.0)};
+    for (int k = 0; k <= arc.segments; ++k) path.push_back(at(arc.x(k), arc.y(k)));
+    filled(Paths{path}, path);
+}
+
+}  // namespace perlido

@@ -1,0 +1,60 @@
+// FlashShape: a canvas that paints nothing but keeps, as polygons, the area its operations
+// would cover, and combines the primitives of one macro flash into one shape. Each
+// primitive is added to the shape or taken out of it, in order; the result, with its holes,
+// is then painted as one polygon set, so a hole of the flash shows what lay under it.
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <vector>
+
+namespace perlido {
+
+class FlashShape : public Canvas {
+public:
+    // Fractions of a device pixel the shape is kept in.
+    static constexpr int kUnit = 256;
+
+    // What is drawn from here to endPrimitive makes one primitive: operations in any colour
+    // but white add to it, white ones (the colour exposure off takes) take away from it.
+    void beginPrimitive();
+    // The primitive is added to the flash (exposure on) or taken out of it (off).
+    void endPrimitive(bool exposureOn);
+
+    // The flash as closed polygons in device pixels, outer edges and holes, to be painted
+    // with alternate fill; polygon i has counts[i] points.
+    void polygons(std::vector<Point>& points, std::vector<int>& counts);
+
+protected:
+    void doLineTo(Point from, Point to) override;
+    void doEllipse(int x1, int y1, int x2, int y2) override;
+    void doRectangle(int x1, int y1, int x2, int y2) override;
+    void doPolygon(const Point* points, int count) override;
+    void doPolyPolygon(const Point* points, const int* counts, int polygons) override;
+    void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void doTextOut(int, int, const std::string&) override {}
+
+private:
+    // Adds area to the primitive, or takes it away when painted in white.
+    void take(const ClipperLib::Paths& area, Colour colour);
+    // The pen's line along path (open or closed): round ends and joins, the pen's width,
+    // a thin pen one pixel wide.
+    ClipperLib::Paths stroke(const ClipperLib::Path& path, bool closed) const;
+    // Fills with the brush and outlines with the pen; a thin pen's outline is left to the
+    // painting of the whole flash.
+    void filled(const ClipperLib::Paths& area, const ClipperLib::Path& rim);
+
+    // Primitives of one exposure in a row are added to the flash, or taken from it, in one
+    // go: a flash of many primitives is not worked through once for each of them.
+    void applyPending();
+
+    ClipperLib::Paths m_flash;
+    ClipperLib::Paths m_primitive;
+    ClipperLib::Paths m_pending;  // primitives waiting, all of exposure m_pendingOn
+    bool m_pendingOn = true;
+};
+
+}  // namespace perlido
