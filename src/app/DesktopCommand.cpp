@@ -34,19 +34,27 @@ void showError(Ui& ui, const PerlidoError& e)
 
 }  // namespace
 
+const std::vector<std::string>& drillFileExtensions()
+{
+    static const std::vector<std::string> kDrill = {".drl", ".txt", ".xln", ".exc", ".cnc",
+                                                    ".tap", ".drd", ".nc",  ".xnc"};
+    return kDrill;
+}
+
 bool isDrillFileName(const std::string& path)
 {
-    static const char* const kDrill[] = {".drl", ".txt", ".xln", ".exc", ".cnc", ".tap", ".drd"};
-    const std::string ext = lowerExtension(path);
-    return std::any_of(std::begin(kDrill), std::end(kDrill), [&](const char* e) { return ext == e; });
+    const std::vector<std::string>& drill = drillFileExtensions();
+    return std::find(drill.begin(), drill.end(), lowerExtension(path)) != drill.end();
 }
 
 std::string desktopUsageText()
 {
+    std::string extensions;
+    for (const std::string& e : drillFileExtensions()) extensions += e + " ";
     return R"(使い方: perlido [オプション] [ファイル...]
 
 ファイルはガーバー印刷の表に指定の順で入ります（15 個まで）。.prm ファイルは
-印刷パラメータとして読み込み、.drl .txt .xln .exc .cnc .tap .drd ファイルは
+印刷パラメータとして読み込み、)" + extensions + R"(ファイルは
 ドリル印刷のタブに入ります。
 
   --preview          起動後にそのジョブのプレビューを開く

@@ -36,7 +36,10 @@ struct DesktopCommandLine {
 DesktopCommandLine parseDesktopCommandLine(const std::vector<std::string>& args);
 std::string desktopUsageText();
 
-// Is path a drill file by its extension (.drl, .txt, .xln, .exc, .cnc, .tap, .drd)?
+// The extensions (lower case, with the dot) that make a file a drill file, wherever files
+// are sorted by name: the command line and files dropped onto the Gerber grid.
+const std::vector<std::string>& drillFileExtensions();
+// Is path a drill file by its extension (case ignored)?
 bool isDrillFileName(const std::string& path);
 
 // Puts the command line into the model (after the settings file was read): the table

@@ -504,11 +504,22 @@ void DrillHitPass::endBlock(DrillHitSink& sink)
     if (m_repeat >= 0) {
         // R: the last hole again, m_repeat times, each moved by the step (drilling only).
         if (!m_routing) repeatHits(sink);
-    } else if (m_slot) {
+    } else if (m_slot && !slotIsHole()) {
         // G85: a slot from where G85 stood to the block's end point; no hole.
         if (toolHasMark) {
             count(m_tables.slotCount, tool);
             sink.cut(tool, m_slotX, m_slotY, m_x, m_y);
+        }
+    } else if (m_slot) {
+        // A slot shorter than the drill can move is the hole itself (some writers give every
+        // round hole as a G85 slot of a few micrometres): the tool's mark at its middle.
+        if (toolHasMark) {
+            count(m_tables.hitCount, tool);
+            if (!m_pendingSize.empty()) {
+                m_tables.toolSizeText[tool] = m_pendingSize;
+                m_pendingSize.clear();
+            }
+            sink.hit(tool, (m_slotX + m_x) / 2, (m_slotY + m_y) / 2);
         }
     } else if (!endRouteBlock(sink)) {
         bool hit = true;
@@ -529,6 +540,11 @@ void DrillHitPass::endBlock(DrillHitSink& sink)
     }
     m_lastLetter = 0;
     m_gCode.clear();
+}
+
+bool DrillHitPass::slotIsHole() const
+{
+    return std::hypot(m_x - m_slotX, m_y - m_slotY) < kShortestSlotMm;
 }
 
 DrillPassResult DrillHitPass::run(ByteReader& in, CancelPoll& poll, DrillHitSink& sink)

@@ -167,6 +167,9 @@ private:
     // G85 in the block: the slot runs from the point where G85 stood to the block's end.
     bool m_slot = false;
     double m_slotX = 0, m_slotY = 0;
+    // A G85 slot shorter than this (millimetres) is a hole.
+    static constexpr double kShortestSlotMm = 0.01;
+    bool slotIsHole() const;
     // Routing, from a G00 block until M16, M17 or G05: the motion in force (0 moves the
     // tool up, 1 cuts straight, 2 and 3 cut arcs clockwise and counterclockwise) and
     // whether the route has been counted.

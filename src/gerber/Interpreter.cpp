@@ -37,6 +37,11 @@ PassResult GerberInterpreter::run(ByteReader& in)
 {
     m_in = &in;
     m_state = InterpreterState();
+    // The pen stands at the file's origin until the file places it: a coordinate that is
+    // never written (a file that gives only Y) keeps the origin's value, and a first
+    // operation before any coordinate starts there, whatever the file before it left.
+    m_state.coords.currentPoint = boardToDevice(m_ctx.mapping, 0, 0);
+    m_ctx.previousPoint = m_state.coords.currentPoint;
     m_state.quarterArcs = m_ctx.format.arc == ArcMode::QuarterCircle;
     m_sink.startFile();
     m_cancelled = false;

@@ -33,7 +33,7 @@ struct Candidate {
 
 class ArcWalk {
 public:
-    ArcWalk(Point start, Point end, Point centre, bool counterclockwise)
+    ArcWalk(Point start, Point end, Point centre, bool counterclockwise, ArcSpan span)
         : m_cx(centre.x), m_cy(centre.y)
     {
         const double sx = double(start.x) - m_cx, sy = double(start.y) - m_cy;
@@ -52,10 +52,12 @@ public:
         while (sweep <= 0) sweep += 2 * kPi;
         while (sweep > 2 * kPi) sweep -= 2 * kPi;
         if (cross == 0 && dot > 0) sweep = 2 * kPi;  // the rays coincide: the whole circle
+        // A quarter arc that would turn more than half a circle has its end behind its start.
+        if (span == ArcSpan::Quarter && sweep > kPi) m_straight = true;
         m_sweep = sweep;
     }
 
-    bool degenerate() const { return m_r0 < 0.5 || m_r1 < 0.5; }
+    bool degenerate() const { return m_straight || m_r0 < 0.5 || m_r1 < 0.5; }
 
     double radiusAt(double t) const { return m_r0 + (m_r1 - m_r0) * t; }
 
@@ -134,13 +136,15 @@ private:
     double m_a0 = 0;
     double m_dir = 1;
     double m_sweep = 0;
+    bool m_straight = false;
 };
 
 }  // namespace
 
-void appendArcContour(Point start, Point end, Point centre, bool counterclockwise, std::vector<Point>& out)
+void appendArcContour(Point start, Point end, Point centre, bool counterclockwise, std::vector<Point>& out,
+                      ArcSpan span)
 {
-    const ArcWalk walk(start, end, centre, counterclockwise);
+    const ArcWalk walk(start, end, centre, counterclockwise, span);
     if (walk.degenerate()) {
         out.push_back(end);
         return;

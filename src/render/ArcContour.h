@@ -18,6 +18,11 @@ inline constexpr double kArcContourTolerance = 0.5;
 // through start and end coincide the arc is the whole circle, as the canvas draws it.
 // When start and end lie at different distances from the centre the radius goes over
 // evenly from the one to the other, so the contour passes through both.
-void appendArcContour(Point start, Point end, Point centre, bool counterclockwise, std::vector<Point>& out);
+// A single-quadrant arc (ArcSpan::Quarter) never turns further than half a circle: ends on
+// one ray, or an end a little behind the start, are a straight edge to end.
+enum class ArcSpan { UpToWholeCircle, Quarter };
+
+void appendArcContour(Point start, Point end, Point centre, bool counterclockwise, std::vector<Point>& out,
+                      ArcSpan span = ArcSpan::UpToWholeCircle);
 
 }  // namespace perlido

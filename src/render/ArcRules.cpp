@@ -2,7 +2,12 @@
 // arcs kept as data.
 #include "render/ArcRules.h"
 
+#include "platform/Convert.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace perlido {
 
@@ -171,6 +176,51 @@ ArcDecision decideCollapsedArc(const ArcFacts& a)
     ArcDecision d = decide(rule ? ArcOutcome::Skip : ArcOutcome::Draw, rule ? rule : "G03");
     d.rawIMadePositive = true;
     return d;
+}
+
+QuarterArc quarterArcOf(Point start, Point end, int i, int j, bool clockwiseOnPage)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const long long I = std::llabs((long long)i), J = std::llabs((long long)j);
+    QuarterArc best;
+    best.r = clampDevice(roundHalfEven(std::sqrt((long double)I * I + (long double)J * J)));
+    double bestMismatch = 0;
+    bool any = false;
+    for (const int sx : {1, -1})
+        for (const int sy : {1, -1}) {
+            if ((I == 0 && sx < 0) || (J == 0 && sy < 0)) continue;  // the same centre again
+            const long long mx = start.x + sx * I, my = start.y + sy * J;
+            const long long ax = start.x - mx, ay = start.y - my;
+            const long long bx = end.x - mx, by = end.y - my;
+            const double rs = std::hypot(double(ax), double(ay)), re = std::hypot(double(bx), double(by));
+            double sweep = 0;
+            const long double cross = (long double)ax * by - (long double)ay * bx;
+            const long double dot = (long double)ax * bx + (long double)ay * by;
+            if (!(cross == 0 && dot >= 0) && rs > 0 && re > 0) {
+                // With device Y down a growing angle runs clockwise on the page.
+                const double turn = std::atan2(double(cross), double(dot));  // -pi ... pi
+                sweep = clockwiseOnPage ? turn : -turn;
+                if (sweep < 0) sweep += 2 * kPi;
+            }
+            // Whole pixels bend the ends a little: allow some two pixels along the arc, and
+            // take an end just behind the start as no turn at all.
+            const double slack = 2.0 / std::max(1.0, std::max(rs, re));
+            if (sweep > 2 * kPi - slack) sweep = 0;
+            const bool within = sweep <= kPi / 2 + slack;
+            const double mismatch = std::fabs(rs - re);
+            const bool better = !any || (within && !best.withinQuarter) ||
+                                (within == best.withinQuarter &&
+                                 (mismatch < bestMismatch - 1e-9 ||
+                                  (mismatch <= bestMismatch + 1e-9 && sweep < best.sweep)));
+            if (better) {
+                any = true;
+                best.centre = {clampDevice(std::int64_t(mx)), clampDevice(std::int64_t(my))};
+                best.sweep = sweep;
+                best.withinQuarter = within;
+                bestMismatch = mismatch;
+            }
+        }
+    return best;
 }
 
 }  // namespace perlido

@@ -51,4 +51,18 @@ struct ArcDecision {
 // The decision for a collapsed full-circle arc of an unmirrored row.
 ArcDecision decideCollapsedArc(const ArcFacts& arc);
 
+// The circle of a single-quadrant arc (G74). Its I and J are magnitudes, so the centre is
+// one of the four points start + (±I, ±J): the one whose arc, run from start to end in the
+// given direction, spans at most a quarter circle, and of those the one whose distances to
+// start and to end agree best (a writer's rounded I and J leave them a little apart).
+struct QuarterArc {
+    Point centre;
+    int r = 0;                 // round(sqrt(I^2 + J^2)): the distance from start to centre
+    double sweep = 0;          // radians along the arc, 0 when the ends lie on one ray
+    bool withinQuarter = false;  // false: no centre gives an arc of a quarter or less
+};
+
+// clockwiseOnPage: the direction as the arc runs on the page (device Y down).
+QuarterArc quarterArcOf(Point start, Point end, int i, int j, bool clockwiseOnPage);
+
 }  // namespace perlido

@@ -171,18 +171,18 @@ void Renderer::flashCounterbore()
 
 // ---------------------------------------------------------------- thermals
 
-// The ring of a thermal: a wide outline centred on the circle of the outer diameter D, as
-// wide as the ring (D - d) / 2, in the row's drawing. Leaves the pen set for the gaps: the
-// gap width, in the background colour.
+// The ring of a thermal spans from the inner diameter d to the outer diameter D: a wide
+// outline of width (D - d) / 2 centred on the circle of diameter (D + d) / 2, in the row's
+// drawing. Leaves the pen set for the gaps: the gap width, in the background colour.
 void Renderer::thermalRing()
 {
     const Point c = current();
     const SelectedAperture& ap = aperture();
-    const int hD = half(ap.sizeX);
+    const long long middle = ((long long)ap.sizeX + ap.sizeY) / 4;  // radius of the pen's path
     m_canvas.pen.color = rowDrawingColour(m_ctx.colours);
     m_canvas.brush.style = BrushStyle::Clear;
     m_canvas.pen.width = clampDevice(roundHalfEven(((long double)ap.sizeX - ap.sizeY) / 2));
-    m_canvas.ellipse(offset(c.x, -hD), offset(c.y, -hD), offset(c.x, hD), offset(c.y, hD));
+    m_canvas.ellipse(offset(c.x, -middle), offset(c.y, -middle), offset(c.x, middle), offset(c.y, middle));
     m_canvas.pen.width = ap.thermalGap;
     m_canvas.pen.color = backgroundColour(m_ctx.colours);
 }
@@ -202,9 +202,8 @@ void Renderer::clearThermal(bool diagonal)
 {
     const Point c = current();
     const SelectedAperture& ap = aperture();
-    const double w = double(roundHalfEven(((long double)ap.sizeX - ap.sizeY) / 2));
-    const double middle = half(ap.sizeX);
-    const double outer = middle + w / 2, inner = std::max(0.0, middle - w / 2);
+    // The ring the dark thermal paints: from the inner to the outer diameter.
+    const double outer = half(ap.sizeX), inner = std::max(0.0, double(half(ap.sizeY)));
     const double gap = ap.thermalGap / 2.0;
     if (outer <= gap * std::sqrt(2.0) || outer <= 0) return;  // the gaps take the whole ring
 

@@ -104,7 +104,7 @@ private:
         Box box() const;
     };
     Circle fullCircle(const ArcWords& w) const;
-    Circle quarterCircle(const ArcWords& w);
+    QuarterArc quarterArc(const ArcWords& w) const;
     void clockwiseArcAtOnce(const Circle& circle, const ArcWords& w);
     ArcFacts arcFacts(const Circle& circle, const ArcWords& w) const;
     ArcResult fullCircleArc(const ArcWords& w);
@@ -112,6 +112,7 @@ private:
 
     // Region contours (Strokes.cpp).
     void contourEdgeStart();
+    void contourLineTo();
     void contourPoint(Point p);
     void contourArcPoints(Point centre, bool counterclockwise);
 
@@ -127,9 +128,6 @@ private:
     int m_contourPoints = 0;
     bool m_regionOpen = false;
     std::size_t m_regionFirst = 0;
-    // The centre of the last quarter-circle arc, for a move that fits no row of the centre
-    // table.
-    Point m_quarterCentre;
     std::vector<Point> m_arcPoints;
 };
 

@@ -27,22 +27,6 @@ int radiusOf(int i, int j)
     return clampDevice(roundHalfEven(r));
 }
 
-// Quarter-circle arcs: the centre from the direction of the move, for clockwise arcs (G02);
-// counterclockwise arcs take the opposite signs. Offsets are I and J times the signs.
-struct QuarterCentre {
-    int moveX, moveY;                // sign of cx - px and of cy - py (device, Y down)
-    int unmirroredI, unmirroredJ;    // centre = (px + sI * I, py + sJ * J)
-    int mirroredI, mirroredJ;
-};
-
-const QuarterCentre kQuarterCentres[] = {
-    // move          unmirrored   mirrored
-    {+1, +1,         -1, +1,      +1, -1},
-    {+1, -1,         +1, +1,      -1, -1},
-    {-1, -1,         +1, -1,      -1, +1},
-    {-1, +1,         -1, -1,      +1, +1},
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- region contours
@@ -79,6 +63,11 @@ void Renderer::contourEdgeStart()
 void Renderer::contourLine(const Stroke& stroke)
 {
     take(stroke);
+    contourLineTo();
+}
+
+void Renderer::contourLineTo()
+{
     contourEdgeStart();
     contourPoint(current());
 }
@@ -98,13 +87,19 @@ void Renderer::contourArc(const Stroke& stroke, const SelectedAperture& ap, cons
     take(stroke, &ap);
     const bool mirrored = m_ctx.mapping.mirrored;
     const bool clockwise = isClockwise(w.mode);
-    Circle circle;
     if (isQuarterArc(w.mode)) {
-        circle = quarterCircle(w);
-    } else {
-        circle = fullCircle(w);
-        clockwiseArcAtOnce(circle, w);
+        const QuarterArc q = quarterArc(w);
+        // An arc that turns through no whole step of the page (its ends on one ray), or one
+        // that no centre makes a quarter circle, is a straight edge of the contour.
+        if (!q.withinQuarter || q.sweep == 0) return contourLineTo();
+        contourEdgeStart();
+        m_arcPoints.clear();
+        appendArcContour(previous(), current(), q.centre, clockwise == mirrored, m_arcPoints, ArcSpan::Quarter);
+        for (const Point& p : m_arcPoints) contourPoint(p);
+        return;
     }
+    const Circle circle = fullCircle(w);
+    clockwiseArcAtOnce(circle, w);
     // The contour follows the arc as it runs on the page: a clockwise arc of the file is
     // clockwise on an unmirrored page and counterclockwise on a mirrored one.
     contourArcPoints(circle.centre, clockwise == mirrored);
@@ -164,34 +159,13 @@ Renderer::Circle Renderer::fullCircle(const ArcWords& w) const
     return circle;
 }
 
-// A quarter-circle arc's I and J are magnitudes; the quadrant comes from the direction of
-// the move.
-Renderer::Circle Renderer::quarterCircle(const ArcWords& w)
+// A quarter-circle arc's I and J are magnitudes: of the four centres they allow, the one
+// that makes the arc a quarter circle or less in its direction on the page.
+QuarterArc Renderer::quarterArc(const ArcWords& w) const
 {
-    const Point p = previous(), c = current();
-    const int I = w.offsetI, J = w.offsetJ;
-    const bool mirrored = m_ctx.mapping.mirrored;
-    int r;
-    if (I == 0) {
-        m_quarterCentre = {p.x, p.y < c.y ? sum(p.y, J) : sum(p.y, -(long long)J)};
-        r = std::abs(J);
-    } else if (J == 0) {
-        m_quarterCentre = {c.x < p.x ? sum(p.x, -(long long)I) : sum(p.x, I), p.y};
-        r = std::abs(I);
-    } else {
-        r = radiusOf(I, J);
-        const int moveX = c.x > p.x ? 1 : c.x < p.x ? -1 : 0;
-        const int moveY = c.y > p.y ? 1 : c.y < p.y ? -1 : 0;
-        const int turn = isClockwise(w.mode) ? 1 : -1;
-        // A move along an axis fits no row: the last centre stays.
-        for (const QuarterCentre& q : kQuarterCentres) {
-            if (q.moveX != moveX || q.moveY != moveY) continue;
-            const int sI = (mirrored ? q.mirroredI : q.unmirroredI) * turn;
-            const int sJ = (mirrored ? q.mirroredJ : q.unmirroredJ) * turn;
-            m_quarterCentre = {sum(p.x, (long long)sI * I), sum(p.y, (long long)sJ * J)};
-        }
-    }
-    return {m_quarterCentre, r};
+    // A clockwise arc of the file is clockwise on an unmirrored page.
+    const bool clockwiseOnPage = isClockwise(w.mode) != m_ctx.mapping.mirrored;
+    return quarterArcOf(previous(), current(), w.offsetI, w.offsetJ, clockwiseOnPage);
 }
 
 void Renderer::clockwiseArcAtOnce(const Circle& circle, const ArcWords& w)
@@ -276,7 +250,14 @@ void Renderer::quarterCircleArc(const ArcWords& w)
     const Point c = current();
     const bool mirrored = m_ctx.mapping.mirrored;
     const bool clockwise = isClockwise(w.mode);
-    const Circle circle = quarterCircle(w);
+    const QuarterArc q = quarterArc(w);
+    if (!q.withinQuarter || q.sweep == 0) {
+        // Ends on one ray would make the canvas draw the whole circle; an arc that no centre
+        // makes a quarter circle is taken as the straight stroke between its ends.
+        m_list.add(TDrawRec::line(c, paint(), aperture().sizeX));
+        return;
+    }
+    const Circle circle{q.centre, q.r};
     const ArcFacts arc = arcFacts(circle, w);
     // A small collapsed arc is left out. A mirrored page runs the arc the other way round
     // on the page, as full-circle arcs do; kept in its G code's direction it would draw the

@@ -40,6 +40,20 @@ TEST(DesktopCommand, FilesGoToTheirTabsInTheOrderGivenAndOptionsOverrideOnlyWhat
     EXPECT_EQ(model.apertures.shape(ApertureTable::rowOfDCode(10)), "丸");
 }
 
+// Drill files by their extension, whatever its case; everything else is a Gerber file.
+TEST(DesktopCommand, DrillFilesAreKnownByTheirExtension)
+{
+    const DesktopCommandLine line = parseDesktopCommandLine(
+        {"a.drl", "b.NC", "c.xnc", "d.drd", "e.tap", "f.gbr", "g.gtl", "h.xln", "i.cnc", "j.exc", "k.txt"});
+    ASSERT_EQ(line.action, DesktopCommandLine::Action::Run) << line.error;
+    EXPECT_EQ(line.drillFiles, (std::vector<std::string>{"a.drl", "b.NC", "c.xnc", "d.drd", "e.tap", "h.xln",
+                                                         "i.cnc", "j.exc", "k.txt"}));
+    EXPECT_EQ(line.gerberFiles, (std::vector<std::string>{"f.gbr", "g.gtl"}));
+    // The help text names every one of them.
+    for (const std::string& e : drillFileExtensions())
+        EXPECT_NE(desktopUsageText().find(e + " "), std::string::npos) << e;
+}
+
 TEST(DesktopCommand, MoreThanFifteenGerberFilesKeepsTheFirstFifteenAndWarns)
 {
     std::vector<std::string> args;

@@ -1,5 +1,7 @@
 // The drill file reader: number texts, the blocks of the hit pass with their G80 and X0Y0
 // rules, tool words and size texts, and the extents pass.
+#include "TestSupport.h"
+
 #include "drill/DrillReader.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
@@ -390,6 +392,31 @@ TEST(DrillReader, RoutesAndSlotsAreCutsNotHits)
     EXPECT_EQ(contour.tables.hitsOf(3), 0);
     EXPECT_EQ(contour.tables.routesOf(3), 1);
     EXPECT_TRUE(contour.tables.used(3));
+}
+
+// EasyEDA gives every round hole as a G85 slot a couple of micrometres long: such a slot is
+// a hole with the tool's mark, counted as a hit; a real slot, however short, stays a slot.
+TEST(DrillReader, SlotsShorterThanTheDrillCanMoveAreHoles)
+{
+    HitRun r;
+    r.format = drillFormat(ZeroSuppress::LZ, "3", "3");
+    r.run(test::readFile(test::fixture("cad/easyeda-holes.drl")));
+    expectHits(r.log.hits, {{1, 23.7, 45.25}, {1, 26.24, 45.25}, {1, 28.78, 45.25}, {2, 10.0, 10.0}}, "holes");
+    EXPECT_EQ(r.tables.hitsOf(1), 3);
+    EXPECT_EQ(r.tables.slotsOf(1), 0);
+    EXPECT_EQ(r.tables.hitsOf(2), 1);
+    EXPECT_EQ(r.tables.toolSizeText[1], "0.610");
+    ASSERT_EQ(r.log.cuts.size(), 1u);
+    EXPECT_EQ(r.log.cuts[0].tool, 3);
+    EXPECT_EQ(r.tables.slotsOf(3), 1);
+    EXPECT_EQ(r.tables.hitsOf(3), 0);
+
+    // The limit: 0.01 mm is a slot, just under it a hole.
+    HitRun edge;
+    edge.format = drillFormat(ZeroSuppress::LZ, "3", "4");
+    edge.run("T1\nX10000Y0G85X10100Y0\nX20000Y0G85X20099Y0\n");
+    EXPECT_EQ(edge.tables.slotsOf(1), 1);
+    EXPECT_EQ(edge.tables.hitsOf(1), 1);
 }
 
 TEST(DrillReader, RoutedArcsFollowTheirCircle)

@@ -123,23 +123,39 @@ TEST(Interpreter, ArcBlocksWithoutCentreAreStraight)
         GerberHarness h;
         h.format.format = GerberFormat::RS274X;
         // G03 left in force, then blocks without I and J: straight strokes; then a real arc.
-        h.run(std::string(mode) + "D10*X0Y0D02*G03X100Y0I50J0D01*X100Y100D01*X0Y100D01*");
+        h.run(std::string(mode) + "D10*X0Y0D02*G03X100Y100I0J100D01*X200Y100D01*X0Y100D01*");
         const Lines r = h.records();
         ASSERT_EQ(r.size(), 5u) << mode;
         EXPECT_EQ(r[0], "Move 0 0") << mode;
         EXPECT_EQ(r[1].substr(0, 12), "ReversedArc ") << mode;  // the arc
-        EXPECT_EQ(r[3], "Line 100 100 c=000000 w=100") << mode;
+        EXPECT_EQ(r[3], "Line 200 100 c=000000 w=100") << mode;
         EXPECT_EQ(r[4], "Line 0 100 c=000000 w=100") << mode;
     }
 }
 
-TEST(Interpreter, FirstOperationWithoutCoordinatesStartsAtTheOrigin)
+// The pen starts at the file's origin, which on an unmirrored page with an offset is not
+// device (0, 0): a first operation before any coordinate strokes there (not from where the
+// previous file ended), and a file that never writes X draws at X 0 of the board, not at the
+// page's left edge.
+TEST(Interpreter, ThePenStartsAtTheFilesOrigin)
 {
-    GerberHarness h;
-    h.ctx.previousPoint = {700, 800};  // where the previous file ended
-    h.run("D10*D01*");
-    EXPECT_EQ(h.records(), Lines({"Line 0 0 c=000000 w=100"}));
-    EXPECT_EQ(h.ctx.previousPoint, (Point{0, 0}));
+    struct Case {
+        const char* input;
+        Lines records;
+    } cases[] = {
+        {"D10*D01*", {"Line 300 10000 c=000000 w=100"}},
+        {"D10*Y1132D02*Y1207D01*", {"Move 300 8868", "Line 300 8793 c=000000 w=100"}},
+        {"D10*X500D01*", {"Line 800 10000 c=000000 w=100"}},
+    };
+    for (const Case& c : cases) {
+        GerberHarness h;
+        h.ctx.mapping.mirrored = false;
+        h.ctx.mapping.flipBase = 10000;
+        h.ctx.mapping.offsetX = -300;
+        h.ctx.previousPoint = {700, 800};  // where the previous file ended
+        h.run(c.input);
+        EXPECT_EQ(h.records(), c.records) << c.input;
+    }
 }
 
 TEST(Interpreter, SelectionsAskAboutMissingApertures)

@@ -70,7 +70,7 @@ Page readPage(const std::string& path)
 
 // Prints files (full paths) as one RS-274X job without title; one page per file.
 std::vector<Page> printJob(const std::vector<std::string>& files,
-                           const std::function<void(GerberCommandOptions&)>& adjust = {})
+                           const std::function<void(GerberCommandOptions&)>& adjust = {}, int dpi = 300)
 {
     test::TempDir dir;
     GerberCommandOptions options;
@@ -78,7 +78,7 @@ std::vector<Page> printJob(const std::vector<std::string>& files,
     options.title = false;
     options.files = files;
     if (adjust) adjust(options);
-    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.path(), 300);
+    std::unique_ptr<OutputPrinter> printer = test::pngPrinter(dir.path(), dpi);
     ScriptedUi ui;
     const int exitCode = runGerberCommand(options, dir.path(), *printer, ui);
     printer->finish();
@@ -94,9 +94,10 @@ std::vector<Page> printJob(const std::vector<std::string>& files,
 }
 
 // Prints one fixture of tests/fixtures/cad as an RS-274X job without title.
-Page print(const std::string& name, const std::function<void(GerberCommandOptions&)>& adjust = {})
+Page print(const std::string& name, const std::function<void(GerberCommandOptions&)>& adjust = {},
+           int dpi = 300)
 {
-    return printJob({test::fixture("cad/" + name)}, adjust).front();
+    return printJob({test::fixture("cad/" + name)}, adjust, dpi).front();
 }
 
 // Board millimetres to page pixels, from the board point of the ink box's lower-left
@@ -230,6 +231,57 @@ TEST(CadFiles, ArcModesAndArcBlocksWithoutCentre)
     }
 }
 
+// One region of 64 pads whose corners are quarter arcs (G74): whole quarters, quarters in
+// pieces of ten degrees whose ends often share a printer pixel, offsets rounded so that the
+// two radii differ, arcs of no length. Every arc keeps to its corner: the ink is the pads
+// (gerbv: 268,634 pixels at this resolution, 913 pixels across), with no stray disc.
+TEST(CadFiles, QuarterArcCornersOfAnXpeditionStyleRegion)
+{
+    const Page p = print("quarter-arc-pads.gbr", [](GerberCommandOptions& o) {
+        o.scale = "4";
+        o.fixedScale = true;
+    });
+    ASSERT_EQ(p.exitCode, ExitOk);
+    // 8 pads of 0.06 in at a pitch of 0.1 in: 0.76 in, at scale 4 on 300 dpi.
+    EXPECT_NEAR(p.ink.width(), 0.76 * 4 * 300, 4);
+    EXPECT_NEAR(p.ink.height(), 0.76 * 4 * 300, 4);
+    // Each pad: a 0.06 in square less one rounded and three chamfered corners of 0.02 in.
+    const double pad = 0.06 * 0.06 - (1 - std::acos(-1.0) / 4) * 0.0004 - 3 * 0.0002;
+    EXPECT_NEAR(p.darkCount(), 64 * pad * 1200 * 1200, 0.04 * 64 * pad * 1200 * 1200);
+    // Between the pads the page is white.
+    for (int k = 0; k < 7; ++k) {
+        const int gap = p.ink.left() + int(std::lround((0.08 + 0.1 * k) * 1200));
+        for (int y = p.ink.top(); y <= p.ink.bottom(); y += 7) EXPECT_FALSE(p.dark(gap, y)) << k << " " << y;
+    }
+}
+
+// A file that never writes X (gEDA, with a step and repeat): its first stroke stands at X 0
+// of the board in each copy, not at the left edge of the paper.
+TEST(CadFiles, StrokesBeforeAnyXOfAGedaStyleFile)
+{
+    const Page p = print("geda-step-origin.gbr");
+    ASSERT_EQ(p.exitCode, ExitOk);
+    // Board: X 0 ... 1.3 in (two copies 0.8 in apart), widened by the 0.01 in pen (gerbv:
+    // 393 pixels).
+    EXPECT_NEAR(widthMm(p.ink), 1.31 * 25.4, 0.2);
+    const Frame f{p, -0.005 * 25.4, -0.005 * 25.4};
+    for (double x : {0.0, 0.8}) EXPECT_TRUE(f.darkNear(x * 25.4, 1.17 * 25.4)) << x;
+}
+
+// The ring of a thermal spans from its inner to its outer diameter: 0.5 and 0.4 in, spokes
+// on the diagonals, measured on a 600 dpi page along the row through its centre.
+TEST(CadFiles, ThermalRingOfAnAltiumStyleMacro)
+{
+    const Page p = print("thermal-ring.gbr", {}, 600);
+    ASSERT_EQ(p.exitCode, ExitOk);
+    EXPECT_NEAR(p.ink.width(), 300, 4);
+    EXPECT_NEAR(p.ink.height(), 300, 4);
+    const int y = p.ink.center().y();
+    EXPECT_NEAR(runAlongRow(p, p.ink.left(), y), 30, 2);
+    EXPECT_NEAR(runAlongRow(p, p.ink.right(), y), 30, 2);
+    EXPECT_FALSE(p.dark(p.ink.center().x(), y));
+}
+
 // A logo of 0.056 mm pads, finer than a pixel at 300 dpi: every pad prints.
 TEST(CadFiles, BitmapLogoOfSubPixelPads)
 {
@@ -249,9 +301,10 @@ TEST(CadFiles, ClearThermalCutsItsRingOnly)
     ASSERT_EQ(p.exitCode, ExitOk);
     // The plane: a lying oblong of 24 x 20 mm about (10, 10).
     const Frame f{p, -2.0, 0.0};
-    EXPECT_FALSE(f.dark(11.5, 10));   // on the ring, between two diagonal spokes
-    EXPECT_FALSE(f.dark(10, 11.5));
-    EXPECT_TRUE(f.dark(10 + 1.5 / std::sqrt(2.0), 10 + 1.5 / std::sqrt(2.0)));  // a spoke
+    // The ring spans from the inner diameter 2 mm to the outer 3 mm.
+    EXPECT_FALSE(f.dark(11.25, 10));  // on the ring, between two diagonal spokes
+    EXPECT_FALSE(f.dark(10, 11.25));
+    EXPECT_TRUE(f.dark(10 + 1.25 / std::sqrt(2.0), 10 + 1.25 / std::sqrt(2.0)));  // a spoke
     EXPECT_TRUE(f.dark(10, 10));      // the pad
     EXPECT_TRUE(f.dark(10.8, 10));    // the plane inside the ring
     EXPECT_TRUE(f.dark(12.5, 10));    // and outside it

@@ -114,14 +114,15 @@ void aperture(RasterPage& page, int dCode, const char* shape, const char* size)
 TEST(RenderRaster, ThermalGapsCutTheRing)
 {
     // Outer 2 mm (47 pixels at 600 dpi), inner 1 mm (23): the ring's pen of (47 - 23) / 2 = 12
-    // pixels is centred on the circle of the outer diameter, 23 pixels (0.97 mm) out.
+    // pixels runs on the circle of diameter (47 + 23) / 2, 17 pixels (0.72 mm) out, so the
+    // ring spans from 0.5 to 1 mm.
     for (const char* shape : {"サーマル×", "サーマル＋"}) {
         SCOPED_TRACE(shape);
         RasterPage page(6, 600);
         aperture(page, 10, shape, "2.0-1.0-0.3");
         page.draw("D10*X3000Y3000D03*");
         const bool diagonal = std::string(shape) == "サーマル×";
-        const double r = 0.97, d = r / std::sqrt(2.0);
+        const double r = 0.75, d = r / std::sqrt(2.0);
         // Ring where the gaps are not, white where they are, and the hole white.
         for (int k = 0; k < 4; ++k) {
             const double ax = std::cos(k * kPi / 2) * r, ay = std::sin(k * kPi / 2) * r;
@@ -130,7 +131,8 @@ TEST(RenderRaster, ThermalGapsCutTheRing)
             EXPECT_EQ(page.dark(3 + bx, 3 + by), !diagonal) << "diagonal " << k;
         }
         EXPECT_FALSE(page.dark(3, 3));
-        EXPECT_FALSE(page.dark(3 + 1.4, 3));  // outside the ring
+        EXPECT_FALSE(page.dark(3 + 1.15, 3));  // outside the ring
+        EXPECT_FALSE(page.dark(3, 3 - 1.15));
     }
 }
 

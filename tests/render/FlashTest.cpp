@@ -91,14 +91,14 @@ const FlashCase kFlashes[] = {
       "Ellipse 3500 3500 6500 6500 pen={D}/300 brush={D}/clear",
       "Ellipse 4500 4500 5500 5500 pen={D}/300 brush={D}/clear", "MoveTo 1000 5000", "LineTo 9000 5000 pen={D}/300",
       "MoveTo 5000 1000", "LineTo 5000 9000 pen={D}/300"}, {}},
-    {"サーマル× 2.0-1.0-0.2: ring and diagonal gaps of the computed length", "D17*",
-     {"Ellipse 4000 4000 6000 6000 pen={R}/500 brush={D}/clear", "MoveTo 3750 3750", "LineTo 6250 6250 pen={G}/200",
+    {"サーマル× 2.0-1.0-0.2: a ring from d to D (pen on the circle of (D + d) / 2), diagonal gaps", "D17*",
+     {"Ellipse 4250 4250 5750 5750 pen={R}/500 brush={D}/clear", "MoveTo 3750 3750", "LineTo 6250 6250 pen={G}/200",
       "MoveTo 3750 6250", "LineTo 6250 3750 pen={G}/200"}, {}},
     {"サーマル× 10-9.8-0.2: a thin ring lengthens the gaps to 17 pixels inside its box", "D23*",
-     {"Ellipse 0 0 10000 10000 pen={R}/100 brush={D}/clear", "MoveTo 17 17", "LineTo 9983 9983 pen={G}/200",
+     {"Ellipse 50 50 9950 9950 pen={R}/100 brush={D}/clear", "MoveTo 17 17", "LineTo 9983 9983 pen={G}/200",
       "MoveTo 17 9983", "LineTo 9983 17 pen={G}/200"}, {}},
     {"サーマル＋ 2.0-1.0: gaps on the axes, the default gap of 0.5 mm", "D18*",
-     {"Ellipse 4000 4000 6000 6000 pen={R}/500 brush={D}/clear", "MoveTo 3250 5000", "LineTo 6750 5000 pen={G}/500",
+     {"Ellipse 4250 4250 5750 5750 pen={R}/500 brush={D}/clear", "MoveTo 3250 5000", "LineTo 6750 5000 pen={G}/500",
       "MoveTo 5000 3250", "LineTo 5000 6750 pen={G}/500"}, {}},
     {"丸ドーナツ 1.0-0.4: round hole", "D19*",
      {"Ellipse 4500 4500 5500 5500 pen={B}/1 brush={B}/solid",
@@ -163,17 +163,18 @@ TEST(Flash, EdgeSizes)
          {"MoveTo 5000 5000"}, {"Ellipse 5000 5000 5000 5000 c=0000FF w=1", "Move 5000 5000"}},
         // Thermals of outer diameter 1000 pixels: the arm end computed for D lies 16 pixels
         // inside the ring's box when d = 688 or 687 (kept), 18 when d = 689 (lengthened from
-        // 482 to 484). The ring's pen of 311 / 2 and 313 / 2 rounds to the even 156.
+        // 482 to 484). The ring's pen of 311 / 2 and 313 / 2 rounds to the even 156; the
+        // pen runs on the circle of diameter (D + d) / 2.
         {"thermal arm end 16 pixels inside: kept", 8, "1.0-0.688-0.2",
-         {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
+         {"Ellipse 4578 4578 5422 5422 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
           "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
           "MoveTo 5000 5000"}, {"Move 5000 5000"}},
         {"thermal arm end 18 pixels inside: lengthened", 8, "1.0-0.689-0.2",
-         {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
+         {"Ellipse 4578 4578 5422 5422 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
           "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
           "MoveTo 5000 5000"}, {"Move 5000 5000"}},
         {"thermal ring pen rounds half to even", 8, "1.0-0.687-0.2",
-         {"Ellipse 4500 4500 5500 5500 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
+         {"Ellipse 4579 4579 5421 5421 pen=0000FF/156 brush=0000FF/clear", "MoveTo 4516 4516",
           "LineTo 5484 5484 pen=FFFFFF/200", "MoveTo 4516 5484", "LineTo 5484 4516 pen=FFFFFF/200",
           "MoveTo 5000 5000"}, {"Move 5000 5000"}},
     };

@@ -93,8 +93,9 @@ TEST(Stroke, FullCircleArcs)
 
 TEST(Stroke, QuarterCircleArcs)
 {
-    // I and J are magnitudes; the centre comes from the direction of the move. Every arc
-    // below is centred on file (0, 0) with radius 1000.
+    // I and J are magnitudes: of the four centres they allow, the one that makes the arc a
+    // quarter or less in its direction. Every arc below is centred on file (0, 0) with
+    // radius 1000.
     const RecordCase unmirrored[] = {
         {"G02 moving right and down the page", "D10*X600Y800D02*G02*X800Y600I600J800D01*",
          {"Move 600 9200", "ReversedArc -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "Move 800 9400"}},
@@ -110,10 +111,17 @@ TEST(Stroke, QuarterCircleArcs)
          {"Move 0 9000", "ReversedArc -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "Move 1000 10000"}},
         {"J = 0: the centre lies left or right by I", "D10*X1000Y0D02*G03*X0Y1000I1000J0D01*",
          {"Move 1000 10000", "Arc -1000 9000 1000 11000 1000 10000 0 9000 c=0000FF w=100", "Move 0 9000"}},
-        {"a move along an axis with both offsets keeps the last centre",
-         "D10*X600Y800D02*G02*X800Y600I600J800D01*X800Y-600I600J800D01*",
-         {"Move 600 9200", "ReversedArc -1000 9000 1000 11000 800 9400 600 9200 c=0000FF w=100", "Move 800 9400",
-          "ReversedArc -1000 9000 1000 11000 800 10600 800 9400 c=0000FF w=100", "Move 800 10600"}},
+        {"a move along an axis with both offsets: the centre that makes a quarter",
+         "D10*X707Y707D02*G02*X707Y-707I707J707D01*",
+         {"Move 707 9293", "ReversedArc -1000 9000 1000 11000 707 10707 707 9293 c=0000FF w=100", "Move 707 10707"}},
+        {"rounded offsets: the centre whose radii to both ends agree best",
+         "D10*X600Y800D02*G02*X800Y600I603J797D01*",
+         {"Move 600 9200", "ReversedArc -1002 8998 996 10996 800 9400 600 9200 c=0000FF w=100", "Move 800 9400"}},
+        {"an arc of no length is a dot of the pen, not a circle", "D10*X600Y800D02*G02*X600Y800I600J800D01*",
+         {"Move 600 9200", "Line 600 9200 c=0000FF w=100"}},
+        {"an arc that no centre makes a quarter is the straight stroke",
+         "D10*X-1000Y0D02*G02*X1000Y0I1000J0D01*",
+         {"Move -1000 10000", "Line 1000 10000 c=0000FF w=100"}},
     };
     for (const RecordCase& c : unmirrored) {
         RenderHarness h;
@@ -299,14 +307,14 @@ TEST(Stroke, CollapsedArcsInAFile)
                                       "Move 80 80", "Move 80 80"}));
     }
     {
-        // Quarter-circle arcs: a collapsed arc smaller than 0.04 both ways is left out, a
-        // longer one is drawn.
+        // Quarter-circle arcs whose ends fall on one device point print as a dot of the pen,
+        // never as the whole circle the canvas would draw between two equal rays.
         RenderHarness h;
         h.format.arc = ArcMode::QuarterCircle;
         h.unmirrored();
         coarse(h);
         h.run("D10*X10000Y10000D02*G02*X10020Y10010I100D01*X10070Y10010I100D01*");
-        EXPECT_EQ(h.drawn(), Lines({"ReversedArc 80 9919 82 9921 80 9920 80 9920 c=0000FF w=1"}));
+        EXPECT_EQ(h.drawn(), Lines({"Line 80 9920 c=0000FF w=1", "Line 80 9920 c=0000FF w=1"}));
     }
 }
 

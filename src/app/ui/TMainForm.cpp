@@ -1,6 +1,7 @@
 // TMainForm: layout, start-up, the Gerber and drill tab handlers, printing and exit.
 #include "app/ui/TMainForm.h"
 
+#include "app/DesktopCommand.h"
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/THelp.h"
@@ -852,9 +853,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         std::vector<std::string> skipped;
         const std::vector<std::string> files = droppedFiles(drop->mimeData(), skipped);
         drop->acceptProposedAction();
-        if (!files.empty()) {
-            if (onGrid) dropGerberFiles(files);
-            else dropDrillFiles(files);
+        if (onGrid) {
+            // Drill files dropped onto the grid go to the drill tab, as on the command line.
+            std::vector<std::string> gerber, drill;
+            for (const std::string& f : files) (isDrillFileName(f) ? drill : gerber).push_back(f);
+            if (!drill.empty()) dropDrillFiles(drill);
+            if (!gerber.empty()) dropGerberFiles(gerber);
+        } else if (!files.empty()) {
+            dropDrillFiles(files);
         }
         if (!skipped.empty()) {
             std::string names;
