@@ -235,7 +235,7 @@ TEST(GerberJob, Rs274xJobWithoutParametersInItsSmallestFileStops)
     EXPECT_EQ(f.ui.messages[0].type, MsgType::Error);
 }
 
-TEST(GerberJob, Rs274xParametersOfTheFirstFileSetTheFormatAndEmptyTheTable)
+TEST(GerberJob, Rs274xParametersHoldForTheJobAndEmptyTheTable)
 {
     JobFixture f;
     f.format.format = GerberFormat::RS274X;
