@@ -143,12 +143,16 @@ private:
     Ui& m_ui;
 };
 
-// Board millimetres to measuring pixels: no scale, no offset, no flip.
+// Board millimetres to measuring pixels: no scale, no offset, no flip. The pixel is made a
+// billionth smaller than the step: a length that is a whole number of steps (most are, in
+// files written in decimal millimetres or inches) then lies just above that whole number
+// instead of on it, where cutting it to a pixel takes the slow, extended-precision way; the
+// whole number is still the pixel it is cut to, and a pixel times the step gives the length.
 DeviceMapping measuringMapping()
 {
     DeviceMapping m;
     m.scale = 1.0f;
-    m.mmPerPixelX = m.mmPerPixelY = kMeasuringStepMm;
+    m.mmPerPixelX = m.mmPerPixelY = kMeasuringStepMm / (1 + 1e-9);
     m.mirrored = true;
     return m;
 }
