@@ -2,6 +2,7 @@
 // pass and drawing-list replay onto a canvas that paints nothing. Separates the cost of
 // reading Gerber from the cost of rasterising or writing PDF.
 //   CoreThroughput TABLE.apt FILE.gbr [rs274x]
+#include "BenchOptions.h"
 #include "aperture/ApertureFiles.h"
 #include "app/TerminalUi.h"
 #include "gerber/Rs274xParameters.h"
@@ -56,10 +57,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "rs274x")) {
-        std::cerr << "usage: CoreThroughput TABLE.apt FILE.gbr [rs274x]\n";
-        return 2;
-    }
+    static const char* const kUsage =
+        "usage: CoreThroughput TABLE.apt FILE.gbr [rs274x]\n"
+        "Times the Gerber job of FILE.gbr (RS-274D with TABLE.apt, or RS-274X) without a device.\n";
+    bench::checkOptions(argc, argv, kUsage);
+    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "rs274x")) bench::usageError(kUsage);
     struct stat st;
     if (::stat(argv[2], &st) != 0) return 1;
     std::ostringstream quiet;

@@ -9,6 +9,7 @@
 // inside a 200 x 150 mm board whose lower left corner is at (10, 10) mm: component rows,
 // via fields and scattered holes, as boards have them.
 
+#include "BenchOptions.h"
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -54,10 +55,11 @@ void writeMm(std::string& out, int steps)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s OUTDIR [HITS]\n", argv[0]);
-        return 2;
-    }
+    static const char* const kUsage =
+        "usage: DrillGenerator OUTDIR [HITS]\n"
+        "Writes OUTDIR/big.drl, a drill file of HITS hits (default 200000) over 36 tools.\n";
+    perlido::bench::checkOptions(argc, argv, kUsage);
+    if (argc < 2 || argc > 3) perlido::bench::usageError(kUsage);
     const long hits = argc == 3 ? std::strtol(argv[2], nullptr, 10) : kDefaultHits;
     if (hits <= 0) {
         std::fprintf(stderr, "HITS must be positive\n");

@@ -5,6 +5,7 @@
 // measures and reports; it asserts nothing.
 //
 // Usage: EventGapProbe GERBER APT OUT.pdf     (bench/run-event-gap.sh makes the input)
+#include "BenchOptions.h"
 #include "aperture/ApertureFiles.h"
 #include "aperture/ApertureTable.h"
 #include "gerber/GerberInFormat.h"
@@ -58,10 +59,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: EventGapProbe GERBER APT OUT.pdf\n");
-        return 2;
-    }
+    static const char* const kUsage =
+        "usage: EventGapProbe GERBER APT OUT.pdf\n"
+        "Prints GERBER to OUT.pdf as the desktop program does and reports the longest gap in event handling.\n";
+    bench::checkOptions(argc, argv, kUsage);
+    if (argc != 4) bench::usageError(kUsage);
     ensureHeadlessPlatform();
     QApplication app(argc, argv);
     ProbeUi ui;

@@ -1,7 +1,8 @@
 // GerberGenerator: writes one large, deterministic board drawing for the benchmarks, once as
-// RS-274D (with its binary aperture table) and once as RS-274X.
+// RS-274D (with its binary aperture table) and once as RS-274X; the pour mix, whose regions
+// and polarity RS-274D cannot express, only as RS-274X.
 //
-// Usage: GerberGenerator [--mix board|legacy] OUTDIR [SIZE_MB]
+// Usage: GerberGenerator [--mix board|legacy|pours] OUTDIR [SIZE_MB]
 //   OUTDIR/big-274d.gbr  RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute
 //   OUTDIR/big.apt       the aperture table file the RS-274D file needs
 //   OUTDIR/big-274x.gbr  RS-274X with %FSLAX33Y33*%, %MOMM*% and its own %ADD apertures
@@ -10,7 +11,7 @@
 // inside a 200 x 150 mm board whose lower left corner is at (10, 10) mm. A smaller SIZE_MB
 // gives a prefix of the same drawing.
 //
-// Two mixes of features, each random but fixed:
+// Three mixes of features, each random but fixed:
 //   board (default)  the proportions of a dense real board: about 3 pads (round,
 //                    rectangular and oblong, up to 2.5 mm, in footprints and via fields)
 //                    to 8 track pieces (0.1 ... 2.5 mm wide, thin ones far more common),
@@ -20,6 +21,12 @@
 //   legacy           the earlier, lighter mix: round tracks up to 1 mm, round and square
 //                    pads, and a third of the features arcs (rings, rounded corners,
 //                    partial arcs). SIZE_MB (default 45) is the size of the RS-274D file.
+//   pours            copper pours as Altium and CAM350 write them: regions of 50 ... 5000
+//                    vertices with arcs, each followed by clear polarity clearances and
+//                    islands and dark pads with thermal spokes. SIZE_MB (default 3) is the
+//                    size of the RS-274X file; 3 MB is about 160 pours and 740 regions.
+
+#include "BenchOptions.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +58,7 @@ constexpr int kMargin = 3 * kUnitsPerMm;
 constexpr std::uint64_t kSeed = 0x5045524c49444f31ULL;
 constexpr double kLegacyDefaultSizeMb = 45.0;
 constexpr double kBoardDefaultSizeMb = 46.0;
+constexpr double kPoursDefaultSizeMb = 3.0;
 
 struct Point {
     int x = 0;
@@ -98,7 +107,7 @@ struct Aperture {
     int height = 0;  // rectangle and oblong: height, micrometres
 };
 
-enum class Mix { Board, Legacy };
+enum class Mix { Board, Legacy, Pours };
 
 // D10 ... D19 round track apertures, D20 ... D29 round pads, D30 ... D39 square pads of the
 // same sizes as the round ones.
@@ -220,6 +229,8 @@ struct Counts {
     std::uint64_t fullCircles = 0;  // included in arcs
     std::uint64_t moves = 0;
     std::uint64_t selections = 0;
+    std::uint64_t regions = 0;
+    std::uint64_t polaritySwitches = 0;
     std::uint64_t blocks = 0;
     std::uint64_t primitives() const { return flashes + strokes + arcs; }
 };
@@ -232,7 +243,8 @@ struct Counts {
 // the RS-274X file has the same blocks without them. Lines end in CR LF.
 class BlockWriter {
 public:
-    BlockWriter(OutputFile& rs274d, OutputFile& rs274x) : m_rs274d(rs274d), m_rs274x(rs274x) {}
+    // rs274d may be null: a mix of RS-274X features only (regions, polarity) has no RS-274D file.
+    BlockWriter(OutputFile* rs274d, OutputFile& rs274x) : m_rs274d(rs274d), m_rs274x(rs274x) {}
 
     void comment(const std::string& text)
     {
@@ -243,12 +255,39 @@ public:
         m_interpolation = 0;
     }
 
-    // A block of its own, without sequence number (G01*, G75*, M02*).
+    // A block of its own, without sequence number (G01*, G75*, G36*, M02*).
     void code(const char* text)
     {
         m_line += text;
         endBlock();
     }
+
+    // An RS-274X parameter block such as "LPC" (written as %LPC*%); only in the RS-274X file.
+    void parameter(const char* text)
+    {
+        m_buffer274x += '%';
+        m_buffer274x += text;
+        m_buffer274x += "*%\r\n";
+        ++m_counts.blocks;
+    }
+
+    // Clear (%LPC*%) or dark (%LPD*%) polarity from here on; nothing when it is so already.
+    void polarity(bool clear)
+    {
+        if (clear == m_clear)
+            return;
+        m_clear = clear;
+        parameter(clear ? "LPC" : "LPD");
+        ++m_counts.polaritySwitches;
+    }
+
+    // A region (G36 ... G37): the contour's points follow as move, stroke and arc calls.
+    void beginRegion()
+    {
+        code("G36");
+        ++m_counts.regions;
+    }
+    void endRegion() { code("G37"); }
 
     void select(int dCode)
     {
@@ -323,7 +362,8 @@ public:
 
     void flush()
     {
-        m_rs274d.write(m_buffer274d);
+        if (m_rs274d)
+            m_rs274d->write(m_buffer274d);
         m_rs274x.write(m_buffer274x);
         m_written += m_buffer274d.size();
         m_written274x += m_buffer274x.size();
@@ -371,15 +411,18 @@ private:
             m_buffer274d.append(digits, result.ptr);
             m_numbered = false;
         }
-        m_buffer274d += m_line;
+        if (m_rs274d)
+            m_buffer274d += m_line;
+        else
+            m_buffer274d.clear();
         m_buffer274x += m_line;
         m_line.clear();
         ++m_counts.blocks;
-        if (m_buffer274d.size() >= kFlushSize)
+        if (m_buffer274d.size() >= kFlushSize || m_buffer274x.size() >= kFlushSize)
             flush();
     }
 
-    OutputFile& m_rs274d;
+    OutputFile* m_rs274d;
     OutputFile& m_rs274x;
     std::string m_line;
     bool m_numbered = false;
@@ -390,6 +433,7 @@ private:
     long long m_sequence = 0;
     int m_aperture = 0;
     int m_interpolation = 1;
+    bool m_clear = false;
     Point m_current;
     bool m_started = false;
     Counts m_counts;
@@ -873,6 +917,241 @@ private:
     long long m_features = 0;
 };
 
+// The pour mix: D10 ... D22 round track apertures and the pads of the board mix, and the
+// clearances cut around pads in a pour: D60 ... D67 round ones, 0.5 mm larger than the
+// round pads, D70 ... D77 rectangular ones, 0.5 mm larger than the rectangular pads.
+constexpr int kPourFirstRoundClearance = 60;
+constexpr int kPourFirstRectClearance = 70;
+constexpr int kClearanceGrowth = 500;
+
+std::vector<Aperture> pourApertureList()
+{
+    std::vector<Aperture> list = boardApertureList();
+    for (std::size_t i = 0; i < kBoardRoundPads.size(); ++i)
+        list.push_back({kPourFirstRoundClearance + static_cast<int>(i), PadShape::Round,
+                        kBoardRoundPads[i] + kClearanceGrowth});
+    for (std::size_t i = 0; i < kBoardRectPads.size(); ++i)
+        list.push_back({kPourFirstRectClearance + static_cast<int>(i), PadShape::Rectangle,
+                        kBoardRectPads[i].x + kClearanceGrowth, kBoardRectPads[i].y + kClearanceGrowth});
+    std::sort(list.begin(), list.end(), [](const Aperture& a, const Aperture& b) { return a.dCode < b.dCode; });
+    return list;
+}
+
+// The features of the pour mix, as the copper layers of Altium and CAM350 carry them: each
+// call adds one copper pour, a region (G36/G37) of 50 ... 5000 vertices whose outline has
+// arcs in it (G75 multi-quadrant G02/G03), then, in one to three rounds, clear polarity
+// (%LPC*%) for the clearances of the pads inside the pour and for clear islands (regions
+// of 52 ... 124 vertices with rounded corners), and dark polarity (%LPD*%) again for the
+// pads themselves, their thermal spokes and the tracks leaving them.
+class PourGenerator {
+public:
+    explicit PourGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed ^ 0x90A25) {}
+
+    void start()
+    {
+        m_writer.comment("Benchmark board 200 x 150 mm, copper pours with clear islands, generated (fixed seed)");
+        m_writer.code("G01");
+        m_writer.code("G75");
+        m_writer.parameter("LPD");
+        m_writer.comment("Board outline");
+        m_writer.select(kBoardFirstTrack + 3);
+        const Point corners[] = {{kBoardX0, kBoardY0},
+                                 {kBoardX0 + kBoardWidth, kBoardY0},
+                                 {kBoardX0 + kBoardWidth, kBoardY0 + kBoardHeight},
+                                 {kBoardX0, kBoardY0 + kBoardHeight}};
+        m_writer.move(corners[0]);
+        for (int i = 1; i <= 4; ++i)
+            m_writer.stroke(corners[i % 4]);
+    }
+
+    void addFeature()
+    {
+        ++m_features;
+        m_writer.comment("Polygon pour " + std::to_string(m_features));
+        m_writer.polarity(false);
+        const Pour pour = makePour();
+        writePour(pour);
+        const int rounds = m_random.range(1, 3);
+        for (int r = 0; r < rounds; ++r)
+            addCutRound(pour);
+    }
+
+    void finish() { m_writer.code("M02"); }
+
+private:
+    static constexpr double kPi = 3.14159265358979323846;
+
+    // A star-shaped outline around centre: its radius at angle a is
+    // radius * (1 + a1 sin(k1 a + p1) + a2 sin(k2 a + p2)), never below 0.6 radius.
+    struct Pour {
+        Point centre;
+        int radius = 0;
+        int vertices = 0;
+        double a1 = 0, a2 = 0, p1 = 0, p2 = 0;
+        int k1 = 0, k2 = 0;
+        double radiusAt(double angle) const
+        {
+            return radius * (1.0 + a1 * std::sin(k1 * angle + p1) + a2 * std::sin(k2 * angle + p2));
+        }
+        Point at(double angle, double fraction) const
+        {
+            const double r = radiusAt(angle) * fraction;
+            return {centre.x + static_cast<int>(std::lround(r * std::cos(angle))),
+                    centre.y + static_cast<int>(std::lround(r * std::sin(angle)))};
+        }
+    };
+
+    Pour makePour()
+    {
+        Pour pour;
+        // Most pours are small fills between parts; a few are planes of thousands of vertices.
+        const int size = m_random.below(100);
+        // Small fills between parts, larger areas, a few planes; the outline of a larger
+        // pour is cut into shorter edges, as the tools flatten the arcs of its clearances.
+        const int largest = std::min(kInterior.x1 - kInterior.x0, kInterior.y1 - kInterior.y0) * 10 / 29;
+        if (size < 65) {
+            pour.vertices = m_random.range(50, 300);
+            pour.radius = m_random.range(3000, 10000);
+        } else if (size < 93) {
+            pour.vertices = m_random.range(300, 1500);
+            pour.radius = m_random.range(8000, 20000);
+        } else {
+            pour.vertices = m_random.range(1500, 5000);
+            pour.radius = m_random.range(15000, std::min(35000, largest));
+        }
+        pour.a1 = m_random.range(5, 25) / 100.0;
+        pour.a2 = m_random.range(0, 15) / 100.0;
+        pour.k1 = m_random.range(2, 7);
+        pour.k2 = m_random.range(8, 40);
+        pour.p1 = m_random.below(360) * kPi / 180;
+        pour.p2 = m_random.below(360) * kPi / 180;
+        // The pours go round a grid of 6 x 4 places, each somewhere near its place.
+        const int reach = pour.radius * 14 / 10;
+        const int place = static_cast<int>(m_features % 24);
+        const Point aim{kInterior.x0 + (kInterior.x1 - kInterior.x0) * (2 * (place % 6) + 1) / 12,
+                        kInterior.y0 + (kInterior.y1 - kInterior.y0) * (2 * (place / 6) + 1) / 8};
+        const Box centres{kInterior.x0 + reach, kInterior.y0 + reach, kInterior.x1 - reach, kInterior.y1 - reach};
+        pour.centre = {std::clamp(aim.x + m_random.range(-8000, 8000), centres.x0, centres.x1),
+                       std::clamp(aim.y + m_random.range(-8000, 8000), centres.y0, centres.y1)};
+        return pour;
+    }
+
+    // The contour through points (closed back to the first), one edge in arcPercent an arc
+    // that bulges out of the contour or into it by a quarter of half its chord.
+    void writeContour(const std::vector<Point>& points, int arcPercent)
+    {
+        m_writer.beginRegion();
+        m_writer.move(points[0], true);
+        const std::size_t n = points.size();
+        for (std::size_t k = 1; k <= n; ++k) {
+            const Point a = points[k - 1], b = points[k % n];
+            if (!m_random.chance(arcPercent) || (a.x == b.x && a.y == b.y)) {
+                m_writer.stroke(b);
+                continue;
+            }
+            // The contour runs counterclockwise: the centre to the left of a -> b lies inside
+            // (an outward bulge, drawn counterclockwise), to the right outside (clockwise).
+            const bool outward = m_random.chance(60);
+            const double mx = (a.x + b.x) / 2.0, my = (a.y + b.y) / 2.0;
+            const double lx = -(b.y - a.y), ly = b.x - a.x;  // left of a -> b, twice half the chord
+            const double side = outward ? 1.0 : -1.0;
+            const Point centre{static_cast<int>(std::lround(mx + side * lx)), static_cast<int>(std::lround(my + side * ly))};
+            m_writer.arc(!outward, b, centre.x - a.x, centre.y - a.y);
+        }
+        m_writer.endRegion();
+    }
+
+    void writePour(const Pour& pour)
+    {
+        std::vector<Point> points;
+        points.reserve(static_cast<std::size_t>(pour.vertices));
+        for (int k = 0; k < pour.vertices; ++k) {
+            const Point p = pour.at(2 * kPi * k / pour.vertices, 1.0);
+            if (points.empty() || p.x != points.back().x || p.y != points.back().y)
+                points.push_back(p);
+        }
+        writeContour(points, 20);
+    }
+
+    // A clear island: a rectangle of 1 ... 8 mm whose corners are rounded by 12 ... 30 short
+    // edges each (52 ... 124 vertices), some of them arcs.
+    void clearIsland(Point centre)
+    {
+        const int halfW = m_random.range(500, 4000), halfH = m_random.range(500, 4000);
+        const int round = std::min(halfW, halfH) * m_random.range(20, 90) / 100;
+        const int steps = m_random.range(12, 30);
+        std::vector<Point> points;
+        const Point corners[] = {{halfW - round, halfH - round}, {-(halfW - round), halfH - round},
+                                 {-(halfW - round), -(halfH - round)}, {halfW - round, -(halfH - round)}};
+        for (int c = 0; c < 4; ++c) {
+            for (int s = 0; s <= steps; ++s) {
+                const double a = (c + static_cast<double>(s) / steps) * kPi / 2;
+                points.push_back({centre.x + corners[c].x + static_cast<int>(std::lround(round * std::cos(a))),
+                                  centre.y + corners[c].y + static_cast<int>(std::lround(round * std::sin(a)))});
+            }
+        }
+        writeContour(points, 10);
+    }
+
+    // One round of cuts: clearances and islands in clear polarity, then the pads, their
+    // thermal spokes and a track from each in dark polarity.
+    void addCutRound(const Pour& pour)
+    {
+        struct Pad {
+            Point at;
+            int index;   // into the round or the rectangular pads
+            bool round;
+        };
+        std::vector<Pad> pads;
+        const int count = m_random.range(3, 24);
+        for (int i = 0; i < count; ++i) {
+            const double angle = m_random.below(3600) * kPi / 1800;
+            const double fraction = m_random.range(5, 75) / 100.0;
+            pads.push_back({pour.at(angle, fraction), m_random.range(1, 6), m_random.chance(60)});
+        }
+        m_writer.polarity(true);
+        for (const Pad& pad : pads) {
+            m_writer.select((pad.round ? kPourFirstRoundClearance : kPourFirstRectClearance) + pad.index);
+            m_writer.flash(pad.at);
+        }
+        const int islands = m_random.range(1, 7);
+        for (int i = 0; i < islands; ++i) {
+            const double angle = m_random.below(3600) * kPi / 1800;
+            clearIsland(pour.at(angle, m_random.range(10, 60) / 100.0));
+        }
+        m_writer.polarity(false);
+        for (const Pad& pad : pads) {
+            m_writer.select((pad.round ? kBoardFirstRound : kBoardFirstRect) + pad.index);
+            m_writer.flash(pad.at);
+        }
+        // Thermal spokes of 0.3 mm from each pad across its clearance into the pour.
+        m_writer.select(kBoardFirstTrack + 5);
+        for (const Pad& pad : pads) {
+            const int reach = (pad.round ? kBoardRoundPads[pad.index] : kBoardRectPads[pad.index].x) / 2 + kClearanceGrowth;
+            for (const Point& d : kAxisDirections) {
+                m_writer.move(pad.at, true);
+                m_writer.stroke(pad.at + scaled(d, reach));
+            }
+        }
+        // A track from some of the pads out of the pour.
+        m_writer.select(kBoardFirstTrack + m_random.below(6));
+        for (const Pad& pad : pads) {
+            if (!m_random.chance(30))
+                continue;
+            const Point d = m_random.pick(kAxisDirections);
+            const Point end = pad.at + scaled(d, m_random.range(2000, 12000));
+            if (!kInterior.contains(end))
+                continue;
+            m_writer.move(pad.at, true);
+            m_writer.stroke(end);
+        }
+    }
+
+    BlockWriter& m_writer;
+    Random m_random;
+    long long m_features = 0;
+};
+
 // The table file: 990 records of 37 bytes, record k for D code k + 9: shape length,
 // 15-byte shape field (code page 932), size length, 20-byte size field.
 void writeApertureTable(const std::filesystem::path& path, const std::vector<Aperture>& apertures)
@@ -944,31 +1223,60 @@ void generate(BlockWriter& writer, const OutputFile& sized, std::uint64_t target
     board.finish();
 }
 
+// The head of the pour mix's file, in the manner of a PCB tool's copper layer export.
+std::string headerPours(const std::vector<Aperture>& apertures)
+{
+    std::string text = "G04*\r\n"
+                       "G04 Copper layer with polygon pours, generated for the benchmarks*\r\n"
+                       "G04 Layer_Physical_Order=2*\r\n"
+                       "G04*\r\n"
+                       "%FSLAX33Y33*%\r\n"
+                       "%MOMM*%\r\n"
+                       "G71*\r\n"
+                       "G04 Apertures*\r\n";
+    text += header274x(apertures).substr(std::string("G04 RS-274X, same drawing as big-274d.gbr*\r\n"
+                                                     "%FSLAX33Y33*%\r\n%MOMM*%\r\n").size());
+    return text;
+}
+
 int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
 {
     std::filesystem::create_directories(folder);
-    const std::vector<Aperture> apertures = mix == Mix::Board ? boardApertureList() : legacyApertureList();
-    writeApertureTable(folder / "big.apt", apertures);
+    const std::vector<Aperture> apertures = mix == Mix::Board    ? boardApertureList()
+                                            : mix == Mix::Pours ? pourApertureList()
+                                                                 : legacyApertureList();
+    // Regions and polarity are RS-274X only: the pour mix has no RS-274D file nor table.
+    const bool with274d = mix != Mix::Pours;
+    if (with274d)
+        writeApertureTable(folder / "big.apt", apertures);
 
-    OutputFile file274d(folder / "big-274d.gbr");
+    std::optional<OutputFile> file274d;
+    if (with274d)
+        file274d.emplace(folder / "big-274d.gbr");
     OutputFile file274x(folder / "big-274x.gbr");
-    file274d.write(header274d(apertures));
-    file274x.write(header274x(apertures));
+    if (with274d)
+        file274d->write(header274d(apertures));
+    file274x.write(with274d ? header274x(apertures) : headerPours(apertures));
 
     const auto target = static_cast<std::uint64_t>(sizeMb * 1e6);
-    BlockWriter writer(file274d, file274x);
+    BlockWriter writer(with274d ? &*file274d : nullptr, file274x);
     if (mix == Mix::Board)
         generate<DenseBoardGenerator>(writer, file274x, target);
+    else if (mix == Mix::Pours)
+        generate<PourGenerator>(writer, file274x, target);
     else
-        generate<LegacyGenerator>(writer, file274d, target);
+        generate<LegacyGenerator>(writer, *file274d, target);
     writer.flush();
-    file274d.commit();
+    if (with274d)
+        file274d->commit();
     file274x.commit();
 
     const Counts& c = writer.counts();
-    std::printf("%s  %llu bytes\n", (folder / "big.apt").c_str(), 990ULL * 37);
-    std::printf("%s  %llu bytes\n", file274d.path().c_str(),
-                static_cast<unsigned long long>(file274d.bytes()));
+    if (with274d) {
+        std::printf("%s  %llu bytes\n", (folder / "big.apt").c_str(), 990ULL * 37);
+        std::printf("%s  %llu bytes\n", file274d->path().c_str(),
+                    static_cast<unsigned long long>(file274d->bytes()));
+    }
     std::printf("%s  %llu bytes\n", file274x.path().c_str(),
                 static_cast<unsigned long long>(file274x.bytes()));
     std::printf("blocks %llu, primitives %llu: flashes %llu, strokes %llu, arcs %llu "
@@ -977,6 +1285,9 @@ int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
                 static_cast<unsigned long long>(c.flashes), static_cast<unsigned long long>(c.strokes),
                 static_cast<unsigned long long>(c.arcs), static_cast<unsigned long long>(c.fullCircles),
                 static_cast<unsigned long long>(c.moves), static_cast<unsigned long long>(c.selections));
+    if (c.regions != 0 || c.polaritySwitches != 0)
+        std::printf("regions %llu, polarity changes %llu\n", static_cast<unsigned long long>(c.regions),
+                    static_cast<unsigned long long>(c.polaritySwitches));
     return 0;
 }
 
@@ -985,25 +1296,39 @@ int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
 
 int main(int argc, char** argv)
 {
+    static const char* const kUsage =
+        "usage: GerberGenerator [--mix board|legacy|pours] OUTDIR [SIZE_MB]\n"
+        "Writes a large, deterministic Gerber drawing for the benchmarks into OUTDIR:\n"
+        "  big-274x.gbr (RS-274X), and for board and legacy also big-274d.gbr (RS-274D)\n"
+        "  with its aperture table big.apt.\n"
+        "  board   (default) pads and tracks of a dense board; SIZE_MB of RS-274X, default 46\n"
+        "  legacy  the earlier, lighter mix; SIZE_MB of RS-274D, default 45\n"
+        "  pours   copper pours as regions of 50 ... 5000 vertices with arcs, cut by clear\n"
+        "          polarity pad clearances and islands; SIZE_MB of RS-274X, default 3\n";
+    perlido::bench::checkOptions(argc, argv, kUsage, {"--mix"});
     perlido::Mix mix = perlido::Mix::Board;
     int first = 1;
-    if (argc >= 3 && std::strcmp(argv[1], "--mix") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--mix") == 0) {
+        if (argc < 3)
+            perlido::bench::usageError(kUsage);
         if (std::strcmp(argv[2], "board") == 0) {
             mix = perlido::Mix::Board;
         } else if (std::strcmp(argv[2], "legacy") == 0) {
             mix = perlido::Mix::Legacy;
+        } else if (std::strcmp(argv[2], "pours") == 0) {
+            mix = perlido::Mix::Pours;
         } else {
-            std::fprintf(stderr, "--mix takes board or legacy: %s\n", argv[2]);
+            std::fprintf(stderr, "--mix takes board, legacy or pours: %s\n", argv[2]);
             return 2;
         }
         first = 3;
     }
     const int rest = argc - first;
-    if (rest < 1 || rest > 2) {
-        std::fprintf(stderr, "usage: %s [--mix board|legacy] OUTDIR [SIZE_MB]\n", argv[0]);
-        return 2;
-    }
-    double sizeMb = mix == perlido::Mix::Board ? perlido::kBoardDefaultSizeMb : perlido::kLegacyDefaultSizeMb;
+    if (rest < 1 || rest > 2)
+        perlido::bench::usageError(kUsage);
+    double sizeMb = mix == perlido::Mix::Board   ? perlido::kBoardDefaultSizeMb
+                    : mix == perlido::Mix::Pours ? perlido::kPoursDefaultSizeMb
+                                                 : perlido::kLegacyDefaultSizeMb;
     if (rest == 2) {
         const char* text = argv[first + 1];
         char* end = nullptr;

@@ -3,6 +3,7 @@
 // every core, whole and packed as the PNG printer draws it), and encodes it as PNG at several deflate levels, reporting time and size.
 //   PageThroughput TABLE.apt FILE.gbr [rs274x] [DPI]
 // Text operations (the title) are skipped: they need Qt.
+#include "BenchOptions.h"
 #include "aperture/ApertureFiles.h"
 #include "app/TerminalUi.h"
 #include "gerber/Rs274xParameters.h"
@@ -33,10 +34,11 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::cerr << "usage: PageThroughput TABLE.apt FILE.gbr [rs274x] [DPI]\n";
-        return 2;
-    }
+    static const char* const kUsage =
+        "usage: PageThroughput TABLE.apt FILE.gbr [rs274x] [DPI]\n"
+        "Times the page device on the page of FILE.gbr (default 600 dpi) and the PNG deflate levels.\n";
+    bench::checkOptions(argc, argv, kUsage);
+    if (argc < 3) bench::usageError(kUsage);
     std::ostringstream quiet;
     TerminalUi ui(quiet, true);
     ApertureTable table;

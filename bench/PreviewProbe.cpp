@@ -11,6 +11,7 @@
 //                                           has been measured, and again once PERCENT has
 //                                           been read for the page: how long each took
 // bench/run-preview-probe.sh makes the large file and runs all three.
+#include "BenchOptions.h"
 #include "aperture/ApertureFiles.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
@@ -78,10 +79,13 @@ double peakMb()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: PreviewProbe EXAMPLES | PreviewProbe GERBER APT [--cancel PERCENT]\n");
-        return 2;
-    }
+    static const char* const kUsage =
+        "usage: PreviewProbe EXAMPLES | PreviewProbe GERBER APT [--cancel PERCENT]\n"
+        "Times the preview's first page of the example job in EXAMPLES, or previews GERBER\n"
+        "(time, peak memory, progress, zooms) and with --cancel cancels it PERCENT of the way.\n";
+    bench::checkOptions(argc, argv, kUsage, {"--cancel"});
+    if ((argc != 2 && argc != 3 && argc != 5) || (argc == 5 && std::strcmp(argv[3], "--cancel") != 0))
+        bench::usageError(kUsage);
     QApplication app(argc, argv);
     QTemporaryDir folder;
     // An empty settings file: no start-up message about a missing one.

@@ -11,6 +11,8 @@
 # ratios: speed gerbv / perlido-print and peak memory perlido-print / gerbv.
 # Exit status: 0 when every run succeeded and wrote its output.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+bench_options "${BASH_SOURCE[0]}" "$@"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"

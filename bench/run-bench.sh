@@ -14,6 +14,8 @@
 # Exit status: 0 when every run succeeded and stayed within that memory bound.
 # PERLIDO_PRINT=PATH measures another perlido-print binary instead of build/perlido-print.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+bench_options "${BASH_SOURCE[0]}" "$@"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"  # its own Release build

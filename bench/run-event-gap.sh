@@ -5,6 +5,8 @@
 #
 # Usage: bench/run-event-gap.sh [SIZE_MB]      (default 45)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+bench_options "${BASH_SOURCE[0]}" "$@"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"
 size_mb="${1:-45}"

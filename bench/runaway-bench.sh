@@ -9,6 +9,8 @@
 # Usage: bench/runaway-bench.sh            (measures build/perlido-print)
 # PERLIDO_PRINT=PATH measures another perlido-print binary.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+bench_options "${BASH_SOURCE[0]}" "$@"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 print="${PERLIDO_PRINT:-$root/build/perlido-print}"
 out=$(mktemp -d)

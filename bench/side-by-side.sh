@@ -9,6 +9,8 @@
 # with gerbv (gerbv -x pdf, gerbv -x png --dpi=600), each under /usr/bin/time -v, and
 # prints wall time, peak memory and the ratios gerbv / perlido-print.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+bench_options "${BASH_SOURCE[0]}" "$@"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"

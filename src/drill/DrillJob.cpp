@@ -11,6 +11,7 @@
 #include "job/Placement.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
+#include "platform/ChunkedQueue.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
@@ -293,6 +294,8 @@ DrillJobReport DrillJob::run()
         report.outcome = DrillJobReport::Outcome::DialogCancelled;
         return report;
     }
+    // The drawing lists and the recorded pages reuse each other's chunks for the whole job.
+    const RecordChunkPool chunkPool;
     JobProgress progress;
     CancelPoll watch(m_ui, &progress);
     m_printer.setWatch(&watch);

@@ -383,6 +383,8 @@ GerberJobReport GerberJob::run()
         return report;
     }
     m_ui.setBusy(true);
+    // The drawing lists and the recorded pages reuse each other's chunks for the whole job.
+    const RecordChunkPool chunkPool;
     // The files' own declarations hold for the job that reads them: afterwards the input
     // format is the one the user chose.
     const GerberInFormat chosenFormat = m_format;

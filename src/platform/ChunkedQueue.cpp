@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/mman.h>
@@ -88,10 +89,36 @@ void* takeReserved()
     return chunk;
 }
 
+// Chunks given back, already faulted in, the most recently used last. While a pool is in
+// force they are all kept; otherwise up to kKeptChunks of them.
+struct FreeChunks {
+    std::mutex lock;
+    std::vector<void*> chunks;
+    int pools = 0;
+};
+constexpr std::size_t kKeptChunks = 2;
+
+FreeChunks& freeChunks()
+{
+    static FreeChunks* const chunks = new FreeChunks;  // never destroyed: lists may outlive main
+    return *chunks;
+}
+
+void* takeFree()
+{
+    FreeChunks& f = freeChunks();
+    std::lock_guard<std::mutex> hold(f.lock);
+    if (f.chunks.empty()) return nullptr;
+    void* chunk = f.chunks.back();
+    f.chunks.pop_back();
+    return chunk;
+}
+
 }  // namespace
 
 void* allocateRecordChunk()
 {
+    if (void* chunk = takeFree()) return chunk;
     if (void* chunk = takeReserved()) return chunk;
     void* chunk = mapChunk();
     if (chunk == nullptr) throw std::bad_alloc();
@@ -100,7 +127,40 @@ void* allocateRecordChunk()
 
 void freeRecordChunk(void* chunk) noexcept
 {
-    if (chunk != nullptr) ::munmap(chunk, kRecordChunkBytes);
+    if (chunk == nullptr) return;
+    FreeChunks& f = freeChunks();
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        if (f.pools > 0 || f.chunks.size() < kKeptChunks) {
+            try {
+                f.chunks.push_back(chunk);
+                return;
+            } catch (...) {
+                // no room in the list: the chunk goes back to the system
+            }
+        }
+    }
+    ::munmap(chunk, kRecordChunkBytes);
+}
+
+RecordChunkPool::RecordChunkPool()
+{
+    FreeChunks& f = freeChunks();
+    std::lock_guard<std::mutex> hold(f.lock);
+    ++f.pools;
+}
+
+RecordChunkPool::~RecordChunkPool()
+{
+    std::vector<void*> spare;
+    {
+        FreeChunks& f = freeChunks();
+        std::lock_guard<std::mutex> hold(f.lock);
+        if (--f.pools > 0 || f.chunks.size() <= kKeptChunks) return;
+        spare.assign(f.chunks.begin(), f.chunks.end() - std::ptrdiff_t(kKeptChunks));
+        f.chunks.erase(f.chunks.begin(), f.chunks.end() - std::ptrdiff_t(kKeptChunks));
+    }
+    for (void* chunk : spare) ::munmap(chunk, kRecordChunkBytes);
 }
 
 RecordChunkReserve::RecordChunkReserve(std::size_t chunksAhead)
@@ -137,7 +197,7 @@ RecordChunkReserve::~RecordChunkReserve()
     }
     r->wanted.notify_one();
     r->filler.join();
-    for (void* chunk : r->ready) freeRecordChunk(chunk);
+    for (void* chunk : r->ready) ::munmap(chunk, kRecordChunkBytes);
     delete r;
 }
 

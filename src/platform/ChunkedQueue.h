@@ -16,9 +16,23 @@ namespace perlido {
 
 // Chunks are asked for as transparent huge pages where the system has them: a page of
 // millions of records then costs a few dozen page faults instead of tens of thousands.
+// A chunk given back goes to a free list and is handed out again before any new memory is
+// asked for: a file painted in its order empties its lists after every block, and mapping,
+// clearing and unmapping 2 MiB each time cost more than the drawing.
 inline constexpr std::size_t kRecordChunkBytes = std::size_t(2) << 20;
 void* allocateRecordChunk();
 void freeRecordChunk(void* chunk) noexcept;
+
+// While one or more of these are alive (a print job), every chunk given back is kept for
+// reuse, however many; when the last one ends, the free list is cut back to the few chunks
+// kept at all times, and the rest goes back to the system.
+class RecordChunkPool {
+public:
+    RecordChunkPool();
+    ~RecordChunkPool();
+    RecordChunkPool(const RecordChunkPool&) = delete;
+    RecordChunkPool& operator=(const RecordChunkPool&) = delete;
+};
 
 // While one is in force, a thread of its own keeps up to chunksAhead chunks faulted in, and
 // the lists take those first: the system's clearing of fresh memory, a large part of the
@@ -139,10 +153,10 @@ public:
         }
         m_chunks.resize((m_last + ChunkSize - 1) / ChunkSize);
     }
-    // Empty, and every chunk given back.
+    // Empty, and every chunk given back (the list of chunks keeps its room).
     void clear()
     {
-        std::vector<Chunk>().swap(m_chunks);
+        m_chunks.clear();
         m_first = m_last = 0;
     }
 

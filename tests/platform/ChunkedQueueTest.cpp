@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 
 using namespace perlido;
 
@@ -56,4 +57,39 @@ TEST(ChunkedQueue, RecordsStayInOrderAcrossReserves)
         q.pop_front();
     }
     EXPECT_EQ(front, next);
+}
+
+// While a job's pool is in force, chunks given back (a list emptied after every block, as
+// in a file painted in its order, or a list painted and freed) are handed out again rather
+// than mapped anew, and a reused chunk holds only the records stored since.
+TEST(ChunkedQueue, ChunksGivenBackAreHandedOutAgainInAPool)
+{
+    const RecordChunkPool pool;
+    std::set<const void*> chunks;
+    {
+        ChunkedQueue<Record> first;
+        std::uint64_t next = 0;
+        pushUpTo(first, next, 3 * kPerChunk);
+        for (std::size_t k = 0; k < 3; ++k) chunks.insert(&first[k * kPerChunk]);
+    }
+    ChunkedQueue<Record> second;
+    std::uint64_t next = 1000;
+    pushUpTo(second, next, 1001);
+    // The slot after the one record still holds what the first list stored there: the
+    // chunk was not mapped (and cleared) anew.
+    EXPECT_NE((&second.front())[1].serial, 0u);
+    pushUpTo(second, next, 1000 + 3 * kPerChunk);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(chunks.count(&second[k * kPerChunk]), 1u);
+    for (std::uint64_t at = 1000; !second.empty(); ++at) {
+        ASSERT_EQ(second.front().serial, at);
+        second.pop_front();
+    }
+    for (int block = 0; block < 1000; ++block) {
+        second.push_back(Record{std::uint64_t(block), {}});
+        second.push_back(Record{std::uint64_t(block) + 1, {}});
+        ASSERT_EQ(chunks.count(&second.front()), 1u);
+        ASSERT_EQ(second.front().serial, std::uint64_t(block));
+        second.pop_front();
+        second.pop_front();
+    }
 }
