@@ -687,6 +687,20 @@ private:
     long long m_features = 0;
 };
 
+// The board's outline, stroked with the widest track aperture: both board mixes start so.
+void writeBoardOutline(BlockWriter& writer)
+{
+    writer.comment("Board outline");
+    writer.select(kBoardFirstTrack + 3);
+    const Point corners[] = {{kBoardX0, kBoardY0},
+                             {kBoardX0 + kBoardWidth, kBoardY0},
+                             {kBoardX0 + kBoardWidth, kBoardY0 + kBoardHeight},
+                             {kBoardX0, kBoardY0 + kBoardHeight}};
+    writer.move(corners[0]);
+    for (int i = 1; i <= 4; ++i)
+        writer.stroke(corners[i % 4]);
+}
+
 // The features of the board mix. Each call adds one feature; the kind is chosen so that
 // the counts keep to about 3 pads for 8 track pieces and one arc in 20 track pieces.
 class DenseBoardGenerator {
@@ -698,15 +712,7 @@ public:
         m_writer.comment("Benchmark board 200 x 150 mm, dense mix, generated (fixed seed)");
         m_writer.code("G01");
         m_writer.code("G75");
-        m_writer.comment("Board outline");
-        m_writer.select(kBoardFirstTrack + 3);
-        const Point corners[] = {{kBoardX0, kBoardY0},
-                                 {kBoardX0 + kBoardWidth, kBoardY0},
-                                 {kBoardX0 + kBoardWidth, kBoardY0 + kBoardHeight},
-                                 {kBoardX0, kBoardY0 + kBoardHeight}};
-        m_writer.move(corners[0]);
-        for (int i = 1; i <= 4; ++i)
-            m_writer.stroke(corners[i % 4]);
+        writeBoardOutline(m_writer);
     }
 
     void addFeature()
@@ -953,15 +959,7 @@ public:
         m_writer.code("G01");
         m_writer.code("G75");
         m_writer.parameter("LPD");
-        m_writer.comment("Board outline");
-        m_writer.select(kBoardFirstTrack + 3);
-        const Point corners[] = {{kBoardX0, kBoardY0},
-                                 {kBoardX0 + kBoardWidth, kBoardY0},
-                                 {kBoardX0 + kBoardWidth, kBoardY0 + kBoardHeight},
-                                 {kBoardX0, kBoardY0 + kBoardHeight}};
-        m_writer.move(corners[0]);
-        for (int i = 1; i <= 4; ++i)
-            m_writer.stroke(corners[i % 4]);
+        writeBoardOutline(m_writer);
     }
 
     void addFeature()

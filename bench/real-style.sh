@@ -14,6 +14,7 @@
 # table: wall time and peak memory of both, and the ratio gerbv / perlido-print.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 bench_options "${BASH_SOURCE[0]}" "$@"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,26 +40,17 @@ rm -rf "$runs"
 mkdir -p "$runs/png"
 
 declare -A wall rss
-measure() {
-    local name="$1"
-    shift
-    local log="$runs/$name.time"
-    timeout 1800 /usr/bin/time -v -o "$log" "$@" >"$runs/$name.out" 2>"$runs/$name.err" || true
-    wall[$name]=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0
-                  for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$log")
-    rss[$name]=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$log")
-}
 
-measure perlido-png "$print" gerber --format rs274x "$gerber" --png "$runs/png"
-measure gerbv-png gerbv -x png -D 600 -o "$runs/gerbv.png" "$gerber"
-measure perlido-pdf "$print" gerber --format rs274x "$gerber" -o "$runs/perlido.pdf"
-measure gerbv-pdf gerbv -x pdf -o "$runs/gerbv.pdf" "$gerber"
+bench_measure perlido-png "$print" gerber --format rs274x "$gerber" --png "$runs/png"
+bench_measure gerbv-png gerbv -x png -D 600 -o "$runs/gerbv.png" "$gerber"
+bench_measure perlido-pdf "$print" gerber --format rs274x "$gerber" -o "$runs/perlido.pdf"
+bench_measure gerbv-pdf gerbv -x pdf -o "$runs/gerbv.pdf" "$gerber"
 
 echo "== $gerber ($(stat -c %s "$gerber") bytes, mix $mix), A4, 600 dpi"
 printf "%-6s %14s %16s %10s %14s %10s\n" output "perlido (s)" "perlido (MB)" "gerbv (s)" "gerbv (MB)" ratio
 for kind in png pdf; do
     awk -v k="$kind" -v pw="${wall[perlido-$kind]}" -v pm="${rss[perlido-$kind]}" \
         -v gw="${wall[gerbv-$kind]}" -v gm="${rss[gerbv-$kind]}" \
-        'BEGIN { printf "%-6s %14.2f %16s %10.2f %14s %9.2fx\n", toupper(k), pw, pm, gw, gm, (pw > 0 ? gw / pw : 0) }'
+        'BEGIN { printf "%-6s %14.2f %16.0f %10.2f %14.0f %9.2fx\n", toupper(k), pw, pm, gw, gm, (pw > 0 ? gw / pw : 0) }'
 done
 echo "outputs: $runs"

@@ -10,6 +10,7 @@
 # prints wall time, peak memory and the ratios gerbv / perlido-print.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 bench_options "${BASH_SOURCE[0]}" "$@"
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,21 +30,12 @@ rm -rf "$runs"
 mkdir -p "$runs/png"
 
 declare -A wall rss
-measure() {
-    local name="$1"
-    shift
-    local log="$runs/$name.time"
-    timeout 1800 /usr/bin/time -v -o "$log" "$@" >"$runs/$name.out" 2>"$runs/$name.err" || true
-    wall[$name]=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0
-                  for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$log")
-    rss[$name]=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$log")
-}
 
 echo "== $gerber ($(stat -c %s "$gerber") bytes), A4, 600 dpi"
-measure perlido-pdf "$build/perlido-print" gerber --format rs274x "$gerber" -o "$runs/perlido.pdf"
-measure perlido-png "$build/perlido-print" gerber --format rs274x "$gerber" --png "$runs/png"
-measure gerbv-pdf gerbv -x pdf -o "$runs/gerbv.pdf" "$gerber"
-measure gerbv-png gerbv -x png --dpi=600 -o "$runs/gerbv.png" "$gerber"
+bench_measure perlido-pdf "$build/perlido-print" gerber --format rs274x "$gerber" -o "$runs/perlido.pdf"
+bench_measure perlido-png "$build/perlido-print" gerber --format rs274x "$gerber" --png "$runs/png"
+bench_measure gerbv-pdf gerbv -x pdf -o "$runs/gerbv.pdf" "$gerber"
+bench_measure gerbv-png gerbv -x png --dpi=600 -o "$runs/gerbv.png" "$gerber"
 
 printf "%-12s %10s %12s\n" run "wall (s)" "peak (MB)"
 for n in perlido-pdf gerbv-pdf perlido-png gerbv-png; do

@@ -263,17 +263,19 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         }
     }
 
-    bool chosen = false;
     for (int slot = 1; slot <= 15; ++slot) {
         const Extents& e = result.fileExtents[std::size_t(slot)];
         if (e.width > result.job.width && e.height > result.job.height) {
             result.job = e;
-            chosen = true;
+            result.jobSlot = slot;
         }
     }
     // Boards without width or height (a flash, flashes on one line) are placed where they
     // lie: the first-read file's.
-    if (!chosen) result.job = result.fileExtents[std::size_t(result.firstReadSlot)];
+    if (result.jobSlot == 0) {
+        result.jobSlot = result.firstReadSlot;
+        result.job = result.fileExtents[std::size_t(result.firstReadSlot)];
+    }
     return result;
 }
 

@@ -35,6 +35,7 @@ struct ExtentsResult {
     Outcome outcome = Outcome::Done;
     std::array<Extents, 16> fileExtents;  // FileExtents, slots 1 ... 15, board millimetres
     Extents job;                          // JobExtents (not yet scaled)
+    int jobSlot = 0;                      // the slot JobExtents were taken from
     int firstReadSlot = 0;
     bool parameterSeen = false;           // the first-read file has FS, MO, IP or MI
     bool imageNegative = false;           // set by IP NEG; kept as given otherwise

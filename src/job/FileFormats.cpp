@@ -42,16 +42,14 @@ std::array<GerberFormat, 17> decideFileFormats(const GerberTab& tab, GerberForma
     return formats;
 }
 
-std::optional<GerberFormat> commonFormat(const GerberTab& tab, const std::array<GerberFormat, 17>& formats)
+bool mixedFormats(const GerberTab& tab, const std::array<GerberFormat, 17>& formats)
 {
-    std::optional<GerberFormat> common;
+    bool rs274x = false, rs274d = false;
     for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) {
         if (tab.paths[std::size_t(slot)].empty()) continue;
-        const GerberFormat f = formats[std::size_t(slot)];
-        if (common && *common != f) return std::nullopt;
-        common = f;
+        (formats[std::size_t(slot)] == GerberFormat::RS274X ? rs274x : rs274d) = true;
     }
-    return common;
+    return rs274x && rs274d;
 }
 
 }  // namespace perlido

@@ -7,7 +7,6 @@
 #include "job/GerberTab.h"
 
 #include <array>
-#include <optional>
 #include <string>
 
 namespace perlido {
@@ -27,8 +26,7 @@ GerberFormat decideFileFormat(const std::string& path, FormatChoice choice, Gerb
 // slots hold it; the answers hold for this job only.
 std::array<GerberFormat, 17> decideFileFormats(const GerberTab& tab, GerberFormat chosen, Ui& ui);
 
-// The one format all the tab's files are read in, when they agree; nothing when they
-// differ or there is no file.
-std::optional<GerberFormat> commonFormat(const GerberTab& tab, const std::array<GerberFormat, 17>& formats);
+// Whether the tab's files are read in both formats.
+bool mixedFormats(const GerberTab& tab, const std::array<GerberFormat, 17>& formats);
 
 }  // namespace perlido

@@ -51,9 +51,6 @@ public:
            ParameterHandler& params, JobProgress& progress)
         : m_tab(tab), m_ui(ui), m_printer(printer), m_params(params), m_ctx(format, table, ui),
           m_progress(progress), m_chosenFormat(format.format) {}
-    // The format chosen by the user is the input format's again after the job, whatever its
-    // files were read in.
-    ~JobRun() { m_ctx.format.format = m_chosenFormat; }
 
     // Prints the page of every printed row with its members, running the extents pass and
     // the placement before the first. Returns early with the report's outcome set when a
@@ -118,23 +115,6 @@ private:
     bool m_active;
 };
 
-// The slot whose board the job's extents were taken from: the first that is wider and
-// higher than every one before it; 0 when none has both a width and a height.
-int jobExtentsSlot(const ExtentsResult& extents)
-{
-    int slot = 0;
-    double width = 0, height = 0;
-    for (int k = 1; k <= GerberTab::kFileRows; ++k) {
-        const Extents& e = extents.fileExtents[std::size_t(k)];
-        if (e.width > width && e.height > height) {
-            slot = k;
-            width = e.width;
-            height = e.height;
-        }
-    }
-    return slot;
-}
-
 // The first page pass of the job: number format, extents, RS-274X check, scale,
 // orientation and offsets.
 JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
@@ -179,10 +159,8 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     const PlacementSettings settings = placementSettingsOf(m_tab);
     m_ctx.mapping = placeBoard({e.minX, e.minY, e.width, e.height}, settings, m_page, m_printer, kGerberPlacement,
                                &placement);
-    const int boardSlot = jobExtentsSlot(extents);
-    const std::string notice = scaleNotice(
-        m_ui.shownPath(m_tab.paths[std::size_t(boardSlot > 0 ? boardSlot : extents.firstReadSlot)]), settings,
-        placement);
+    const std::string notice =
+        scaleNotice(m_ui.shownPath(m_tab.paths[std::size_t(extents.jobSlot)]), settings, placement);
     if (!notice.empty()) {
         m_notices.push_back(notice);
         m_ui.messageDlg(notice, MsgType::Warning, MsgButtons::Ok);
@@ -290,11 +268,7 @@ void JobRun::run(GerberJobReport& report)
     m_page = measurePage(m_printer, kGerberPlacement);
     m_ctx.regionFill = m_tab.regionFill;
     m_fileFormats = decideFileFormats(m_tab, m_chosenFormat, m_ui);
-    // Files that all agree are read in their format for this job.
-    if (const std::optional<GerberFormat> common = commonFormat(m_tab, m_fileFormats))
-        m_ctx.format.format = *common;
-    else
-        m_mixedFormats = std::any_of(m_tab.paths.begin(), m_tab.paths.end(), [](const std::string& p) { return !p.empty(); });
+    m_mixedFormats = mixedFormats(m_tab, m_fileFormats);
     {
         Canvas& canvas = m_printer.canvas();
         canvas.brush.style = BrushStyle::Solid;

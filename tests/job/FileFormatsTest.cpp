@@ -79,10 +79,10 @@ TEST(FileFormats, AFileInSeveralRowsIsAskedAboutOnce)
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(f[1], X);
     EXPECT_EQ(f[4], X);
-    EXPECT_EQ(commonFormat(tab, f), std::nullopt);  // one RS-274D file among them
+    EXPECT_TRUE(mixedFormats(tab, f));  // one RS-274D file among them
     tab.paths[2].clear();
-    EXPECT_EQ(commonFormat(tab, f), X);
-    EXPECT_EQ(commonFormat(GerberTab(), f), std::nullopt);
+    EXPECT_FALSE(mixedFormats(tab, f));
+    EXPECT_FALSE(mixedFormats(GerberTab(), f));
 }
 
 namespace {
