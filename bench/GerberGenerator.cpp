@@ -2,7 +2,7 @@
 // RS-274D (with its binary aperture table) and once as RS-274X; the pour mix, whose regions
 // and polarity RS-274D cannot express, only as RS-274X.
 //
-// Usage: GerberGenerator [--mix board|legacy|pours] OUTDIR [SIZE_MB]
+// Usage: GerberGenerator [--mix board|legacy|pours|hatched|plane|silk] OUTDIR [SIZE_MB]
 //   OUTDIR/big-274d.gbr  RS-274D, mm, 3.3 digits, leading zeros suppressed, absolute
 //   OUTDIR/big.apt       the aperture table file the RS-274D file needs
 //   OUTDIR/big-274x.gbr  RS-274X with %FSLAX33Y33*%, %MOMM*% and its own %ADD apertures
@@ -11,7 +11,7 @@
 // inside a 200 x 150 mm board whose lower left corner is at (10, 10) mm. A smaller SIZE_MB
 // gives a prefix of the same drawing.
 //
-// Three mixes of features, each random but fixed:
+// Six mixes of features, each random but fixed:
 //   board (default)  the proportions of a dense real board: about 3 pads (round,
 //                    rectangular and oblong, up to 2.5 mm, in footprints and via fields)
 //                    to 8 track pieces (0.1 ... 2.5 mm wide, thin ones far more common),
@@ -25,6 +25,14 @@
 //                    vertices with arcs, each followed by clear polarity clearances and
 //                    islands and dark pads with thermal spokes. SIZE_MB (default 3) is the
 //                    size of the RS-274X file; 3 MB is about 160 pours and 740 regions.
+//   hatched          copper pours as older tools write them: grids of short strokes,
+//                    outlines and pads; no regions.
+//   plane            a negative (%IPNEG*%) inner plane: pin fields of thermal reliefs (the
+//                    thermal primitive, or a ring whose spokes are cut out by exposure-off
+//                    lines) and clearances, via clearance fields, split lines with arcs.
+//   silk             a silkscreen: part outlines, circles, pin 1 marks and reference
+//                    designators in a stroke font, 0.15 ... 0.254 mm wide.
+//   The last three default to 3 MB of RS-274X, as pours does.
 
 #include "BenchOptions.h"
 
@@ -41,6 +49,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace perlido {
@@ -58,7 +67,7 @@ constexpr int kMargin = 3 * kUnitsPerMm;
 constexpr std::uint64_t kSeed = 0x5045524c49444f31ULL;
 constexpr double kLegacyDefaultSizeMb = 45.0;
 constexpr double kBoardDefaultSizeMb = 46.0;
-constexpr double kPoursDefaultSizeMb = 3.0;
+constexpr double kRealStyleDefaultSizeMb = 3.0;
 
 struct Point {
     int x = 0;
@@ -107,7 +116,7 @@ struct Aperture {
     int height = 0;  // rectangle and oblong: height, micrometres
 };
 
-enum class Mix { Board, Legacy, Pours };
+enum class Mix { Board, Legacy, Pours, Hatched, Plane, Silk };
 
 // D10 ... D19 round track apertures, D20 ... D29 round pads, D30 ... D39 square pads of the
 // same sizes as the round ones.
@@ -1150,6 +1159,342 @@ private:
     long long m_features = 0;
 };
 
+// The hatched mix: copper pours as older PCB tools wrote them, without regions: each pour
+// is a grid of parallel strokes (and, in half of the pours, a second grid across it), each
+// grid line broken into short strokes where the tool kept it clear of a pad, then the
+// pour's outline stroked with the same aperture and the pads flashed in the gaps.
+class HatchGenerator {
+public:
+    explicit HatchGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed ^ 0x4A7C4) {}
+
+    void start()
+    {
+        m_writer.comment("Benchmark board 200 x 150 mm, hatched copper pours, generated (fixed seed)");
+        m_writer.code("G01");
+        writeBoardOutline(m_writer);
+    }
+
+    void addFeature()
+    {
+        ++m_features;
+        m_writer.comment("Hatched pour " + std::to_string(m_features));
+        Area area;
+        area.halfW = m_random.range(4000, 30000);
+        area.halfH = m_random.range(4000, 25000);
+        area.power = m_random.range(2, 8);
+        const Box centres{kInterior.x0 + area.halfW, kInterior.y0 + area.halfH, kInterior.x1 - area.halfW,
+                          kInterior.y1 - area.halfH};
+        area.centre = {m_random.range(centres.x0, std::max(centres.x0, centres.x1)),
+                       m_random.range(centres.y0, std::max(centres.y0, centres.y1))};
+        const int hatch = kBoardFirstTrack + m_random.range(2, 5);  // 0.15 ... 0.3 mm
+        const int pitch = m_random.range(400, 1000);
+        m_writer.select(hatch);
+        hatchLines(area, pitch, false);
+        if (m_random.chance(50))
+            hatchLines(area, pitch, true);
+        outline(area);
+        for (const Point& pad : m_pads) {
+            m_writer.select(kBoardFirstRound + m_random.range(0, 5));
+            m_writer.flash(pad);
+        }
+        m_pads.clear();
+    }
+
+    void finish() { m_writer.code("M02"); }
+
+private:
+    static constexpr double kPi = 3.14159265358979323846;
+
+    // A superellipse |x/halfW|^power + |y/halfH|^power <= 1 around centre.
+    struct Area {
+        Point centre;
+        int halfW = 0, halfH = 0, power = 2;
+        int halfSpanAt(int offset, int along, int across) const
+        {
+            const double t = std::abs(static_cast<double>(offset)) / across;
+            if (t >= 1)
+                return 0;
+            return static_cast<int>(along * std::pow(1 - std::pow(t, power), 1.0 / power));
+        }
+    };
+
+    // Grid lines across the area, every pitch, each cut into strokes of 1 ... 6 mm with gaps
+    // of 1.5 ... 3 mm; one gap in five keeps a pad.
+    void hatchLines(const Area& area, int pitch, bool vertical)
+    {
+        const int across = vertical ? area.halfW : area.halfH;
+        const int along = vertical ? area.halfH : area.halfW;
+        for (int offset = -across + pitch / 2; offset < across; offset += pitch) {
+            const int half = area.halfSpanAt(offset, along, across);
+            int from = -half;
+            while (from < half) {
+                const int to = std::min(half, from + m_random.range(1000, 6000));
+                const auto at = [&](int t) {
+                    return vertical ? Point{area.centre.x + offset, area.centre.y + t}
+                                    : Point{area.centre.x + t, area.centre.y + offset};
+                };
+                m_writer.move(at(from), true);
+                m_writer.stroke(at(to));
+                const int gap = m_random.range(1500, 3000);
+                if (to + gap < half && m_random.chance(20))
+                    m_pads.push_back(at(to + gap / 2));
+                from = to + gap;
+            }
+        }
+    }
+
+    void outline(const Area& area)
+    {
+        const int steps = m_random.range(48, 160);
+        for (int k = 0; k <= steps; ++k) {
+            const double a = 2 * kPi * k / steps;
+            const double c = std::cos(a), s = std::sin(a);
+            const double e = 2.0 / area.power;
+            const Point p{area.centre.x + static_cast<int>(area.halfW * std::copysign(std::pow(std::abs(c), e), c)),
+                          area.centre.y + static_cast<int>(area.halfH * std::copysign(std::pow(std::abs(s), e), s))};
+            if (k == 0)
+                m_writer.move(p, true);
+            else
+                m_writer.stroke(p);
+        }
+    }
+
+    BlockWriter& m_writer;
+    Random m_random;
+    long long m_features = 0;
+    std::vector<Point> m_pads;
+};
+
+// The plane mix: a negative plane layer (%IPNEG*%) as CAM350 and Allegro write inner
+// power planes: what is drawn is where the copper is taken away. Pin fields whose pins
+// are tied to the plane with thermal reliefs (macros: the thermal primitive, or a ring
+// with its spokes cut out by exposure-off lines) or kept off it with round clearances,
+// via fields of clearances, and split lines of wide strokes with arcs between plane areas.
+constexpr int kPlaneFirstThermal = 80;    // D80 ... D83: THERMAL (primitive 7)
+constexpr int kPlaneFirstCutThermal = 84; // D84 ... D87: THRCUT (ring, spokes cut out)
+constexpr std::array<std::array<int, 3>, 4> kThermalSizes{
+    {{1800, 1200, 300}, {2200, 1500, 350}, {2800, 2000, 400}, {3400, 2500, 500}}};
+
+std::string planeMacros()
+{
+    std::string text = "%AMTHERMAL*\r\n7,0,0,$1,$2,$3,45*%\r\n"
+                       "%AMTHRCUT*\r\n"
+                       "1,1,$1,0,0*\r\n"
+                       "1,0,$2,0,0*\r\n"
+                       "21,0,$1,$3,0,0,45*\r\n"
+                       "21,0,$1,$3,0,0,135*%\r\n";
+    for (std::size_t i = 0; i < kThermalSizes.size(); ++i) {
+        const auto& t = kThermalSizes[i];
+        const std::string sizes = mmText(t[0]) + "X" + mmText(t[1]) + "X" + mmText(t[2]);
+        text += "%ADD" + std::to_string(kPlaneFirstThermal + static_cast<int>(i)) + "THERMAL," + sizes + "*%\r\n";
+        text += "%ADD" + std::to_string(kPlaneFirstCutThermal + static_cast<int>(i)) + "THRCUT," + sizes + "*%\r\n";
+    }
+    return text;
+}
+
+class PlaneGenerator {
+public:
+    explicit PlaneGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed ^ 0x91A4E) {}
+
+    void start()
+    {
+        m_writer.comment("Benchmark board 200 x 150 mm, negative power plane, generated (fixed seed)");
+        m_writer.code("G01");
+        m_writer.code("G75");
+        writeBoardOutline(m_writer);
+    }
+
+    void addFeature()
+    {
+        ++m_features;
+        const int kind = m_random.below(100);
+        if (kind < 55)
+            pinField();
+        else if (kind < 90)
+            viaField();
+        else
+            splitLine();
+    }
+
+    void finish() { m_writer.code("M02"); }
+
+private:
+    Point somewhere(int reach)
+    {
+        return {m_random.range(kInterior.x0 + reach, kInterior.x1 - reach),
+                m_random.range(kInterior.y0 + reach, kInterior.y1 - reach)};
+    }
+
+    // A connector or a BGA: rows of pins, most tied to the plane by a thermal relief.
+    void pinField()
+    {
+        m_writer.comment("Pin field " + std::to_string(m_features));
+        const int cols = m_random.range(2, 16), rows = m_random.range(1, 16);
+        const int pitch = m_random.range(0, 1) ? 2540 : m_random.range(800, 2000);
+        const Point origin = somewhere(std::max(cols, rows) * pitch);
+        const int thermal = m_random.chance(50) ? kPlaneFirstThermal : kPlaneFirstCutThermal;
+        const int size = m_random.range(0, 3);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const bool tied = m_random.chance(70);
+                m_writer.select(tied ? thermal + size : kPourFirstRoundClearance + std::min(7, 3 + size));
+                m_writer.flash({origin.x + c * pitch, origin.y + r * pitch});
+            }
+        }
+    }
+
+    // Vias passing through the plane: round clearances, scattered or in a row.
+    void viaField()
+    {
+        m_writer.comment("Via clearances " + std::to_string(m_features));
+        m_writer.select(kPourFirstRoundClearance + m_random.range(0, 3));
+        const int count = m_random.range(10, 60);
+        Point at = somewhere(10000);
+        for (int i = 0; i < count; ++i) {
+            m_writer.flash(at);
+            at = {std::clamp(at.x + m_random.range(-1500, 1500), kInterior.x0, kInterior.x1),
+                  std::clamp(at.y + m_random.range(-1500, 1500), kInterior.y0, kInterior.y1)};
+        }
+    }
+
+    // A split between two plane areas: a wide track with a rounded turn.
+    void splitLine()
+    {
+        m_writer.comment("Plane split " + std::to_string(m_features));
+        m_writer.select(kBoardFirstTrack + m_random.range(6, 9));
+        Point at = somewhere(20000);
+        m_writer.move(at, true);
+        for (int k = 0; k < 4; ++k) {
+            const Point d = m_random.pick(kAxisDirections);
+            const int r = m_random.range(2000, 6000);
+            const Point end = at + scaled(d, m_random.range(5000, 15000));
+            if (!kInterior.contains(end))
+                break;
+            m_writer.stroke(end);
+            const Point turn = m_random.chance(50) ? turnedLeft(d) : turnedRight(d);
+            const Point centre = end + scaled(turn, r);
+            const Point after = centre + scaled(d, r);
+            if (!kInterior.contains(after))
+                break;
+            const bool clockwise = turn.x == turnedRight(d).x && turn.y == turnedRight(d).y;
+            m_writer.arc(clockwise, after, centre.x - end.x, centre.y - end.y);
+            at = after;
+        }
+    }
+
+    BlockWriter& m_writer;
+    Random m_random;
+    long long m_features = 0;
+};
+
+// The silkscreen mix: part outlines (strokes, rounded corners, circles), pin 1 marks and
+// reference designators written in a stroke font, as every CAD tool writes the legend:
+// thousands of short strokes with thin round apertures.
+class SilkGenerator {
+public:
+    explicit SilkGenerator(BlockWriter& writer) : m_writer(writer), m_random(kSeed ^ 0x51C5) {}
+
+    void start()
+    {
+        m_writer.comment("Benchmark board 200 x 150 mm, silkscreen legend, generated (fixed seed)");
+        m_writer.code("G01");
+        m_writer.code("G75");
+        writeBoardOutline(m_writer);
+    }
+
+    void addFeature()
+    {
+        ++m_features;
+        const int halfW = m_random.range(600, 8000), halfH = m_random.range(400, 6000);
+        const Point centre{m_random.range(kInterior.x0 + halfW, kInterior.x1 - halfW - 6000),
+                           m_random.range(kInterior.y0 + halfH + 2000, kInterior.y1 - halfH - 2000)};
+        m_writer.select(kBoardFirstTrack + m_random.range(2, 4));  // 0.15 ... 0.254 mm
+        if (m_random.chance(15))
+            circle(centre, std::min(halfW, halfH));
+        else
+            box(centre, halfW, halfH);
+        // Pin 1: a small circle beside the first corner.
+        circle({centre.x - halfW - 500, centre.y + halfH + 500}, 200);
+        static constexpr std::array<const char*, 8> kPrefixes{"R", "C", "U", "Q", "D", "L", "J", "TP"};
+        const std::string name = std::string(m_random.pick(kPrefixes)) + std::to_string(m_random.range(1, 999));
+        text({centre.x - halfW, centre.y + halfH + 900}, name, m_random.range(800, 1500));
+    }
+
+    void finish() { m_writer.code("M02"); }
+
+private:
+    void box(Point c, int halfW, int halfH)
+    {
+        const Point corners[] = {{c.x - halfW, c.y - halfH}, {c.x + halfW, c.y - halfH},
+                                 {c.x + halfW, c.y + halfH}, {c.x - halfW, c.y + halfH}};
+        m_writer.move(corners[0], true);
+        for (int i = 1; i <= 4; ++i)
+            m_writer.stroke(corners[i % 4]);
+    }
+
+    void circle(Point c, int r)
+    {
+        const Point start{c.x + r, c.y};
+        m_writer.move(start, true);
+        m_writer.arc(false, start, -r, 0);
+    }
+
+    // A glyph is up to four polylines on a 4 x 6 grid, points as "x y" digit pairs.
+    static const char* glyph(char c)
+    {
+        switch (c) {
+        case 'R': return "00060646434303|3340";
+        case 'C': return "4606000040";
+        case 'U': return "06000040|4640";
+        case 'Q': return "0006464000|2240";
+        case 'D': return "000636443200|";
+        case 'L': return "060040";
+        case 'J': return "46400000";
+        case 'T': return "0646|2620";
+        case 'P': return "00060646434303";
+        case '0': return "0006464000|0046";
+        case '1': return "15262620|1030";
+        case '2': return "0646464303000040";
+        case '3': return "06464000|0343";
+        case '4': return "060343|4640";
+        case '5': return "460603434000";
+        case '6': return "4606000040434303";
+        case '7': return "064620";
+        case '8': return "0006464000|0343";
+        case '9': return "4003060646434303";
+        default: return "";
+        }
+    }
+
+    void text(Point at, const std::string& s, int height)
+    {
+        const int unit = height / 6;
+        for (char ch : s) {
+            const char* g = glyph(ch);
+            bool first = true;
+            for (const char* p = g; *p != '\0'; ) {
+                if (*p == '|') {
+                    first = true;
+                    ++p;
+                    continue;
+                }
+                const Point q{at.x + (p[0] - '0') * unit, at.y + (p[1] - '0') * unit};
+                if (first)
+                    m_writer.move(q, true);
+                else
+                    m_writer.stroke(q);
+                first = false;
+                p += 2;
+            }
+            at.x += 6 * unit;
+        }
+    }
+
+    BlockWriter& m_writer;
+    Random m_random;
+    long long m_features = 0;
+};
+
 // The table file: 990 records of 37 bytes, record k for D code k + 9: shape length,
 // 15-byte shape field (code page 932), size length, 20-byte size field.
 void writeApertureTable(const std::filesystem::path& path, const std::vector<Aperture>& apertures)
@@ -1221,16 +1566,17 @@ void generate(BlockWriter& writer, const OutputFile& sized, std::uint64_t target
     board.finish();
 }
 
-// The head of the pour mix's file, in the manner of a PCB tool's copper layer export.
-std::string headerPours(const std::vector<Aperture>& apertures)
+// The head of a real-style mix's file, in the manner of a PCB tool's layer export: its
+// comments, the format, then extra (image polarity, macros) and the apertures.
+std::string headerRealStyle(const std::string& layer, const std::string& extra, const std::vector<Aperture>& apertures)
 {
     std::string text = "G04*\r\n"
-                       "G04 Copper layer with polygon pours, generated for the benchmarks*\r\n"
+                       "G04 " + layer + ", generated for the benchmarks*\r\n"
                        "G04 Layer_Physical_Order=2*\r\n"
                        "G04*\r\n"
                        "%FSLAX33Y33*%\r\n"
                        "%MOMM*%\r\n"
-                       "G71*\r\n"
+                       "G71*\r\n" + extra +
                        "G04 Apertures*\r\n";
     text += header274x(apertures).substr(std::string("G04 RS-274X, same drawing as big-274d.gbr*\r\n"
                                                      "%FSLAX33Y33*%\r\n%MOMM*%\r\n").size());
@@ -1240,11 +1586,12 @@ std::string headerPours(const std::vector<Aperture>& apertures)
 int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
 {
     std::filesystem::create_directories(folder);
-    const std::vector<Aperture> apertures = mix == Mix::Board    ? boardApertureList()
-                                            : mix == Mix::Pours ? pourApertureList()
-                                                                 : legacyApertureList();
-    // Regions and polarity are RS-274X only: the pour mix has no RS-274D file nor table.
-    const bool with274d = mix != Mix::Pours;
+    const std::vector<Aperture> apertures = mix == Mix::Legacy                          ? legacyApertureList()
+                                            : mix == Mix::Pours || mix == Mix::Plane ? pourApertureList()
+                                                                                     : boardApertureList();
+    // Only the board and legacy mixes have an RS-274D twin: the others are written the way
+    // the tools that make such layers write them, in RS-274X (regions, polarity, macros).
+    const bool with274d = mix == Mix::Board || mix == Mix::Legacy;
     if (with274d)
         writeApertureTable(folder / "big.apt", apertures);
 
@@ -1254,16 +1601,26 @@ int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
     OutputFile file274x(folder / "big-274x.gbr");
     if (with274d)
         file274d->write(header274d(apertures));
-    file274x.write(with274d ? header274x(apertures) : headerPours(apertures));
+    switch (mix) {
+    case Mix::Pours: file274x.write(headerRealStyle("Copper layer with polygon pours", "", apertures)); break;
+    case Mix::Hatched: file274x.write(headerRealStyle("Copper layer with hatched pours", "", apertures)); break;
+    case Mix::Plane:
+        file274x.write(headerRealStyle("Inner power plane, negative", "%IPNEG*%\r\n" + planeMacros(), apertures));
+        break;
+    case Mix::Silk: file274x.write(headerRealStyle("Top silkscreen", "", apertures)); break;
+    default: file274x.write(header274x(apertures)); break;
+    }
 
     const auto target = static_cast<std::uint64_t>(sizeMb * 1e6);
     BlockWriter writer(with274d ? &*file274d : nullptr, file274x);
-    if (mix == Mix::Board)
-        generate<DenseBoardGenerator>(writer, file274x, target);
-    else if (mix == Mix::Pours)
-        generate<PourGenerator>(writer, file274x, target);
-    else
-        generate<LegacyGenerator>(writer, *file274d, target);
+    switch (mix) {
+    case Mix::Board: generate<DenseBoardGenerator>(writer, file274x, target); break;
+    case Mix::Pours: generate<PourGenerator>(writer, file274x, target); break;
+    case Mix::Hatched: generate<HatchGenerator>(writer, file274x, target); break;
+    case Mix::Plane: generate<PlaneGenerator>(writer, file274x, target); break;
+    case Mix::Silk: generate<SilkGenerator>(writer, file274x, target); break;
+    case Mix::Legacy: generate<LegacyGenerator>(writer, *file274d, target); break;
+    }
     writer.flush();
     if (with274d)
         file274d->commit();
@@ -1295,38 +1652,43 @@ int run(const std::filesystem::path& folder, Mix mix, double sizeMb)
 int main(int argc, char** argv)
 {
     static const char* const kUsage =
-        "usage: GerberGenerator [--mix board|legacy|pours] OUTDIR [SIZE_MB]\n"
+        "usage: GerberGenerator [--mix MIX] OUTDIR [SIZE_MB]\n"
         "Writes a large, deterministic Gerber drawing for the benchmarks into OUTDIR:\n"
         "  big-274x.gbr (RS-274X), and for board and legacy also big-274d.gbr (RS-274D)\n"
-        "  with its aperture table big.apt.\n"
-        "  board   (default) pads and tracks of a dense board; SIZE_MB of RS-274X, default 46\n"
-        "  legacy  the earlier, lighter mix; SIZE_MB of RS-274D, default 45\n"
+        "  with its aperture table big.apt. SIZE_MB is the size of the RS-274X file\n"
+        "  (of the RS-274D file for legacy). MIX is one of:\n"
+        "  board   (default) pads and tracks of a dense board; default 46\n"
+        "  legacy  the earlier, lighter mix; default 45\n"
         "  pours   copper pours as regions of 50 ... 5000 vertices with arcs, cut by clear\n"
-        "          polarity pad clearances and islands; SIZE_MB of RS-274X, default 3\n";
+        "          polarity pad clearances and islands; default 3\n"
+        "  hatched pours hatched with short strokes, as older tools write them; default 3\n"
+        "  plane   a negative power plane: thermal reliefs (macros), clearances, splits;\n"
+        "          default 3\n"
+        "  silk    a silkscreen legend: part outlines, circles and stroke-font text; default 3\n";
     perlido::bench::checkOptions(argc, argv, kUsage, {"--mix"});
+    static const std::array<std::pair<const char*, perlido::Mix>, 6> kMixes{
+        {{"board", perlido::Mix::Board}, {"legacy", perlido::Mix::Legacy}, {"pours", perlido::Mix::Pours},
+         {"hatched", perlido::Mix::Hatched}, {"plane", perlido::Mix::Plane}, {"silk", perlido::Mix::Silk}}};
     perlido::Mix mix = perlido::Mix::Board;
     int first = 1;
     if (argc >= 2 && std::strcmp(argv[1], "--mix") == 0) {
         if (argc < 3)
             perlido::bench::usageError(kUsage);
-        if (std::strcmp(argv[2], "board") == 0) {
-            mix = perlido::Mix::Board;
-        } else if (std::strcmp(argv[2], "legacy") == 0) {
-            mix = perlido::Mix::Legacy;
-        } else if (std::strcmp(argv[2], "pours") == 0) {
-            mix = perlido::Mix::Pours;
-        } else {
-            std::fprintf(stderr, "--mix takes board, legacy or pours: %s\n", argv[2]);
+        const auto named = std::find_if(kMixes.begin(), kMixes.end(),
+                                        [&](const auto& m) { return std::strcmp(argv[2], m.first) == 0; });
+        if (named == kMixes.end()) {
+            std::fprintf(stderr, "--mix takes board, legacy, pours, hatched, plane or silk: %s\n", argv[2]);
             return 2;
         }
+        mix = named->second;
         first = 3;
     }
     const int rest = argc - first;
     if (rest < 1 || rest > 2)
         perlido::bench::usageError(kUsage);
-    double sizeMb = mix == perlido::Mix::Board   ? perlido::kBoardDefaultSizeMb
-                    : mix == perlido::Mix::Pours ? perlido::kPoursDefaultSizeMb
-                                                 : perlido::kLegacyDefaultSizeMb;
+    double sizeMb = mix == perlido::Mix::Board    ? perlido::kBoardDefaultSizeMb
+                    : mix == perlido::Mix::Legacy ? perlido::kLegacyDefaultSizeMb
+                                                  : perlido::kRealStyleDefaultSizeMb;
     if (rest == 2) {
         const char* text = argv[first + 1];
         char* end = nullptr;

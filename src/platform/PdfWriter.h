@@ -57,8 +57,9 @@ public:
     virtual PdfTextLine layout(const Font& font, int dpi, const std::string& utf8) = 0;
     // The font file's PostScript name (letters and digits only).
     virtual std::string faceName(int face) = 0;
-    // A table of the font file; empty when it has none.
-    virtual std::string faceTable(int face, std::uint32_t tag) = 0;
+    // A table of the font file; empty when it has none. It stays valid as long as the
+    // source does.
+    virtual std::string_view faceTable(int face, std::uint32_t tag) = 0;
 };
 
 // Where a page's device pixels lie on its sheet.

@@ -9,15 +9,15 @@ namespace perlido {
 
 namespace {
 
-std::uint32_t u16(const std::string& s, std::size_t at)
+std::uint32_t u16(std::string_view s, std::size_t at)
 {
     if (at + 2 > s.size()) return 0;
     return std::uint32_t(std::uint8_t(s[at])) << 8 | std::uint8_t(s[at + 1]);
 }
 
-int s16(const std::string& s, std::size_t at) { return int(std::int16_t(std::uint16_t(u16(s, at)))); }
+int s16(std::string_view s, std::size_t at) { return int(std::int16_t(std::uint16_t(u16(s, at)))); }
 
-std::uint32_t u32(const std::string& s, std::size_t at) { return u16(s, at) << 16 | u16(s, at + 2); }
+std::uint32_t u32(std::string_view s, std::size_t at) { return u16(s, at) << 16 | u16(s, at + 2); }
 
 void put16(std::string& s, std::size_t at, std::uint32_t v)
 {
@@ -37,7 +37,7 @@ void append32(std::string& s, std::uint32_t v)
     append16(s, v & 0xFFFF);
 }
 
-std::uint32_t checksum(const std::string& table)
+std::uint32_t checksum(std::string_view table)
 {
     std::uint32_t sum = 0;
     for (std::size_t i = 0; i < table.size(); i += 4) {
@@ -146,28 +146,28 @@ std::string TrueTypeFont::subset(const std::set<std::uint16_t>& glyphs) const
     }
     append32(loca, std::uint32_t(glyf.size()));
 
-    std::string head = m_head, hhea = m_hhea, maxp = m_maxp;
+    std::string head(m_head), hhea(m_hhea), maxp(m_maxp);
     put16(head, 50, 1);                        // long offsets in loca
     head[8] = head[9] = head[10] = head[11] = 0;  // checksum adjustment, set below
     put16(maxp, 4, std::uint32_t(count));
     const int hMetrics = std::min(m_hMetrics, count);
     put16(hhea, 34, std::uint32_t(hMetrics));
-    std::string hmtx = m_hmtx.substr(0, std::size_t(hMetrics) * 4);
+    std::string hmtx(m_hmtx.substr(0, std::size_t(hMetrics) * 4));
     for (int g = hMetrics; g < count; ++g) {
         const std::size_t at = std::size_t(m_hMetrics) * 4 + std::size_t(g - m_hMetrics) * 2;
         append16(hmtx, at + 2 <= m_hmtx.size() ? u16(m_hmtx, at) : 0);
     }
 
-    std::map<std::uint32_t, const std::string*> tables;  // in tag order, as the directory wants
-    tables[fontTag("head")] = &head;
-    tables[fontTag("hhea")] = &hhea;
-    tables[fontTag("maxp")] = &maxp;
-    tables[fontTag("loca")] = &loca;
-    tables[fontTag("glyf")] = &glyf;
-    tables[fontTag("hmtx")] = &hmtx;
-    if (!m_cvt.empty()) tables[fontTag("cvt ")] = &m_cvt;
-    if (!m_fpgm.empty()) tables[fontTag("fpgm")] = &m_fpgm;
-    if (!m_prep.empty()) tables[fontTag("prep")] = &m_prep;
+    std::map<std::uint32_t, std::string_view> tables;  // in tag order, as the directory wants
+    tables[fontTag("head")] = head;
+    tables[fontTag("hhea")] = hhea;
+    tables[fontTag("maxp")] = maxp;
+    tables[fontTag("loca")] = loca;
+    tables[fontTag("glyf")] = glyf;
+    tables[fontTag("hmtx")] = hmtx;
+    if (!m_cvt.empty()) tables[fontTag("cvt ")] = m_cvt;
+    if (!m_fpgm.empty()) tables[fontTag("fpgm")] = m_fpgm;
+    if (!m_prep.empty()) tables[fontTag("prep")] = m_prep;
 
     const std::uint32_t n = std::uint32_t(tables.size());
     std::uint32_t power = 1, log2 = 0;
@@ -185,14 +185,14 @@ std::string TrueTypeFont::subset(const std::set<std::uint16_t>& glyphs) const
     std::size_t headOffset = 0;
     for (const auto& [tag, data] : tables) {
         append32(font, tag);
-        append32(font, checksum(*data));
+        append32(font, checksum(data));
         append32(font, offset);
-        append32(font, std::uint32_t(data->size()));
+        append32(font, std::uint32_t(data.size()));
         if (tag == fontTag("head")) headOffset = offset;
-        offset += (std::uint32_t(data->size()) + 3) & ~3u;
+        offset += (std::uint32_t(data.size()) + 3) & ~3u;
     }
     for (const auto& entry : tables) {
-        font += *entry.second;
+        font += entry.second;
         while (font.size() % 4) font += '\0';
     }
     const std::uint32_t adjustment = 0xB1B0AFBAu - checksum(font);

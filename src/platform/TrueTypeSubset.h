@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace perlido {
 
@@ -20,8 +21,9 @@ constexpr std::uint32_t fontTag(const char (&t)[5])
 
 class TrueTypeFont {
 public:
-    // A font's table by tag; empty when the font has none.
-    using TableSource = std::function<std::string(std::uint32_t tag)>;
+    // A font's table by tag; empty when the font has none. The font keeps the view: the
+    // table must outlive it.
+    using TableSource = std::function<std::string_view(std::uint32_t tag)>;
 
     // Reads the tables; false when the font has no TrueType outlines or its tables are
     // inconsistent (it cannot be embedded this way then).
@@ -46,7 +48,7 @@ public:
 private:
     bool glyphRange(std::uint32_t glyph, std::uint32_t& begin, std::uint32_t& end) const;
 
-    std::string m_head, m_hhea, m_maxp, m_loca, m_glyf, m_hmtx, m_cvt, m_fpgm, m_prep;
+    std::string_view m_head, m_hhea, m_maxp, m_loca, m_glyf, m_hmtx, m_cvt, m_fpgm, m_prep;
     bool m_longLoca = false;
     int m_unitsPerEm = 1000;
     int m_glyphCount = 0;

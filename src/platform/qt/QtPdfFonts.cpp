@@ -16,10 +16,13 @@ int QtPdfFonts::faceOf(const QRawFont& font)
     auto found = m_numbers.find(key);
     if (found != m_numbers.end()) return found->second;
     int number = -1;
-    if (!font.fontTable("glyf").isEmpty() && !font.fontTable("loca").isEmpty()) {
-        number = int(m_faces.size());
-        m_faces.push_back(font);
-    }
+    // Qt copies a table at each request, and the glyph outlines of a Japanese face run to
+    // megabytes: the tables read are kept for the PDF writer's subset of the face.
+    m_faces.push_back({font, {}});
+    if (!table(m_faces.back(), "glyf").isEmpty() && !table(m_faces.back(), "loca").isEmpty())
+        number = int(m_faces.size()) - 1;
+    else
+        m_faces.pop_back();
     m_numbers.emplace(key, number);
     return number;
 }
@@ -84,7 +87,7 @@ PdfTextLine QtPdfFonts::layout(const Font& font, int dpi, const std::string& utf
 std::string QtPdfFonts::faceName(int face)
 {
     if (face < 0 || face >= int(m_faces.size())) return {};
-    const QRawFont& raw = m_faces[std::size_t(face)];
+    const QRawFont& raw = m_faces[std::size_t(face)].font;
     QString name = raw.familyName();
     const QString style = raw.styleName();
     if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0)
@@ -97,12 +100,19 @@ std::string QtPdfFonts::faceName(int face)
     return out;
 }
 
-std::string QtPdfFonts::faceTable(int face, std::uint32_t tag)
+const QByteArray& QtPdfFonts::table(Face& face, const char* name)
+{
+    auto [at, added] = face.tables.try_emplace(name);
+    if (added) at->second = face.font.fontTable(name);
+    return at->second;
+}
+
+std::string_view QtPdfFonts::faceTable(int face, std::uint32_t tag)
 {
     if (face < 0 || face >= int(m_faces.size())) return {};
     const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), '\0'};
-    const QByteArray table = m_faces[std::size_t(face)].fontTable(name);
-    return std::string(table.constData(), std::size_t(table.size()));
+    const QByteArray& kept = table(m_faces[std::size_t(face)], name);
+    return std::string_view(kept.constData(), std::size_t(kept.size()));
 }
 
 }  // namespace perlido

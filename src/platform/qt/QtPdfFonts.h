@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace perlido {
@@ -17,14 +18,20 @@ class QtPdfFonts : public PdfFontSource {
 public:
     PdfTextLine layout(const Font& font, int dpi, const std::string& utf8) override;
     std::string faceName(int face) override;
-    std::string faceTable(int face, std::uint32_t tag) override;
+    std::string_view faceTable(int face, std::uint32_t tag) override;
 
 private:
     // The number of a font file, or -1 when it has no TrueType outlines (it cannot be
     // embedded as such; its glyphs are left out).
     int faceOf(const QRawFont& font);
 
-    std::vector<QRawFont> m_faces;
+    struct Face {
+        QRawFont font;
+        std::map<std::string, QByteArray> tables;  // as read, for as long as the document lasts
+    };
+    const QByteArray& table(Face& face, const char* name);
+
+    std::vector<Face> m_faces;
     std::map<QString, int> m_numbers;  // by family and style; -1 for a file left out
 };
 
