@@ -13,7 +13,7 @@
 # as bench/out/data-MIX-SIZE_MBmb/big-274x.gbr unless present, then prints it with
 # perlido-print to PNG at 600 dpi and to PDF on A4 and exports it with gerbv
 # (gerbv -x png -D 600, gerbv -x pdf), each once under /usr/bin/time -v. The empty job (a
-# file holding only M02) is timed too, as the least of 10 runs of each program, and the
+# file of a format and M02 only) is timed too, as the least of 10 runs of each program, and the
 # ratios are given on the whole time and on the time less the empty job's. The table gives
 # wall time and peak memory of both programs, the ratio gerbv / perlido-print per file,
 # and the least ratio and the geometric mean of the ratios over the set.
@@ -52,7 +52,7 @@ least_of_10() {
     done
     echo "$best"
 }
-printf 'G04 empty*\r\nM02*\r\n' >"$runs/empty.gbr"
+printf 'G04 empty*\r\n%%FSLAX33Y33*%%\r\n%%MOMM*%%\r\nM02*\r\n' >"$runs/empty.gbr"
 mkdir -p "$runs/empty-png"
 empty_png=$(least_of_10 "$print" gerber --format rs274x "$runs/empty.gbr" --png "$runs/empty-png")
 empty_pdf=$(least_of_10 "$print" gerber --format rs274x "$runs/empty.gbr" -o "$runs/empty.pdf")

@@ -2,12 +2,20 @@
 // would cover, and combines the primitives of one macro flash into one shape. Each
 // primitive is added to the shape or taken out of it, in order; the result, with its holes,
 // is then painted as one polygon set, so a hole of the flash shows what lay under it.
+//
+// The operations are kept, relative to the first point given, and combined only when the
+// polygons are asked for; a flash whose operations and paint are those of an earlier one
+// (the same aperture at another place) takes that one's result, moved to its own place.
+// The combination works on the relative coordinates, so a result does not depend on where
+// on the page the flash lies and a kept one is exactly the one a new combination gives.
 #pragma once
 
 #include "platform/Canvas.h"
 
 #include <polyclipping/clipper.hpp>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace perlido {
@@ -27,6 +35,9 @@ public:
     // with alternate fill; polygon i has counts[i] points.
     void polygons(std::vector<Point>& points, std::vector<int>& counts);
 
+    // Forgets the results kept for later flashes (for tests; each thread keeps its own).
+    static void forgetKept();
+
 protected:
     void doLineTo(Point from, Point to) override;
     void doEllipse(int x1, int y1, int x2, int y2) override;
@@ -38,6 +49,22 @@ protected:
     void doTextOut(int, int, const std::string&) override {}
 
 private:
+    // One operation as given, its points relative to the origin, with the paint it was
+    // given with.
+    struct Operation {
+        enum Kind : std::uint8_t { Line, Ellipse, Rectangle, Polygon, PolyPolygon, Arc, Pie, Begin, End } kind;
+        int args[8];
+        Pen pen;
+        Brush brush;
+        std::size_t firstPoint, pointCount;  // Polygon, PolyPolygon: in m_points
+        std::size_t firstCount, countCount;  // PolyPolygon: in m_counts
+    };
+    // Keeps an operation (replaying: runs it), its points made relative to the origin.
+    bool keep(Operation::Kind kind, const int* coords, int n);
+    void keepPoints(const Point* points, int count);
+    void addToKey(const void* data, std::size_t size);
+    void replay();
+
     // Adds area to the primitive, or takes it away when painted in white.
     void take(const ClipperLib::Paths& area, Colour colour);
     // The pen's line along path (open or closed): round ends and joins, the pen's width,
@@ -50,6 +77,14 @@ private:
     // Primitives of one exposure in a row are added to the flash, or taken from it, in one
     // go: a flash of many primitives is not worked through once for each of them.
     void applyPending();
+
+    std::vector<Operation> m_operations;
+    std::vector<Point> m_points;
+    std::vector<int> m_counts;
+    std::string m_key;  // the operations and their paint, as bytes
+    bool m_replaying = false;
+    bool m_hasOrigin = false;
+    Point m_origin;
 
     ClipperLib::Paths m_flash;
     ClipperLib::Paths m_primitive;

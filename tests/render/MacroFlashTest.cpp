@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/RasterCanvas.h"
+#include "render/FlashShape.h"
 #include "render/MacroFlash.h"
 
 #include <gtest/gtest.h>
@@ -232,5 +233,59 @@ TEST(MacroFlash, ExposureOffCutsTheFlashOnly)
         h.canvas.replay(page);
         for (const Pixel& p : c.pixels)
             EXPECT_EQ(pixels[std::size_t(p.y) * kSize + std::size_t(p.x)], p.colour) << c.name << ": " << p.what;
+    }
+}
+
+// A combined flash of the same aperture elsewhere takes the kept shape of the first one,
+// moved: it must be the very polygon a new combination at its own place gives, also where
+// the shape runs off the page's edge.
+TEST(MacroFlash, AKeptCombinedShapeIsTheOneANewCombinationGives)
+{
+    const auto polygonOf = [](const char* file) {
+        GerberHarness h;
+        h.table.putMacroLine(1, "M");
+        h.table.putMacroLine(2, "1,1,0.9,0,0");
+        h.table.putMacroLine(3, "1,0,0.5,0,0");
+        h.table.putMacroLine(4, "21,0,1.0,0.15,0,0,45");
+        h.table.putMacroLine(5, "END");
+        h.table.setMacroCount(5);
+        h.table.setLibraryLoaded(true);
+        h.table.setShape(5, "Macro 1");
+        h.table.setSize(5, "**********");
+        h.run(file);
+        Lines polygons;
+        for (const std::string& op : h.canvasOps())
+            if (op.rfind("PolyPolygon", 0) == 0) polygons.push_back(op);
+        return polygons;
+    };
+    // The harness maps one file unit to one pixel, Y not flipped: a flash one place over is
+    // the same polygon moved by as many pixels.
+    const auto moved = [](const std::string& op, int dx, int dy) {
+        std::istringstream in(op);
+        std::string word, out;
+        while (in >> word) {
+            int x = 0, y = 0;
+            char comma = 0;
+            std::istringstream pair(word);
+            if (word.find(',') != std::string::npos && pair >> x >> comma >> y && comma == ',')
+                word = std::to_string(x + dx) + ',' + std::to_string(y + dy);
+            out += (out.empty() ? "" : " ") + word;
+        }
+        return out;
+    };
+    FlashShape::forgetKept();
+    const Lines home = polygonOf("D14*X1000Y1000D03*");
+    ASSERT_EQ(home.size(), 1u);
+    struct Place { const char* file; int dx, dy; } places[] = {
+        {"X2000Y3000D03*", 1000, 2000}, {"X-200Y100D03*", -1200, -900}, {"X1000Y1000D03*", 0, 0}};
+    for (const Place& place : places) {
+        FlashShape::forgetKept();
+        const Lines fresh = polygonOf((std::string("D14*") + place.file).c_str());
+        ASSERT_EQ(fresh.size(), 1u) << place.file;
+        EXPECT_EQ(moved(fresh[0], 0, 0), moved(home[0], place.dx, place.dy)) << place.file;
+        // The first flash, at (1000, 1000), is combined; the second takes it.
+        const Lines both = polygonOf((std::string("D14*X1000Y1000D03*") + place.file).c_str());
+        ASSERT_EQ(both.size(), 2u) << place.file;
+        EXPECT_EQ(both[1], fresh[0]) << place.file;
     }
 }
