@@ -1,6 +1,7 @@
 // QtPdfFonts: text layout and font tables from Qt.
 #include "platform/qt/QtPdfFonts.h"
 
+#include "platform/TrueTypeSubset.h"
 #include "platform/qt/QtCanvas.h"
 
 #include <QFontMetrics>
@@ -16,10 +17,18 @@ int QtPdfFonts::faceOf(const QRawFont& font)
     auto found = m_numbers.find(key);
     if (found != m_numbers.end()) return found->second;
     int number = -1;
-    // Qt copies a table at each request, and the glyph outlines of a Japanese face run to
-    // megabytes: the tables read are kept for the PDF writer's subset of the face.
-    m_faces.push_back({font, {}});
-    if (!table(m_faces.back(), "glyf").isEmpty() && !table(m_faces.back(), "loca").isEmpty())
+    // Qt copies the whole of a table at each request, and the glyph outlines of a Japanese
+    // face run to megabytes: the face's file is read in place when the system's font
+    // configuration names it and its header is the one Qt has (the same file).
+    Face face{font, nullptr, {}};
+    int index = 0;
+    const std::string path = systemFontFile(font.familyName().toStdString(), font.styleName().toStdString(), index);
+    if (!path.empty()) face.file = FontFile::open(path, index);
+    const QByteArray head = font.fontTable("head");
+    if (face.file && face.file->table(fontTag("head")) != std::string_view(head.constData(), std::size_t(head.size())))
+        face.file.reset();
+    m_faces.push_back(std::move(face));
+    if (!table(m_faces.back(), "glyf").empty() && !table(m_faces.back(), "loca").empty())
         number = int(m_faces.size()) - 1;
     else
         m_faces.pop_back();
@@ -100,19 +109,19 @@ std::string QtPdfFonts::faceName(int face)
     return out;
 }
 
-const QByteArray& QtPdfFonts::table(Face& face, const char* name)
+std::string_view QtPdfFonts::table(Face& face, const char* name)
 {
+    if (face.file) return face.file->table(fontTag({name[0], name[1], name[2], name[3], '\0'}));
     auto [at, added] = face.tables.try_emplace(name);
     if (added) at->second = face.font.fontTable(name);
-    return at->second;
+    return std::string_view(at->second.constData(), std::size_t(at->second.size()));
 }
 
 std::string_view QtPdfFonts::faceTable(int face, std::uint32_t tag)
 {
     if (face < 0 || face >= int(m_faces.size())) return {};
     const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), '\0'};
-    const QByteArray& kept = table(m_faces[std::size_t(face)], name);
-    return std::string_view(kept.constData(), std::size_t(kept.size()));
+    return table(m_faces[std::size_t(face)], name);
 }
 
 }  // namespace perlido

@@ -3,11 +3,13 @@
 // of the font files that show it, and those files' tables are read for embedding.
 #pragma once
 
+#include "platform/FontFile.h"
 #include "platform/PdfWriter.h"
 
 #include <QRawFont>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +29,12 @@ private:
 
     struct Face {
         QRawFont font;
-        std::map<std::string, QByteArray> tables;  // as read, for as long as the document lasts
+        // The face's file, mapped, when the system names it and it is the one Qt shows;
+        // else the tables as Qt gives them, kept for as long as the document lasts.
+        std::unique_ptr<FontFile> file;
+        std::map<std::string, QByteArray> tables;
     };
-    const QByteArray& table(Face& face, const char* name);
+    std::string_view table(Face& face, const char* name);
 
     std::vector<Face> m_faces;
     std::map<QString, int> m_numbers;  // by family and style; -1 for a file left out
