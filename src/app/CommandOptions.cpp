@@ -60,6 +60,12 @@ std::string outputUsageText()
   --printer NAME     CUPS のプリンタ（キュー）に印刷
   --paper A4|A3|Letter   用紙（既定 A4）
   --dpi N            解像度（既定 600）
+  --copies N         部数（プリンタ。既定 1）
+  --sides one|long|short
+                     片面 / 両面（長辺とじ） / 両面（短辺とじ）（プリンタ。既定 one）
+  --pages LIST       印刷するページ（例 1-3,5）。出力順に 1 から数える（ツール表のページも数える）
+  --calibration QUEUE
+                     PDF・PNG にもプリンタ QUEUE の校正を掛ける（プリンタには常にそのキューの校正）
   --quiet, -q        進行状況を表示しない
 
 メッセージと進行状況は標準エラー出力に出ます（端末では 1 行の進行表示）。
@@ -85,6 +91,8 @@ bool pageOption(OptionReader& r, PageOptions& page)
         page.fixedScale = true;
     } else if (name == "--no-title") {
         page.title = false;
+    } else if (name == "--ruler") {
+        page.ruler = true;
     } else if (name == "--offset") {
         if (!r.value(v)) return true;
         const std::size_t comma = v.find(',');
@@ -141,6 +149,24 @@ bool outputOption(OptionReader& r, OutputSpec& output)
         r.value(output.target);
     } else if (name == "--quiet" || name == "-q") {
         output.quiet = true;
+    } else if (name == "--copies") {
+        if (!r.value(v)) return true;
+        int copies = 0;
+        if (!tryStrToInt(v, copies) || copies < 1 || copies > 999) r.fail("--copies は 1〜999 の整数です: " + v);
+        else output.job.copies = copies;
+    } else if (name == "--sides") {
+        if (!r.value(v)) return true;
+        const std::optional<Sides> sides = parseSides(v);
+        if (!sides) r.fail("--sides は one, long, short のいずれかです: " + v);
+        else output.job.sides = *sides;
+    } else if (name == "--pages") {
+        if (!r.value(v)) return true;
+        std::string why;
+        const std::optional<PageRanges> pages = PageRanges::parse(v, &why);
+        if (!pages) r.fail("--pages: " + why);
+        else output.job.pages = *pages;
+    } else if (name == "--calibration") {
+        r.value(output.calibrationQueue);
     } else if (name == "--paper") {
         if (!r.value(v)) return true;
         const PaperSize* paper = findPaper(v);

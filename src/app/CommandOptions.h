@@ -6,6 +6,7 @@
 
 #include "gerber/GerberInFormat.h"
 #include "job/GerberTab.h"
+#include "platform/PrintOptions.h"
 
 #include <initializer_list>
 #include <optional>
@@ -23,6 +24,7 @@ struct PageOptions {
     bool title = true;
     std::string offsetX = "0";
     std::string offsetY = "0";
+    bool ruler = false;  // the scale ruler along the bottom and left margins
 };
 
 // The Gerber input format, as the settings file (or the built-in values) give it changed by
@@ -50,6 +52,11 @@ struct OutputSpec {
     std::string paper = "A4";
     int dpi = 600;
     bool quiet = false;  // no progress on the terminal
+    // Copies, sides and the pages to print (every output takes the page list).
+    JobOptions job;
+    // The queue whose calibration a PDF or PNG output takes (--calibration); a print queue
+    // always takes its own.
+    std::string calibrationQueue;
 };
 
 class OptionReader {

@@ -32,6 +32,7 @@ std::string drillUsageText()
   --auto-scale       自動スケール（用紙に合わせる）
   --fixed-scale      指定スケールをそのまま使う（用紙に合わせず、横向きにもしない）
   --no-title         タイトル行を印刷しない
+  --ruler            下と左の余白に 100 mm の定規（ページのスケール、校正込み）を印刷する
   --offset X,Y       用紙上のオフセット (mm)
 
 ドリル入力フォーマット（既定: カレントフォルダの Perlido.INI、無ければ組込みの値
@@ -175,6 +176,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     tab.scaleText = o.scale;
     tab.fixedScale = o.fixedScale;
     tab.printTitle = o.title;
+    tab.printRuler = o.ruler;
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
 

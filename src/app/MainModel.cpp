@@ -19,6 +19,10 @@ const std::pair<FileKind, const char*> kFolderKeys[] = {
 
 std::string recentKey(std::size_t n) { return "RecentParameterFile" + std::to_string(n); }
 
+// The extras keys of the ruler boxes of the two tabs.
+const char* const kGerberRulerKey = "GerberRuler";
+const char* const kDrillRulerKey = "DrillRuler";
+
 }  // namespace
 
 void rememberRecentFile(std::vector<std::string>& recent, const std::string& path)
@@ -44,6 +48,8 @@ AppSettings settingsOf(const MainModel& m)
     }
     for (std::size_t n = 1; n <= kRecentParameterFiles && n <= m.recentParameterFiles.size(); ++n)
         s.extras.set(recentKey(n), m.recentParameterFiles[n - 1]);
+    if (m.gerber.printRuler) s.extras.set(kGerberRulerKey, "1");
+    if (m.drill.printRuler) s.extras.set(kDrillRulerKey, "1");
     return s;
 }
 
@@ -60,12 +66,18 @@ void applySettings(const AppSettings& s, MainModel& m)
     // kept as it was read.
     m.lastFolders.clear();
     m.settingsExtras = SettingsExtras();
+    m.gerber.printRuler = false;
+    m.drill.printRuler = false;
     std::map<std::size_t, std::string> recent;
     for (const auto& [key, value] : s.extras.entries()) {
         const auto folder = std::find_if(std::begin(kFolderKeys), std::end(kFolderKeys),
                                          [&key = key](const auto& entry) { return key == entry.second; });
         if (folder != std::end(kFolderKeys)) {
             if (!value.empty()) m.lastFolders[folder->first] = value;
+            continue;
+        }
+        if (key == kGerberRulerKey || key == kDrillRulerKey) {
+            (key == kGerberRulerKey ? m.gerber.printRuler : m.drill.printRuler) = value == "1";
             continue;
         }
         std::size_t n = 0;

@@ -26,9 +26,12 @@ std::string usageText()
        perlido-print gerber [オプション] --prm FILE.prm
        perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
        perlido-print table [出力オプション] テーブル.apt|ファイル.gap
+       perlido-print calibrate --printer QUEUE [--measured 幅x高さ]
        perlido-print --help
 
 ドリル印刷のオプションは perlido-print drill --help をご覧下さい。
+calibrate はプリンタの校正ページを印刷し、測った枠の寸法から校正を保存します
+（perlido-print calibrate --help）。
 table はアパーチャテーブル（.apt とマクロファイル、または GAP ファイル）の一覧を印刷します。
 
 ガーバーファイル（最大 15 個）をグリッドの 1 行目から順に並べ、ガーバー印刷を行います。
@@ -39,6 +42,7 @@ table はアパーチャテーブル（.apt とマクロファイル、または
   --auto-scale       自動スケール（用紙に合わせる）
   --fixed-scale      指定スケールをそのまま使う（用紙に合わせず、横向きにもしない）
   --no-title         タイトル行を印刷しない
+  --ruler            下と左の余白に 100 mm の定規（ページのスケール、校正込み）を印刷する
   --hatch            G36/G37 の領域をハッチングで塗る（既定は塗潰し）
   --offset X,Y       用紙上のオフセット (mm)
 
@@ -233,6 +237,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     tab.scaleText = o.scale;
     tab.fixedScale = o.fixedScale;
     tab.printTitle = o.title;
+    tab.printRuler = o.ruler;
     tab.regionFill = o.hatch ? RegionFill::Hatch : RegionFill::Solid;
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;

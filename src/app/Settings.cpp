@@ -2,6 +2,8 @@
 // section.
 #include "app/Settings.h"
 
+#include <algorithm>
+
 #include "platform/ColourNames.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -118,6 +120,12 @@ const std::string* SettingsExtras::find(const std::string& key) const
     for (const auto& [k, v] : m_entries)
         if (k == key) return &v;
     return nullptr;
+}
+
+void SettingsExtras::erase(const std::string& key)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e.first == key; }),
+                    m_entries.end());
 }
 
 void SettingsExtras::set(const std::string& key, const std::string& value)

@@ -31,6 +31,7 @@ public:
     const std::string* find(const std::string& key) const;
     // Sets key, keeping its place when it is there, else adding it at the end.
     void set(const std::string& key, const std::string& value);
+    void erase(const std::string& key);
     const std::vector<std::pair<std::string, std::string>>& entries() const { return m_entries; }
 
     bool operator==(const SettingsExtras& o) const { return m_entries == o.m_entries; }

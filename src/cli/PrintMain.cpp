@@ -1,6 +1,7 @@
 // perlido-print: the print jobs without a window. Parses the command line, makes the
 // printer (PDF, PNG pages or a print queue), runs the job with answers and messages on the
 // terminal, and completes the output.
+#include "app/CalibrationCommand.h"
 #include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
 #include "app/TableCommand.h"
@@ -17,7 +18,13 @@ using namespace perlido;
 
 namespace {
 
-OutputRequest outputRequest(const OutputSpec& spec)
+std::string currentFolder();
+
+// The request of an output: where, the job options, and the calibration of the print queue
+// (or of the queue --calibration names) from Perlido.INI of the current folder, unless ui
+// is null. Throws PerlidoError when that calibration is asked for and missing, or cannot
+// be used.
+OutputRequest outputRequest(const OutputSpec& spec, Ui* ui)
 {
     OutputRequest request;
     switch (spec.kind) {
@@ -28,6 +35,19 @@ OutputRequest outputRequest(const OutputSpec& spec)
     request.target = spec.target;
     request.paper = spec.paper;
     request.dpi = spec.dpi;
+    request.job = spec.job;
+    const bool asked = !spec.calibrationQueue.empty();
+    const std::string queue = asked ? spec.calibrationQueue
+                              : spec.kind == OutputSpec::Kind::Printer ? spec.target : std::string();
+    if (ui && !queue.empty()) {
+        const AppSettings settings = commandSettings(currentFolder(), *ui);
+        std::string error;
+        request.calibration = storedCalibration(settings.extras, queue, &error);
+        if (!error.empty()) throw PerlidoError(error, settingsPath(currentFolder()));
+        if (asked && !request.calibration)
+            throw PerlidoError("プリンタ " + queue + " の校正は保存されていません（perlido-print calibrate）",
+                               settingsPath(currentFolder()));
+    }
     return request;
 }
 
@@ -64,7 +84,7 @@ int printWith(int argc, char** argv, const OutputSpec& output, TerminalUi& ui,
     TerminalUi::catchInterrupt();
     try {
         QtPrintSession session(argc, argv);
-        std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(output));
+        std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(output, &ui));
         PagesOutcome outcome;
         const int code = job(*printer, outcome);
         if (ui.stopRequested()) {
@@ -114,12 +134,38 @@ int drillMain(int argc, char** argv, const std::vector<std::string>& args)
     });
 }
 
+int calibrateMain(int argc, char** argv, const std::vector<std::string>& args)
+{
+    const CalibrateCommandLine command = parseCalibrateCommandLine(args);
+    if (command.action == CalibrateCommandLine::Action::Help) {
+        std::cout << calibrateUsageText();
+        return ExitOk;
+    }
+    if (command.action == CalibrateCommandLine::Action::Invalid) return usageError(command.error);
+    TerminalUi ui = makeUi(GerberInputOptions(), command.output, {});
+    TerminalUi::catchInterrupt();
+    try {
+        QtPrintSession session(argc, argv);
+        // The page measures the printer as it is: never calibrated.
+        std::unique_ptr<OutputPrinter> printer = makeOutputPrinter(outputRequest(command.output, nullptr));
+        if (command.action == CalibrateCommandLine::Action::Store)
+            return storeMeasuredCalibration(*printer, command.queue, command.measured, currentFolder(), ui);
+        const int code = runCalibrationPage(*printer, command.queue, ui);
+        for (const std::string& out : printer->outputs()) std::cerr << "出力: " << out << std::endl;
+        return code;
+    } catch (const PerlidoError& e) {
+        std::cerr << "エラー: " << describeError(e, ui.shownPath(e.context())) << std::endl;
+        return ExitFailed;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "drill") return drillMain(argc, argv, {args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "calibrate") return calibrateMain(argc, argv, {args.begin() + 1, args.end()});
     const CommandLine command = parseCommandLine(args);
     if (command.action == CommandLine::Action::Help) {
         std::cout << usageText();

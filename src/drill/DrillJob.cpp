@@ -9,6 +9,7 @@
 #include "gerber/Coordinates.h"
 #include "job/JobEnding.h"
 #include "job/Placement.h"
+#include "job/TrueSize.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "platform/ChunkedQueue.h"
@@ -143,6 +144,9 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     m_printer.setOrientation(Orientation::Portrait);
     PageMetrics page = m_page;
     DeviceMapping map;
+    // A calibrated printer stretches the placed drawing; scale and offsets stay as placed.
+    const std::optional<Calibration> calibration = m_printer.calibration();
+    const std::string titleEnd = calibration ? calibrationTitle(*calibration) : std::string();
     bool composed = false;
     bool abandoned = false;
 
@@ -160,6 +164,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             composed = true;
             map = placeBoard(boardBoxOf(measured.extents), placementSettingsOf(m_tab), page, m_printer,
                              kDrillPlacement);
+            if (calibration) map = calibratedMapping(map, *calibration);
             m_printer.setTitle(fileNamePart(path));
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
@@ -168,7 +173,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             c.brush.style = BrushStyle::Solid;
             c.brush.color = kBlack;
             c.font.color = kWhite;
-            if (m_tab.printTitle) c.textOut(1, 1, pageTitle(path, map.scale));
+            if (m_tab.printTitle) c.textOut(1, 1, pageTitle(path, map.scale) + titleEnd);
             ++m_progress.page;
             CancelPoll drawPoll(m_ui, &m_progress);
             // The Gerber file in a tint under the black marks: a mark on copper shows as
@@ -212,6 +217,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             path, in, [&] { return runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents); });
         if (measured == DrillPassResult::Cancelled) return Next::EndCommand;
         map = placeBoard(boardBoxOf(extents), placementSettingsOf(m_tab), page, m_printer, kDrillPlacement);
+        if (calibration) map = calibratedMapping(map, *calibration);
     }
     const int markSize = drillMarkSize(map.scale, page.mmPerPixelX);
 
@@ -222,7 +228,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
             ++m_progress.page;
-            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(path, map.scale));
+            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(path, map.scale) + titleEnd);
         }
         if (abandoned) {
             // The composition was given up: no hit of this file is drawn or counted.
@@ -238,6 +244,9 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             }
         }
     }
+    if (!abandoned && m_tab.printRuler)
+        drawScaleRuler(m_printer.canvas(), map, m_printer.pageWidth(), m_printer.pageHeight(), page.mmPerPixelX,
+                       page.mmPerPixelY);
     if (abandoned || !m_printer.endDoc()) {
         ++m_report.drawingPagesAbandoned;
         m_report.abandonedPages.push_back(path);

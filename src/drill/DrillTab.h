@@ -19,6 +19,7 @@ struct DrillTab {
     std::string scaleText = "1.00";
     bool fixedScale = false;        // the tick box beside the scale value
     bool printTitle = true;         // "ﾀｲﾄﾙ印刷": "有り" / "無し"
+    bool printRuler = false;        // the scale ruler along the bottom and left margins
     std::string offsetXText = "0";  // "ｵﾌｾｯﾄ印刷", mm on paper
     std::string offsetYText = "0";
     // The composition buttons ("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", "ﾌｫｰﾏｯﾄ") are enabled once a Gerber file has

@@ -4,6 +4,7 @@
 
 #include "job/FileFormats.h"
 #include "job/Placement.h"
+#include "job/TrueSize.h"
 
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
@@ -92,6 +93,7 @@ private:
     ApertureTable m_rs274xTable;
     // What the job tells about its scale, again in its end message.
     std::vector<std::string> m_notices;
+    std::optional<Calibration> m_calibration;  // of the printer, when it has one
 };
 
 // While an RS-274X file of a mixed job is read, the context's table holds that job's own
@@ -159,6 +161,9 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     const PlacementSettings settings = placementSettingsOf(m_tab);
     m_ctx.mapping = placeBoard({e.minX, e.minY, e.width, e.height}, settings, m_page, m_printer, kGerberPlacement,
                                &placement);
+    // A calibrated printer stretches the placed board; scale and offsets stay as placed.
+    m_calibration = m_printer.calibration();
+    if (m_calibration) m_ctx.mapping = calibratedMapping(m_ctx.mapping, *m_calibration);
     const std::string notice =
         scaleNotice(m_ui.shownPath(m_tab.paths[std::size_t(extents.jobSlot)]), settings, placement);
     if (!notice.empty()) {
@@ -320,13 +325,17 @@ void JobRun::run(GerberJobReport& report)
             canvas.font.color = kBlack;
         }
         if (m_tab.printTitle) {
-            canvas.textOut(1, 1, pageTitle(path, m_ctx.mapping.scale));
+            canvas.textOut(1, 1, pageTitle(path, m_ctx.mapping.scale) +
+                                     (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
         }
         const std::uint64_t shapesBefore = canvas.shapesDrawn();
 
         const PassResult result = drawFile(row, canvas);
         const bool drawn = result == PassResult::Completed && drawMembers(row, canvas);
         const bool empty = drawn && canvas.shapesDrawn() == shapesBefore;
+        if (drawn && m_tab.printRuler)
+            drawScaleRuler(canvas, m_ctx.mapping, m_printer.pageWidth(), m_printer.pageHeight(), m_page.mmPerPixelX,
+                           m_page.mmPerPixelY);
         if (drawn) m_progress.file = fileNamePart(path);
         if (!drawn) m_printer.abort();
         if (!drawn || !m_printer.endDoc()) {

@@ -58,6 +58,7 @@ struct GerberTab {
     std::string scaleText = "1.00";
     bool fixedScale = false;       // the check box beside the scale
     bool printTitle = true;        // "有り" / "無し"
+    bool printRuler = false;       // the scale ruler along the bottom and left margins
     bool colourMode = false;       // "ﾓﾉｸﾛ" / "ｶﾗｰ"
     std::string offsetXText = "0";
     std::string offsetYText = "0";

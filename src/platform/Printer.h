@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/PrintOptions.h"
+
+#include <optional>
 
 #include <string>
 
@@ -58,6 +61,10 @@ public:
 
     // The drawing surface of the open document.
     virtual Canvas& canvas() = 0;
+
+    // The factors by which board pages on this printer are stretched to print true to size;
+    // nothing for a printer used as it is.
+    virtual std::optional<Calibration> calibration() const { return std::nullopt; }
 };
 
 }  // namespace perlido

@@ -43,10 +43,12 @@ public:
     void discard() override { ++discards; }
 
     std::string outputFile() const override { return outputFileName; }
+    std::optional<Calibration> calibration() const override { return calibrationFactors; }
 
     // Script: the message finish() throws, when not empty; the file the output replaces.
     std::string finishFailure;
     std::string outputFileName;
+    std::optional<Calibration> calibrationFactors;  // the printer's calibration, if any
     // Observations.
     int finishes = 0;   // finish() calls that completed the output
     int discards = 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # e2e: perlido-print sends a two-file Gerber job to a CUPS print queue as one two-page job.
 # A private CUPS server of its own (tests/e2e/lib/cups-test-queue.sh) provides the queue
-# qa_pdf, which writes each job's PDF to a file; the file must hold two A4 pages.
+# qa_pdf, which writes each job's PDF to a file; the file must hold two A4 pages. Then the
+# queue is calibrated (calibrate --measured), and a job with copies, sides and a page list
+# must carry them, with no scaling and the paper, as its attributes, and print calibrated.
 #
 #   bash tests/e2e/cups_print.sh <path to perlido-print> <source dir>
 #
@@ -84,3 +86,52 @@ if ! pdfinfo -f 1 -l "$pages" "$OUT" | awk '
   fail "pages are not A4"
 fi
 echo "PASS: one job of 2 A4 pages on $QUEUE"
+
+# The attributes a job was created with, as the server keeps them (one "name (type) = value"
+# line each).
+job_attributes() {  # job_attributes <job number>
+  local sock
+  sock=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$CUPS_SERVER")
+  ipptool -tv "ipp://$sock/jobs/$1" get-job-attributes.test 2>&1
+}
+wait_idle() {
+  for _ in $(seq 1 300); do
+    [ "$(lpstat -o "$QUEUE" 2>/dev/null | wc -l)" -eq 0 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+command -v ipptool >/dev/null || fail "ipptool is missing (cups-ipp-utils)"
+
+# Calibration of the queue, kept in Perlido.INI of the current folder; a wild measure is
+# refused and changes nothing.
+CAL="$ROOT/cal"
+mkdir -p "$CAL"
+( cd "$CAL" && "$PRINT" calibrate --printer "$QUEUE" --measured 179.6x250.8 ) >"$ROOT/cal.log" 2>&1 ||
+  { cat "$ROOT/cal.log"; fail "calibrate --measured failed"; }
+grep -aq "^Calibration.$QUEUE=1.00223,0.99681" "$CAL/Perlido.INI" || { cat "$CAL/Perlido.INI"; fail "factors not kept"; }
+cp "$CAL/Perlido.INI" "$ROOT/kept.INI"
+( cd "$CAL" && "$PRINT" calibrate --printer "$QUEUE" --measured 170x250.8 ) >"$ROOT/wild.log" 2>&1
+[ $? -eq 1 ] && grep -q "範囲外" "$ROOT/wild.log" || { cat "$ROOT/wild.log"; fail "a wild measure was not refused"; }
+cmp -s "$CAL/Perlido.INI" "$ROOT/kept.INI" || fail "a refused measure changed the settings"
+
+# The calibration page goes to the queue as one page.
+( cd "$CAL" && "$PRINT" calibrate -q --printer "$QUEUE" ) >"$ROOT/page.log" 2>&1 || { cat "$ROOT/page.log"; fail "calibration page"; }
+wait_idle || fail "the calibration page did not complete"
+pdftotext "$OUT" - | grep -q "枠の幅は 180 mm" || fail "the queue's page is not the calibration page"
+
+# A job with the options: its attributes, and its pages calibrated.
+( cd "$CAL" && "$PRINT" gerber -q --apt "$SRC/examples/board.apt" --printer "$QUEUE" --copies 2 --sides long \
+    --pages 2 "$SRC/examples/board-top.gbr" "$SRC/examples/board-bottom.gbr" ) >"$ROOT/options.log" 2>&1 ||
+  { cat "$ROOT/options.log"; fail "the job with options failed"; }
+wait_idle || fail "the job with options did not complete"
+last=$(lpstat -W completed -o "$QUEUE" | awk '{print $1}' | sed 's/.*-//' | sort -n | tail -n 1)
+attrs=$(job_attributes "$last")
+for want in "copies (integer) = 2" "sides (keyword) = two-sided-long-edge" "print-scaling (keyword) = none" \
+            "media (keyword) = iso_a4_210x297mm" "page-ranges (rangeOfInteger) = 2-2" \
+            "multiple-document-handling (keyword) = separate-documents-collated-copies" \
+            "orientation-requested (enum) = portrait"; do
+  grep -qF "$want" <<<"$attrs" || { echo "$attrs"; fail "job attribute missing: $want"; }
+done
+pdftotext "$OUT" - | grep -qF "校正 X 1.0022 / Y 0.9968" || fail "the queue's job is not calibrated"
+echo "PASS: the job's options and the queue's calibration reached $QUEUE"

@@ -65,8 +65,8 @@ expect huge-tool 1 "は整数ではありません" drill "$bad/huge-tool.drl"
 expect missing 1 "ファイルが見つかりません" drill board.drl "$work/none.drl"
 expect bad-digits 2 "--drill-digits" drill --drill-digits 3.6 board.drl
 expect no-files 2 "ドリルファイルを指定して下さい" drill
-"$exe" drill --help | grep -q -- "--drill-digits" || { echo "help"; fail=1; }
-"$exe" drill --help | grep -q -- "--drill-format header" || { echo "help: --drill-format"; fail=1; }
+"$exe" drill --help | grep -- "--drill-digits" >/dev/null || { echo "help"; fail=1; }
+"$exe" drill --help | grep -- "--drill-format header" >/dev/null || { echo "help: --drill-format"; fail=1; }
 
 [ $fail = 0 ] && echo "drill_examples: ok"
 exit $fail

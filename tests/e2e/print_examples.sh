@@ -42,7 +42,7 @@ for f in rs274x/*.gbr; do
   ! grep -q "警告\|エラー" "$work/x.log" || { cat "$work/x.log"; exit 1; }
 done
 
-"$exe" --help | grep -q -- "--apt"
+"$exe" --help | grep -- "--apt" >/dev/null
 set +e
 "$exe" gerber --bogus x.gbr 2>/dev/null; [ $? -eq 2 ] || { echo "usage error must exit 2"; exit 1; }
 "$exe" gerber 2>/dev/null; [ $? -eq 2 ] || { echo "no files must exit 2"; exit 1; }

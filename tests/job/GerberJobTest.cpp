@@ -581,3 +581,77 @@ TEST(GerberJob, RS274XFilesOfAMixedJobKeepTheirAperturesToThemselves)
     EXPECT_EQ(f.table.size(1), "0.5");
     EXPECT_EQ(f.format.format, GerberFormat::RS274D);
 }
+
+namespace {
+
+// The device box of a page's strokes and flashes (the LineTo ends and MoveTo starts).
+struct InkBox {
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+};
+InkBox strokeBox(const std::vector<std::string>& ops)
+{
+    InkBox b;
+    for (const std::string& op : ops) {
+        int x = 0, y = 0;
+        if (std::sscanf(op.c_str(), "LineTo %d %d", &x, &y) != 2 && std::sscanf(op.c_str(), "MoveTo %d %d", &x, &y) != 2)
+            continue;
+        b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(GerberJob, ACalibratedPrinterStretchesTheBoardAboutThePageOriginAndSaysSoInTheTitle)
+{
+    JobFixture plain;
+    plain.addFile(1, "top.gbr", kBoard);
+    ASSERT_EQ(plain.run().pagesPrinted, 1);
+    const InkBox a = strokeBox(plain.printer.printedDocuments()[0]->canvas.dumpLines());
+
+    JobFixture f;
+    f.addFile(1, "top.gbr", kBoard);
+    f.printer.calibrationFactors = Calibration{1.00223, 0.99681};
+    const GerberJobReport report = f.run();
+    ASSERT_EQ(report.pagesPrinted, 1);
+    const std::vector<std::string> ops = f.printer.printedDocuments()[0]->canvas.dumpLines();
+    EXPECT_EQ(ops[0], "TextOut 1 1 \"" + f.tab.paths[1] + "    Scale:  1  校正 X 1.0022 / Y 0.9968\" font=FFFFFF brush=000000/solid");
+    const InkBox b = strokeBox(ops);
+    // Every position is the uncalibrated one times the factor of its axis: the stretched
+    // one is truncated to whole pixels as the plain one was, so they agree within a pixel
+    // and a half at the board's edges...
+    EXPECT_NEAR(b.minX, a.minX * 1.00223, 1.5);
+    EXPECT_NEAR(b.maxX, a.maxX * 1.00223, 1.5);
+    EXPECT_NEAR(b.minY, a.minY * 0.99681, 1.5);
+    EXPECT_NEAR(b.maxY, a.maxY * 0.99681, 1.5);
+    // ... and the board is wider and higher by the factors within one pixel; the scale the
+    // job chose stays 1.
+    EXPECT_NEAR(b.maxX - b.minX, (a.maxX - a.minX) * 1.00223, 1.0);
+    EXPECT_NEAR(b.maxY - b.minY, (a.maxY - a.minY) * 0.99681, 1.0);
+    EXPECT_EQ(report.pageMappings[0].scale, 1.0f);
+}
+
+TEST(GerberJob, TheRulerIsDrawnOnlyWhenAskedAndLeavesTheBoardAsItWas)
+{
+    JobFixture plain;
+    plain.addFile(1, "top.gbr", kBoard);
+    plain.run();
+    JobFixture ruled;
+    ruled.addFile(1, "top.gbr", kBoard);
+    ruled.tab.printRuler = true;
+    ruled.run();
+    const std::vector<std::string> a = plain.printer.printedDocuments()[0]->canvas.dumpLines();
+    const std::vector<std::string> b = ruled.printer.printedDocuments()[0]->canvas.dumpLines();
+    ASSERT_GT(b.size(), a.size());
+    // The page without the ruler is the ruled page's beginning (the title names each job's
+    // own folder): nothing else changed.
+    const auto differ = std::mismatch(a.begin() + 1, a.end(), b.begin() + 1);
+    EXPECT_TRUE(differ.first == a.end()) << *differ.first << "\n" << *differ.second;
+    const std::string labels = [&] {
+        std::string all;
+        for (std::size_t i = a.size(); i < b.size(); ++i) all += b[i] + "\n";
+        return all;
+    }();
+    EXPECT_NE(labels.find("100 mm  Scale: 1"), std::string::npos) << labels;
+}

@@ -4,9 +4,12 @@
 #include "QtTestTools.h"
 #include "TestSupport.h"
 #include "platform/Errors.h"
+#include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/QtPrinters.h"
 
 #include <QImage>
+#include <QPageRanges>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -128,4 +131,70 @@ TEST(SystemPrinter, TwoDocumentsGoToTheQueueAsOneJob)
     EXPECT_LT(qGray(page.pixel(70, 70)), 128);
     EXPECT_GT(qGray(page.pixel(10, 10)), 128);
     EXPECT_GT(qGray(page.pixel(130, 130)), 128);
+}
+
+namespace {
+
+// The attributes the server keeps for a job of the queue: the latest job's, as ipptool
+// lists them ("name (type) = value" lines).
+std::string latestJobAttributes(const std::string& queue)
+{
+    const std::string jobs = runCommand("lpstat -W completed -o " + queue + " 2>/dev/null | awk '{print $1}' | "
+                                        "sed 's/.*-//' | sort -n | tail -n 1");
+    const std::string number = jobs.substr(0, jobs.find('\n'));
+    const std::string socket = std::getenv("CUPS_SERVER");
+    std::string encoded;
+    for (char c : socket) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
+    return runCommand("ipptool -tv " + quoted("ipp://" + encoded + "/jobs/" + number) + " get-job-attributes.test 2>&1");
+}
+
+}  // namespace
+
+TEST(DesktopPrinter, ThePrintDialogsChoicesGoWithTheJobAndTheQueuesCalibrationWithItsPages)
+{
+    const std::string root = privateCupsRoot();
+    if (root.empty()) GTEST_SKIP() << "no private CUPS server";
+    if (runCommand("command -v ipptool").empty()) GTEST_SKIP() << "no ipptool";
+    const std::string queue = "qa_pdf";
+    const int before = completedJobs(queue);
+    DesktopPrinter printer;
+    printer.setCalibrationLookup([&](const std::string& q) -> std::optional<Calibration> {
+        if (q == queue) return Calibration{1.01, 0.99};
+        return std::nullopt;
+    });
+    QPrinter& setup = printer.setup();
+    setup.setPrinterName(QString::fromStdString(queue));
+    setup.setCopyCount(3);
+    setup.setCollateCopies(false);
+    setup.setDuplex(QPrinter::DuplexShortSide);
+    setup.setPrintRange(QPrinter::PageRange);
+    QPageRanges ranges;
+    ranges.addRange(1, 1);
+    setup.setPageRanges(ranges);
+    printer.startOutput();
+    ASSERT_TRUE(printer.calibration());
+    EXPECT_EQ(*printer.calibration(), (Calibration{1.01, 0.99}));
+    printer.setOrientation(Orientation::Landscape);
+    for (int page = 0; page < 2; ++page) {
+        printer.setTitle("perlido dialog choices");
+        printer.beginDoc();
+        blackSquare(printer.canvas(), 600);
+        printer.endDoc();
+    }
+    printer.finish();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((completedJobs(queue) < before + 1 || jobsPending(queue)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string attributes = latestJobAttributes(queue);
+    // Qt keeps a two-sided choice only for a queue that can print both sides (the test
+    // queue cannot): the job says what the dialog's printer holds.
+    const std::string sides = setup.duplex() == QPrinter::DuplexShortSide ? "sides (keyword) = two-sided-short-edge"
+                                                                           : "sides (keyword) = one-sided";
+    EXPECT_NE(attributes.find(sides), std::string::npos) << sides << "\n" << attributes;
+    for (const char* want : {"copies (integer) = 3",
+                             "print-scaling (keyword) = none", "media (keyword) = iso_a4_210x297mm",
+                             "page-ranges (rangeOfInteger) = 1-1",
+                             "multiple-document-handling (keyword) = separate-documents-uncollated-copies",
+                             "orientation-requested (enum) = landscape"})
+        EXPECT_NE(attributes.find(want), std::string::npos) << want << "\n" << attributes;
 }

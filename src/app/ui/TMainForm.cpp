@@ -3,6 +3,8 @@
 
 #include "app/DesktopCommand.h"
 #include "app/ParameterFile.h"
+#include "app/CalibrationCommand.h"
+#include "app/ui/TCalibration.h"
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/THelp.h"
 #include "app/ui/TPreview.h"
@@ -16,6 +18,7 @@
 #include "job/GerberJob.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
+#include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/OutputPrinters.h"
 #include "render/MacroPreview.h"
 #include "platform/qt/QtUi.h"
@@ -172,6 +175,10 @@ TMainForm::TMainForm(MainModel& model, Printer& printer, DesktopUi* ui, QWidget*
     Sel3 = makeTSel3(m_model.pickerResult, this);
     Sel4 = makeTSel4(m_model.pickerResult, this);
 
+    // A print queue's jobs are stretched by its kept calibration.
+    if (auto* desktop = dynamic_cast<DesktopPrinter*>(&m_printer))
+        desktop->setCalibrationLookup([this](const std::string& queue) { return storedCalibration(m_model.settingsExtras, queue); });
+
     refresh();
     readSettingsFile();
 
@@ -293,6 +300,8 @@ void TMainForm::buildGerberTab(QWidget* page)
     connect(RecentMenu, &QMenu::aboutToShow, this, [this] { fillRecentMenu(); });
     Button17 = makeButton("ﾊﾟﾗﾒｰﾀｾｰﾌﾞ", page, bx, 164, 76);
     Button6 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 218, 76);
+    GerberCalibrationButton = makeButton("校正...", page, bx, 191, 76, 25);
+    connect(GerberCalibrationButton, &QPushButton::clicked, this, [this] { openCalibration(); });
     Button7 = makeButton("印  刷", page, bx, 290, 76, 40);
     GerberPreviewButton = makeButton("プレビュー", page, bx, 252, 76, 30);
     connect(GerberPreviewButton, &QPushButton::clicked, this, [this] { previewGerberJob(); });
@@ -316,6 +325,10 @@ void TMainForm::buildGerberTab(QWidget* page)
     connect(CheckBox1, &QCheckBox::toggled, this, [&tab](bool on) { tab.fixedScale = on; });
     RadioGroupTitle = new RadioGroup("ﾀｲﾄﾙ印刷", {"有り", "無し"}, page, [&tab](int i) { tab.printTitle = i == 0; });
     RadioGroupTitle->setGeometry(186, gy, 80, gh);
+    GerberRulerBox = new QCheckBox(QStringLiteral("定規"), RadioGroupTitle);
+    GerberRulerBox->setGeometry(10, 70, 66, 20);
+    GerberRulerBox->setToolTip(QStringLiteral("下と左の余白に 100 mm の定規を印刷する"));
+    connect(GerberRulerBox, &QCheckBox::toggled, this, [&tab](bool on) { tab.printRuler = on; });
     RadioGroupRegion = new RadioGroup("G36/G37ﾓｰﾄﾞ", {"塗潰し", "ﾊｯﾁﾝｸﾞ"}, page, [&tab](int i) {
         tab.regionFill = i == 0 ? RegionFill::Solid : RegionFill::Hatch;
     });
@@ -376,6 +389,8 @@ void TMainForm::buildDrillTab(QWidget* page)
     Button14 = makeButton("ﾌｧｲﾙ選択", page, bx, 26, 76);
     Button15 = makeButton("ﾌｫｰﾏｯﾄ", page, bx, 60, 76);
     Button18 = makeButton("ﾌﾟﾘﾝﾀ設定", page, bx, 114, 76);
+    DrillCalibrationButton = makeButton("校正...", page, bx, 148, 76, 25);
+    connect(DrillCalibrationButton, &QPushButton::clicked, this, [this] { openCalibration(); });
     Button16 = makeButton("印  刷", page, bx, 290, 76, 40);
     DrillPreviewButton = makeButton("プレビュー", page, bx, 252, 76, 30);
     connect(DrillPreviewButton, &QPushButton::clicked, this, [this] { previewDrillJob(); });
@@ -398,6 +413,10 @@ void TMainForm::buildDrillTab(QWidget* page)
     RadioGroupDrillTitle = new RadioGroup("ﾀｲﾄﾙ印刷", {"有り", "無し"}, page,
                                           [&drill](int i) { drill.printTitle = i == 0; });
     RadioGroupDrillTitle->setGeometry(186, gy, 80, gh);
+    DrillRulerBox = new QCheckBox(QStringLiteral("定規"), RadioGroupDrillTitle);
+    DrillRulerBox->setGeometry(10, 70, 66, 20);
+    DrillRulerBox->setToolTip(QStringLiteral("下と左の余白に 100 mm の定規を印刷する"));
+    connect(DrillRulerBox, &QCheckBox::toggled, this, [&drill](bool on) { drill.printRuler = on; });
     auto* offset = new QGroupBox(QStringLiteral("ｵﾌｾｯﾄ印刷"), page);
     offset->setGeometry(274, gy, 150, gh);
     makeLabel("X :", offset, 12, 27);
@@ -429,6 +448,9 @@ void TMainForm::refresh()
     CheckBox1->setChecked(tab.fixedScale);
     CheckBox1->blockSignals(false);
     RadioGroupTitle->display(tab.printTitle ? 0 : 1);
+    GerberRulerBox->blockSignals(true);
+    GerberRulerBox->setChecked(tab.printRuler);
+    GerberRulerBox->blockSignals(false);
     RadioGroupRegion->display(tab.regionFill == RegionFill::Solid ? 0 : 1);
     RadioGroupMode->display(tab.colourMode ? 1 : 0);
     setText(Edit19, tab.offsetXText);
@@ -444,6 +466,9 @@ void TMainForm::refresh()
     CheckBox2->setChecked(drill.fixedScale);
     CheckBox2->blockSignals(false);
     RadioGroupDrillTitle->display(drill.printTitle ? 0 : 1);
+    DrillRulerBox->blockSignals(true);
+    DrillRulerBox->setChecked(drill.printRuler);
+    DrillRulerBox->blockSignals(false);
     setText(Edit21, drill.offsetXText);
     setText(Edit22, drill.offsetYText);
 }
@@ -704,6 +729,16 @@ void TMainForm::openDrillInFormat()
 void TMainForm::openApertureTable() { m_ui->execModal(*Aptbl); }
 
 void TMainForm::setUpPrinter() { m_ui->printerSetupDialog(m_printer); }
+
+void TMainForm::openCalibration()
+{
+    auto* desktop = dynamic_cast<DesktopPrinter*>(&m_printer);
+    if (!desktop) return;
+    if (!Calibration)
+        Calibration = new TCalibration(m_model.settingsExtras, *desktop, *m_ui, [this] { writeSettingsFile(); }, this);
+    Calibration->showQueue();
+    m_ui->execModal(*Calibration);
+}
 
 void TMainForm::openHelp()
 {

@@ -16,6 +16,10 @@
 
 class QAction;
 class QCheckBox;
+
+namespace perlido {
+class TCalibration;
+}
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -78,6 +82,8 @@ public:
     RadioGroup* RadioGroupScale = nullptr;   // "印刷ｽｹｰﾙ"
     QLineEdit* Edit1 = nullptr;              // scale
     QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* GerberRulerBox = nullptr;     // "定規": the scale ruler on the pages
+    QPushButton* GerberCalibrationButton = nullptr;  // "校正..."
     RadioGroup* RadioGroupTitle = nullptr;   // "ﾀｲﾄﾙ印刷"
     RadioGroup* RadioGroupRegion = nullptr;  // "G36/G37ﾓｰﾄﾞ"
     RadioGroup* RadioGroupMode = nullptr;    // "印刷ﾓｰﾄﾞ"
@@ -95,6 +101,9 @@ public:
     RadioGroup* RadioGroupDrillScale = nullptr;
     QLineEdit* Edit15 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* DrillRulerBox = nullptr;      // "定規"
+    QPushButton* DrillCalibrationButton = nullptr;   // "校正..."
+    TCalibration* Calibration = nullptr;     // made at the first use of "校正..."
     RadioGroup* RadioGroupDrillTitle = nullptr;
     QLineEdit* Edit21 = nullptr;
     QLineEdit* Edit22 = nullptr;
@@ -136,6 +145,7 @@ public:
     void openDrillInFormat();        // "ﾌｫｰﾏｯﾄ" on the drill tab: the drill input format window
     void openApertureTable();        // "ｱﾊﾟｰﾁｬ": the aperture table window
     void setUpPrinter();             // "ﾌﾟﾘﾝﾀ設定"
+    void openCalibration();          // "校正...": the calibration window
     void openHelp();                 // "ヘルプ"
     void chooseDrillFiles();         // "ﾌｧｲﾙ選択" on the drill tab
     void chooseCompositionFile();    // double-click on a drill file: the Gerber file under it

@@ -5,8 +5,11 @@
 #include "platform/qt/QtPrinters.h"
 
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPrinter>
+
+#include <algorithm>
 
 namespace perlido {
 
@@ -57,6 +60,7 @@ void DesktopPrinter::startOutput()
     m_paperName = chosen.name;
     const PaperSize paper{m_paperName.c_str(), chosen.widthMm, chosen.heightMm};
     const Orientation o = orientation();
+    const JobOptions options = jobOptions();
     std::unique_ptr<OutputPrinter> out;
     if (m_setup->outputFormat() == QPrinter::PdfFormat) {
         const std::string file = m_setup->outputFileName().toStdString();
@@ -65,10 +69,16 @@ void DesktopPrinter::startOutput()
         geometry.paper = paper;
         geometry.dpi = kDpi;
         geometry.orientation = o;
-        out = std::make_unique<PdfPrinter>(file, geometry);
+        // A PDF file is no printer: it is not calibrated, and it holds the chosen pages.
+        auto pdf = std::make_unique<PdfPrinter>(file, geometry);
+        pdf->setPageSelection(options.pages);
+        out = std::move(pdf);
     } else {
-        out = std::make_unique<SystemPrinter>(m_setup->printerName().toStdString(), paper, kDpi);
-        out->setOrientation(o);
+        auto queue = std::make_unique<SystemPrinter>(m_setup->printerName().toStdString(), paper, kDpi);
+        queue->setOrientation(o);
+        queue->setJobOptions(options);
+        if (m_calibrationLookup) queue->setCalibration(m_calibrationLookup(queue->queueName()));
+        out = std::move(queue);
     }
     m_output = std::move(out);
     m_output->setWatch(m_watch);
@@ -83,6 +93,35 @@ PageGeometry DesktopPrinter::pageSetup() const
     geometry.dpi = kDpi;
     geometry.orientation = orientation();
     return geometry;
+}
+
+JobOptions DesktopPrinter::jobOptions() const
+{
+    JobOptions o;
+    o.copies = std::max(1, m_setup->copyCount());
+    o.collate = m_setup->collateCopies();
+    switch (m_setup->duplex()) {
+    case QPrinter::DuplexLongSide: o.sides = Sides::LongEdge; break;
+    case QPrinter::DuplexShortSide: o.sides = Sides::ShortEdge; break;
+    case QPrinter::DuplexAuto:
+        o.sides = m_setup->pageLayout().orientation() == QPageLayout::Landscape ? Sides::ShortEdge : Sides::LongEdge;
+        break;
+    default: o.sides = Sides::One; break;
+    }
+    if (m_setup->printRange() == QPrinter::PageRange && !m_setup->pageRanges().isEmpty()) {
+        std::string text;
+        for (const QPageRanges::Range& r : m_setup->pageRanges().toRangeList()) {
+            if (!text.empty()) text += ',';
+            text += std::to_string(r.from) + "-" + std::to_string(r.to);
+        }
+        if (const std::optional<PageRanges> pages = PageRanges::parse(text)) o.pages = *pages;
+    }
+    return o;
+}
+
+std::optional<Calibration> DesktopPrinter::calibration() const
+{
+    return m_output ? m_output->calibration() : std::nullopt;
 }
 
 OutputPrinter& DesktopPrinter::output() const

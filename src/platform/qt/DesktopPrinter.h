@@ -8,7 +8,9 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/qt/OutputPrinters.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QPrinter;
@@ -33,6 +35,13 @@ public:
     // The page set-up's paper and orientation at the printing resolution, as the next job
     // would print on them (the paper's name is left empty).
     PageGeometry pageSetup() const;
+    // The print dialog's copies, collation, two-sided choice and page range, as a job sends
+    // them.
+    JobOptions jobOptions() const;
+    // Where a queue's calibration is looked up when its job starts.
+    using CalibrationLookup = std::function<std::optional<Calibration>(const std::string& queue)>;
+    void setCalibrationLookup(CalibrationLookup lookup) { m_calibrationLookup = std::move(lookup); }
+    std::optional<Calibration> calibration() const override;
 
     DeviceCaps deviceCaps() const override;
     int pageWidth() const override;
@@ -67,6 +76,7 @@ private:
     std::vector<std::string> m_lastOutputs;
     RecordingCanvas m_idleCanvas;  // the canvas while there is no output
     CancelPoll* m_watch = nullptr;
+    CalibrationLookup m_calibrationLookup;
 };
 
 }  // namespace perlido

@@ -39,16 +39,28 @@ std::unique_ptr<OutputPrinter> makeOutputPrinter(const OutputRequest& request)
 
     std::unique_ptr<OutputPrinter> printer;
     switch (request.kind) {
-    case OutputKind::Pdf:
-        printer = std::make_unique<PdfPrinter>(request.target, geometry);
+    case OutputKind::Pdf: {
+        auto pdf = std::make_unique<PdfPrinter>(request.target, geometry);
+        pdf->setPageSelection(request.job.pages);
+        pdf->setCalibration(request.calibration);
+        printer = std::move(pdf);
         break;
-    case OutputKind::Png:
-        printer = std::make_unique<PngPrinter>(request.target, geometry);
+    }
+    case OutputKind::Png: {
+        auto png = std::make_unique<PngPrinter>(request.target, geometry);
+        png->setPageSelection(request.job.pages);
+        png->setCalibration(request.calibration);
+        printer = std::move(png);
         break;
-    case OutputKind::Printer:
-        printer = std::make_unique<SystemPrinter>(request.target, *paper, request.dpi);
-        printer->setOrientation(request.orientation);
+    }
+    case OutputKind::Printer: {
+        auto queue = std::make_unique<SystemPrinter>(request.target, *paper, request.dpi);
+        queue->setOrientation(request.orientation);
+        queue->setJobOptions(request.job);
+        queue->setCalibration(request.calibration);
+        printer = std::move(queue);
         break;
+    }
     }
     return printer;
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/Printer.h"
+#include "platform/PrintOptions.h"
+
+#include <optional>
 
 #include <memory>
 #include <string>
@@ -29,6 +32,11 @@ struct OutputRequest {
     std::string paper = "A4";  // A4, A3, Letter
     int dpi = 600;
     Orientation orientation = Orientation::Portrait;
+    // Copies, sides and collation go to a print queue with the job; the page list selects
+    // the pages of every output (a print queue is told it, PDF and PNG leave the others out).
+    JobOptions job;
+    // Board pages stretched by these factors (a queue's measured calibration).
+    std::optional<Calibration> calibration;
 };
 
 // "pdf", "png", "printer"; false for anything else.

@@ -55,10 +55,39 @@ QPageLayout::Orientation qtOrientation(Orientation o)
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// Sends a PDF file to a print queue as one job, in blocks, each shown as progress under
-// watch. Returns the print system's complaint, or an empty text when the queue took it.
+// The canvas of a page left out of the output: it takes every drawing and keeps nothing.
+class NowhereCanvas : public Canvas {
+protected:
+    void doLineTo(Point, Point) override {}
+    void doEllipse(int, int, int, int) override {}
+    void doRectangle(int, int, int, int) override {}
+    void doPolygon(const Point*, int) override {}
+    void doPolyPolygon(const Point*, const int*, int) override {}
+    void doArc(int, int, int, int, int, int, int, int) override {}
+    void doPie(int, int, int, int, int, int, int, int) override {}
+    void doTextOut(int, int, const std::string&) override {}
+};
+
+// The paper as print systems name it: the standard names of the three papers, else a
+// custom size in millimetres.
+std::string mediaName(const PaperSize& paper)
+{
+    const std::string name = paper.name ? paper.name : "";
+    const auto is = [&](const char* n) { return QString::fromStdString(name).compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("A4")) return "iso_a4_210x297mm";
+    if (is("A3")) return "iso_a3_297x420mm";
+    if (is("Letter")) return "na_letter_8.5x11in";
+    char custom[64];
+    std::snprintf(custom, sizeof custom, "custom_%gx%gmm_%gx%gmm", paper.widthMm, paper.heightMm, paper.widthMm,
+                  paper.heightMm);
+    return custom;
+}
+
+// Sends a PDF file to a print queue as one job with the attributes given, in blocks, each
+// shown as progress under watch. Returns the print system's complaint, or an empty text
+// when the queue took it.
 std::string sendToQueue(const std::string& queue, const std::string& title, const std::string& path,
-                        CancelPoll* watch)
+                        const std::vector<std::pair<std::string, std::string>>& attributes, CancelPoll* watch)
 {
     const auto lastError = [] {
         const char* text = cupsLastErrorString();
@@ -67,7 +96,11 @@ std::string sendToQueue(const std::string& queue, const std::string& title, cons
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return std::strerror(errno);
     const std::string name = title.empty() ? std::string("Perlido") : title;
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), name.c_str(), 0, nullptr);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [key, value] : attributes) count = cupsAddOption(key.c_str(), value.c_str(), count, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), name.c_str(), count, options);
+    cupsFreeOptions(count, options);
     if (job <= 0) {
         std::fclose(in);
         return lastError();
@@ -111,7 +144,9 @@ void DocumentPrinter::beginDoc()
     if (m_printing) throw std::logic_error("beginDoc while a document is open");
     // Drawing outside a document reaches no page.
     m_idleCanvas.clear();
-    Canvas& c = openDocument();
+    m_skipping = !m_selection.contains(++m_documentsBegun);
+    if (m_skipping && !m_nowhere) m_nowhere = std::make_unique<NowhereCanvas>();
+    Canvas& c = m_skipping ? *m_nowhere : openDocument();
     // A new document starts from the canvas settings in force, as a printer canvas keeps them.
     c.pen = m_idleCanvas.pen;
     c.brush = m_idleCanvas.brush;
@@ -122,22 +157,24 @@ void DocumentPrinter::beginDoc()
 bool DocumentPrinter::endDoc()
 {
     if (!m_printing) return false;
-    keepState(documentCanvas());
+    keepState(canvas());
     m_printing = false;
+    if (m_skipping) return true;
     return closeDocument();
 }
 
 void DocumentPrinter::abort()
 {
     if (!m_printing) return;
-    keepState(documentCanvas());
+    keepState(canvas());
     m_printing = false;
-    dropDocument();
+    if (!m_skipping) dropDocument();
 }
 
 Canvas& DocumentPrinter::canvas()
 {
-    return m_printing ? documentCanvas() : static_cast<Canvas&>(m_idleCanvas);
+    if (!m_printing) return m_idleCanvas;
+    return m_skipping ? *m_nowhere : documentCanvas();
 }
 
 // ================================================================ PngPrinter
@@ -452,6 +489,7 @@ SystemPrinter::SystemPrinter(const std::string& queueName, const PaperSize& pape
     m_printer->setResolution(dpi);
     m_printer->setFullPage(false);
     m_printer->setPageSize(qtPageSize(paper));
+    m_media = mediaName(paper);
     // Margins start from the default queue's; the printable area is this queue's.
     const QPageLayout layout = m_printer->pageLayout();
     m_printer->setPageMargins(layout.minimumMargins(), layout.units());
@@ -513,12 +551,40 @@ Canvas& SystemPrinter::openDocument()
 
 void SystemPrinter::dropDocument() { m_pages.dropPage(); }
 
-bool SystemPrinter::closeDocument() { return m_pages.endPage(watch(), title()); }
+bool SystemPrinter::closeDocument()
+{
+    if (!m_pages.endPage(watch(), title())) return false;
+    m_pageOrientations.push_back(orientation());
+    return true;
+}
 
 void SystemPrinter::discard()
 {
     if (printing()) abort();
     m_pages.discard();
+    m_pageOrientations.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> SystemPrinter::jobAttributes() const
+{
+    const JobOptions& o = m_jobOptions;
+    std::vector<std::pair<std::string, std::string>> a;
+    // The page is exact as it is: a print system that fits it into the printable area
+    // would shrink the board by a few percent.
+    a.emplace_back("print-scaling", "none");
+    a.emplace_back("media", m_media);
+    a.emplace_back("copies", std::to_string(std::max(1, o.copies)));
+    a.emplace_back("multiple-document-handling",
+                   o.collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
+    a.emplace_back("sides", o.sides == Sides::LongEdge    ? "two-sided-long-edge"
+                            : o.sides == Sides::ShortEdge ? "two-sided-short-edge"
+                                                          : "one-sided");
+    if (!o.pages.all()) a.emplace_back("page-ranges", o.pages.text());
+    if (!m_pageOrientations.empty() &&
+        std::all_of(m_pageOrientations.begin(), m_pageOrientations.end(),
+                    [&](Orientation x) { return x == m_pageOrientations.front(); }))
+        a.emplace_back("orientation-requested", m_pageOrientations.front() == Orientation::Landscape ? "4" : "3");
+    return a;
 }
 
 void SystemPrinter::finish()
@@ -529,12 +595,13 @@ void SystemPrinter::finish()
     const std::string spool = file->tempPath();
     std::string failure;
     try {
-        failure = sendToQueue(m_queue, m_pages.firstTitle, spool, watch());
+        failure = sendToQueue(m_queue, m_pages.firstTitle, spool, jobAttributes(), watch());
     } catch (...) {
         file->discard();
         throw;
     }
     file->discard();
+    m_pageOrientations.clear();
     if (!failure.empty()) throw PerlidoError(std::string(kCannotSendJob) + " (" + failure + ")", m_queue);
 }
 

@@ -70,6 +70,12 @@ public:
     Canvas& canvas() override;
     void setWatch(CancelPoll* watch) override { m_watch = watch; }
 
+    // Pages outside the list are drawn to nowhere and leave no trace in the output (PDF and
+    // PNG; a print queue is told the list instead). Pages count from 1 in the order begun.
+    void setPageSelection(const PageRanges& pages) { m_selection = pages; }
+    std::optional<Calibration> calibration() const override { return m_calibration; }
+    void setCalibration(const std::optional<Calibration>& c) { m_calibration = c; }
+
 protected:
     // Opens a document page in the current orientation and returns its canvas.
     virtual Canvas& openDocument() = 0;
@@ -91,6 +97,11 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     bool m_printing = false;
     RecordingCanvas m_idleCanvas;
+    PageRanges m_selection;
+    std::optional<Calibration> m_calibration;
+    int m_documentsBegun = 0;
+    bool m_skipping = false;  // the open document is not among the selected pages
+    std::unique_ptr<Canvas> m_nowhere;  // its canvas
 };
 
 // One PNG file per document, page-001.png, page-002.png ... in the folder (made when
@@ -192,6 +203,13 @@ public:
     std::vector<std::string> outputs() const override { return {m_queue}; }
     const std::string& queueName() const { return m_queue; }
 
+    // Copies, collation, sides and the page list sent with the job.
+    void setJobOptions(const JobOptions& options) { m_jobOptions = options; }
+    // The attributes the job is created with (name and value, as the print system takes
+    // them): no scaling by the print system, the paper, the options, and the orientation
+    // when every page has the same.
+    std::vector<std::pair<std::string, std::string>> jobAttributes() const;
+
 protected:
     Canvas& openDocument() override;
     bool closeDocument() override;
@@ -205,8 +223,11 @@ private:
 
     std::string m_queue;
     int m_dpi;
+    std::string m_media;  // the paper as the print system names it
     std::unique_ptr<QPrinter> m_printer;  // the queue's paper and margins
     PdfPages m_pages;
+    JobOptions m_jobOptions;
+    std::vector<Orientation> m_pageOrientations;  // of the pages written, in order
 };
 
 }  // namespace perlido

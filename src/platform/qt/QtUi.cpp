@@ -193,7 +193,9 @@ QPrintDialog& QtUi::printDialogFor(DesktopPrinter& printer)
         delete m_print;
         m_print = new QPrintDialog(&printer.setup(), m_owner);
         m_print->setWindowTitle(QStringLiteral("印刷"));
-        m_print->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        // Copies, collation, two-sided printing and a page range go with the job.
+        m_print->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                            QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies);
         m_printFor = &printer;
     }
     return *m_print;
