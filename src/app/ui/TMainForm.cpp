@@ -1,6 +1,10 @@
 // TMainForm: layout, start-up, the Gerber and drill tab handlers, printing and exit.
 #include "app/ui/TMainForm.h"
 
+#include "app/PackageTabs.h"
+#include "app/ui/TPackage.h"
+#include "job/FabPackage.h"
+
 #include "app/DesktopCommand.h"
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
@@ -14,7 +18,9 @@
 #include "drill/DrillJob.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
+#include "platform/BusyCursor.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/qt/OutputPrinters.h"
 #include "render/MacroPreview.h"
@@ -532,6 +538,12 @@ void TMainForm::chooseGerberFiles()
     request.kind = FileKind::Gerber;
     const std::vector<std::string> files = m_ui->openFilesDialog(request);
     if (files.empty()) return;
+    // A zip archive or a job file chosen alone opens as a package.
+    if (files.size() == 1 && FabPackage::isPackage(files[0])) {
+        openPackage(files[0]);
+        return;
+    }
+    m_model.package.reset();
     const int dropped = selectGerberFiles(m_model.gerber, files);
     refreshGrid();
     if (dropped > 0) {
@@ -595,7 +607,7 @@ void TMainForm::printGerberJob()
         // format of an RS-274X file governs the job that reads it, on a copy of the input
         // format: afterwards the window and the settings file hold the user's format again.
         GerberTab tab = m_model.gerber;
-        tab.formatChoice = kDesktopFormatChoice;
+        tab.formatChoice = desktopFormatChoice(tab);
         GerberInFormat format = m_model.gerberIn;
         Rs274xParameters params(m_model.apertures, format);
         params.setUi(m_ui);
@@ -757,7 +769,7 @@ void TMainForm::printDrillJob()
         DrillTab tab = m_model.drill;
         GerberInFormat format = m_model.gerberIn;
         GerberDrillComposer composer(*m_ui, format, m_model.apertures, m_model.gerber.regionFill,
-                                     kDesktopFormatChoice);
+                                     m_model.drill.pageNames.empty() ? kDesktopFormatChoice : FormatChoice::Auto);
         const DrillJobReport report = DrillJob(tab, m_model.drillIn, *m_ui, m_printer, &composer).run();
         finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
     }
@@ -805,7 +817,8 @@ std::vector<std::string> droppedFiles(const QMimeData* data, std::vector<std::st
     if (!data || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
         const QFileInfo info(url.toLocalFile());
-        if (url.isLocalFile() && info.isFile()) files.push_back(info.absoluteFilePath().toStdString());
+        // A folder is taken as a board package.
+        if (url.isLocalFile() && (info.isFile() || info.isDir())) files.push_back(info.absoluteFilePath().toStdString());
         else skipped.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString());
     }
     return files;
@@ -820,6 +833,35 @@ bool hasLocalFiles(const QMimeData* data)
 }
 
 }  // namespace
+
+bool TMainForm::openPackage(const std::string& path)
+{
+    std::shared_ptr<FabPackage> package;
+    try {
+        BusyCursor busy(*m_ui);
+        package = std::make_shared<FabPackage>(path);
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(describeError(e, e.context()), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (package->gerberFiles().empty() && package->drillFiles().empty()) {
+        m_ui->messageDlg(fileNamePart(package->path()) + " にガーバーファイルもドリルファイルもありません",
+                         MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (const std::string ignored = ignoredFilesMessage(*package); !ignored.empty())
+        m_ui->messageDlg(ignored, MsgType::Information, MsgButtons::Ok);
+    PackageLayout layout = defaultLayout(*package);
+    if (!choosePackageLayout(this, *package, layout)) return false;
+    const int left = fillTabsFromPackage(*package, layout, m_model.gerber, m_model.drill);
+    m_model.package = package;
+    refresh();
+    PageControl1->setCurrentIndex(layoutRows(layout).empty() || layoutRows(layout)[0] == 0 ? 1 : 0);
+    if (left > 0)
+        m_ui->messageDlg(tooManyLayersMessage(int(package->gerberFiles().size()), left), MsgType::Warning,
+                         MsgButtons::Ok);
+    return true;
+}
 
 void TMainForm::dropGerberFiles(const std::vector<std::string>& files)
 {
@@ -853,7 +895,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         std::vector<std::string> skipped;
         const std::vector<std::string> files = droppedFiles(drop->mimeData(), skipped);
         drop->acceptProposedAction();
-        if (onGrid) {
+        if (files.size() == 1 && skipped.empty() && FabPackage::isPackage(files[0])) {
+            openPackage(files[0]);
+        } else if (onGrid) {
             // Drill files dropped onto the grid go to the drill tab, as on the command line.
             std::vector<std::string> gerber, drill;
             for (const std::string& f : files) (isDrillFileName(f) ? drill : gerber).push_back(f);
