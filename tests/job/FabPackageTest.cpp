@@ -9,6 +9,7 @@
 #include "platform/ZipArchive.h"
 #include "TestSupport.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <zip.h>
 
 using namespace perlido;
+using namespace perlido::test;
 namespace fs = std::filesystem;
 
 namespace {
