@@ -817,8 +817,7 @@ std::vector<std::string> droppedFiles(const QMimeData* data, std::vector<std::st
     if (!data || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
         const QFileInfo info(url.toLocalFile());
-        // A folder is taken as a board package.
-        if (url.isLocalFile() && (info.isFile() || info.isDir())) files.push_back(info.absoluteFilePath().toStdString());
+        if (url.isLocalFile() && info.isFile()) files.push_back(info.absoluteFilePath().toStdString());
         else skipped.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString());
     }
     return files;
@@ -892,6 +891,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if ((onGrid || onDrillList) && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (m_jobRunning) return true;
+        // A folder dropped alone is a board package; among files it is no file.
+        const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
+        if (urls.size() == 1 && urls[0].isLocalFile() && QFileInfo(urls[0].toLocalFile()).isDir()) {
+            drop->acceptProposedAction();
+            openPackage(QFileInfo(urls[0].toLocalFile()).absoluteFilePath().toStdString());
+            return true;
+        }
         std::vector<std::string> skipped;
         const std::vector<std::string> files = droppedFiles(drop->mimeData(), skipped);
         drop->acceptProposedAction();
