@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libcups2-dev
-  libgtest-dev libbenchmark-dev libpolyclipping-dev libfontconfig-dev
+  libgtest-dev libbenchmark-dev libpolyclipping-dev libfontconfig-dev libzip-dev
   fonts-ipafont-gothic
   poppler-utils qpdf
 )

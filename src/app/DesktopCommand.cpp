@@ -5,6 +5,7 @@
 #include "aperture/GapImport.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
+#include "job/FabPackage.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
@@ -55,7 +56,8 @@ std::string desktopUsageText()
 
 ファイルはガーバー印刷の表に指定の順で入ります（15 個まで）。.prm ファイルは
 印刷パラメータとして読み込み、)" + extensions + R"(ファイルは
-ドリル印刷のタブに入ります。
+ドリル印刷のタブに入ります。フォルダ、.zip、.gbrjob はパッケージとして開き、
+見つかったファイルの一覧を確かめてから両方のタブに入れます。
 
   --preview          起動後にそのジョブのプレビューを開く
   --stacked          プレビューをガーバーのページの重ね表示で開く（--preview を含む）
@@ -88,7 +90,10 @@ DesktopCommandLine parseDesktopCommandLine(const std::vector<std::string>& args)
             return pageOption(r, line.page) || gerberInputOption(r, line.input);
         },
         [&](const std::string& word) {
-            if (lowerExtension(word) == ".prm") {
+            if (FabPackage::isPackage(word)) {
+                if (!line.package.empty()) r.fail("パッケージは 1 つだけ指定できます");
+                line.package = word;
+            } else if (lowerExtension(word) == ".prm") {
                 if (!line.prm.empty()) r.fail("印刷パラメータファイルは 1 つだけ指定できます");
                 line.prm = word;
             } else if (isDrillFileName(word)) {
@@ -102,6 +107,9 @@ DesktopCommandLine parseDesktopCommandLine(const std::vector<std::string>& args)
     line.preview = line.given.count("--preview") > 0 || line.stacked;
     line.colourMode = line.given.count("--colour") > 0 || line.given.count("--color") > 0;
     if (help()) return line;
+    if (r.error().empty() && !line.package.empty() &&
+        (!line.prm.empty() || !line.gerberFiles.empty() || !line.drillFiles.empty()))
+        r.fail("パッケージはほかのファイルと一緒に指定できません");
     if (r.error().empty() && !line.prm.empty() && !line.gerberFiles.empty())
         r.fail("印刷パラメータファイルとガーバーファイルは一緒に指定できません");
     if (!r.error().empty()) {

@@ -29,6 +29,7 @@ struct DesktopCommandLine {
     std::vector<std::string> gerberFiles;
     std::vector<std::string> drillFiles;
     std::string prm;
+    std::string package;  // a board package (folder, .zip, .gbrjob), opened once the window is up
     std::set<std::string> given;  // the option names given, so that only they override
 };
 

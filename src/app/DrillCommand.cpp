@@ -4,6 +4,9 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/ApertureTable.h"
 #include "aperture/GapImport.h"
+#include "app/PackageTabs.h"
+#include "job/FabPackage.h"
+#include "job/GerberTab.h"
 #include "drill/DrillComposer.h"
 #include "drill/DrillTab.h"
 #include "platform/Convert.h"
@@ -14,6 +17,7 @@
 #include "platform/Paths.h"
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace perlido {
@@ -21,11 +25,16 @@ namespace perlido {
 std::string drillUsageText()
 {
     return R"(使い方: perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
+       perlido-print drill [オプション] [--compose] パッケージ（フォルダ、.zip、.gbrjob）
 
 ドリルファイルを指定の順にドリル印刷します。ドリルファイルごとに、穴の位置にツール別の
 マークを描いた図面ページと、ツール表（マーク・ツール・仕上径・数量）のページの 2 ページ
 になります。「=」の後にガーバーファイルを書くと、そのガーバーデータを先に描き、その上に
 マークを重ねます（最初の「=」までがドリルファイルです）。
+
+パッケージを指定すると、その中のドリルファイルを名前の順に印刷します。ページの名前は
+「Drill PTH (Plated,1,2,PTH) board-PTH.drl」のように機能とファイル名です。
+  --compose          各ドリルファイルを、その穴が始まる銅箔層（普通は 1 層目）の上に重ねる
 
 スケールとページ:
   --scale S          スケール指定（既定 1.00）
@@ -76,6 +85,7 @@ bool drillOption(OptionReader& r, DrillCommandOptions& o, DrillCommandLine& resu
     else if (name == "--drill-coords") r.choice<CoordType>({{"abs", CoordType::Absolute}, {"inc", CoordType::Incremental}}, o.type);
     else if (name == "--drill-digits") r.digits('4', '5', o.integerDigits, o.decimalDigits);
     else if (name == "--x0y0-hit") o.x0y0Hit = true;
+    else if (name == "--compose") o.compose = true;
     else if (name == "--drill-format") r.choice<bool>({{"header", true}, {"settings", false}}, o.formatFromHeader);
     else return pageOption(r, o) || gerberInputOption(r, o.gerber) || outputOption(r, o.output);
     return true;
@@ -101,6 +111,12 @@ DrillCommandLine parse(const std::vector<std::string>& args)
                 help);
     if (help()) return result;
     if (r.error().empty() && o.files.empty()) r.fail("ドリルファイルを指定して下さい");
+    if (r.error().empty() && o.files.size() > 1)
+        for (const DrillCommandOptions::File& f : o.files)
+            if (FabPackage::isPackage(f.drill)) {
+                r.fail("パッケージ（フォルダ、.zip、.gbrjob）はほかのファイルと一緒に指定できません: " + f.drill);
+                break;
+            }
     if (!r.error().empty()) {
         result.action = DrillCommandLine::Action::Invalid;
         result.error = r.error();
@@ -156,9 +172,30 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     }
 
     DrillTab tab;
-    for (const DrillCommandOptions::File& file : o.files) {
-        tab.drillFiles.push_back(fullPath(file.drill));
-        tab.compositionList.push_back(file.gerber.empty() ? std::string() : fullPath(file.gerber));
+    // A package's drill files, each over its copper layer when asked; the package's files
+    // live as long as the job.
+    std::unique_ptr<FabPackage> package;
+    if (o.files.size() == 1 && o.files[0].gerber.empty() && FabPackage::isPackage(o.files[0].drill)) {
+        try {
+            package = std::make_unique<FabPackage>(o.files[0].drill);
+        } catch (const PerlidoError& e) {
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
+            return ExitFailed;
+        }
+        if (package->drillFiles().empty()) {
+            ui.messageDlg(fileNamePart(package->path()) + " にドリルファイルがありません", MsgType::Error,
+                          MsgButtons::Ok);
+            return ExitFailed;
+        }
+        PackageLayout layout = defaultLayout(*package);
+        layout.composeDrills = o.compose;
+        GerberTab gerbers;
+        fillTabsFromPackage(*package, layout, gerbers, tab);
+    } else {
+        for (const DrillCommandOptions::File& file : o.files) {
+            tab.drillFiles.push_back(fullPath(file.drill));
+            tab.compositionList.push_back(file.gerber.empty() ? std::string() : fullPath(file.gerber));
+        }
     }
     // A pipe is read once, into a temporary file, as the job reads each file twice.
     InputSpool spool;

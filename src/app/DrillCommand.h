@@ -20,6 +20,8 @@ struct DrillCommandOptions : PageOptions {
         std::string gerber;
     };
     std::vector<File> files;
+    // A package's drill files are drawn over the copper layer their holes start from.
+    bool compose = false;
 
     // Drill input format: what the settings file (or the built-in values) give, changed by these.
     std::optional<Unit> unit;

@@ -114,6 +114,8 @@ int appendGerberFiles(GerberTab& tab, const std::vector<std::string>& files)
     for (; taken < files.size() && row < GerberTab::kFileRows; ++taken) {
         ++row;
         for (int c = 1; c < GerberTab::kColumns; ++c) tab.cell(row, c).clear();
+        tab.pageNames[std::size_t(row)].clear();
+        tab.pageLabels[std::size_t(row)].clear();
         tab.paths[std::size_t(row)] = files[taken];
         tab.cell(row, GerberTab::ColFileName) = fileNamePart(files[taken]);
     }
@@ -174,6 +176,8 @@ void selectDrillFiles(DrillTab& tab, const std::vector<std::string>& chosen)
 {
     tab.drillFiles = chosen;
     tab.compositionList.assign(chosen.size(), std::string());
+    tab.pageNames.clear();
+    tab.pageLabels.clear();
 }
 
 void appendDrillFiles(DrillTab& tab, const std::vector<std::string>& files)

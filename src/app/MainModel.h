@@ -3,6 +3,9 @@
 // and the start folder. The windows display it; jobs, files and the settings read it.
 #pragma once
 
+#include "job/FabPackage.h"
+#include <memory>
+
 #include "aperture/ApertureTable.h"
 #include "app/Settings.h"
 #include "drill/DrillInFormat.h"
@@ -32,6 +35,9 @@ struct MainModel {
     LastFolders lastFolders;
     // The parameter files last loaded or saved, the latest first (at most 10).
     std::vector<std::string> recentParameterFiles;
+    // The board package whose files are on the tabs (an archive's unpacked files live as
+    // long as it does); none when the files were chosen one by one.
+    std::shared_ptr<FabPackage> package;
 };
 
 inline constexpr std::size_t kRecentParameterFiles = 10;
@@ -39,6 +45,13 @@ inline constexpr std::size_t kRecentParameterFiles = 10;
 // The desktop program's jobs read every file in the format of the format window, but ask
 // before reading a file that holds RS-274X parameter blocks as RS-274D.
 inline constexpr FormatChoice kDesktopFormatChoice = FormatChoice::Ask;
+
+// A grid filled from a package reads each file in the format its content shows, as a
+// package mixes files of both formats; any other grid as above.
+inline FormatChoice desktopFormatChoice(const GerberTab& tab)
+{
+    return tab.jobName.empty() ? kDesktopFormatChoice : FormatChoice::Auto;
+}
 
 // Puts path at the front of a recent-files list, once, keeping at most 10 entries.
 void rememberRecentFile(std::vector<std::string>& recent, const std::string& path);

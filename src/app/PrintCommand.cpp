@@ -3,7 +3,10 @@
 
 #include "aperture/ApertureFiles.h"
 #include "aperture/GapImport.h"
+#include "app/PackageTabs.h"
 #include "app/ParameterFile.h"
+#include "drill/DrillTab.h"
+#include "job/FabPackage.h"
 #include "app/Settings.h"
 #include "platform/ColourNames.h"
 #include "platform/TextFile.h"
@@ -17,6 +20,7 @@
 #include "platform/Strings.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace perlido {
 
@@ -24,6 +28,7 @@ std::string usageText()
 {
     return R"(使い方: perlido-print gerber [オプション] ファイル...
        perlido-print gerber [オプション] --prm FILE.prm
+       perlido-print gerber [オプション] パッケージ（フォルダ、.zip、.gbrjob）
        perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
        perlido-print table [出力オプション] テーブル.apt|ファイル.gap
        perlido-print calibrate --printer QUEUE [--measured 幅x高さ]
@@ -45,6 +50,20 @@ table はアパーチャテーブル（.apt とマクロファイル、または
   --ruler            下と左の余白に 100 mm の定規（ページのスケール、校正込み）を印刷する
   --hatch            G36/G37 の領域をハッチングで塗る（既定は塗潰し）
   --offset X,Y       用紙上のオフセット (mm)
+
+パッケージ（CAD が出力したフォルダ、zip アーカイブ、KiCad の .gbrjob ファイル）:
+  ファイルを内容でガーバー・ドリル・その他に分け、各層の機能（X2 属性、ジョブファイル、
+  ファイル名の順に調べる）で上面から下面の順に並べます。ページの名前は
+  「F.Cu (Copper,L1,Top) board-F_Cu.gbr」のように機能とファイル名です。ネガの層は
+  ネガで印刷します。ドリルファイルは perlido-print drill パッケージ で印刷します。
+  --mirror-bottom    下面の層をミラーで印刷する
+
+ファイルごとの設定（FILE はファイル名、指定どおりのパス、またはパッケージの層名 B.Cu など）:
+  --mirror FILE            ミラーで印刷する
+  --negative FILE          ネガで印刷する
+  --row-colour FILE=COLOUR その行の色（--colours と同じ書き方。カラー印刷になる）
+  --add FILE=MEMBER        FILE のページに MEMBER を加える（＋。指定の順に 4 個まで）
+  --subtract FILE=MEMBER   FILE のページから MEMBER を除く（－）
 
 複数ファイルの合成（印刷パラメータファイル）:
   --prm FILE.prm     印刷パラメータファイルのグリッドで印刷する（ガーバーファイルは
@@ -82,8 +101,32 @@ bool gerberOption(OptionReader& r, GerberCommandOptions& o, CommandLine& result)
         result.action = CommandLine::Action::Help;
     } else if (name == "--prm") {
         r.value(o.prm);
-    } else if (name == "--colour" || name == "--color") {
+    } else if ((name == "--colour" || name == "--color") && r.word().find('=') == std::string::npos) {
         o.colourMode = true;
+    } else if (name == "--mirror-bottom") {
+        o.mirrorBottom = true;
+    } else if (name == "--mirror" || name == "--negative") {
+        FileOption f;
+        f.kind = name == "--mirror" ? FileOption::Kind::Mirror : FileOption::Kind::Negative;
+        if (r.value(f.file)) o.fileOptions.push_back(f);
+    } else if (name == "--row-colour" || name == "--row-color" || name == "--colour" || name == "--color" ||
+               name == "--add" || name == "--subtract") {
+        if (!r.value(v)) return true;
+        const std::size_t eq = v.rfind('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == v.size())
+            return r.fail(name + " は FILE=" + (name == "--add" || name == "--subtract" ? "MEMBER" : "COLOUR") +
+                          " の形で指定して下さい: " + v),
+                   true;
+        FileOption f;
+        f.kind = name == "--add"        ? FileOption::Kind::Add
+                 : name == "--subtract" ? FileOption::Kind::Subtract
+                                        : FileOption::Kind::Colour;
+        f.file = v.substr(0, eq);
+        f.value = v.substr(eq + 1);
+        if (f.kind == FileOption::Kind::Colour && !parseColourArgument(f.value))
+            return r.fail(name + " の色が正しくありません: " + f.value), true;
+        if (f.kind == FileOption::Kind::Colour) o.colourMode = true;
+        o.fileOptions.push_back(f);
     } else if (name == "--colours" || name == "--colors") {
         if (!r.value(v)) return true;
         std::vector<Colour> colours;
@@ -128,6 +171,12 @@ CommandLine parse(const std::vector<std::string>& args)
         r.fail("テーブルファイル (.apt) か GAP ファイル (.gap) を 1 つ指定して下さい");
     if (r.error().empty() && !o.prm.empty() && !o.files.empty()) r.fail("--prm とガーバーファイルは一緒に指定できません");
     if (r.error().empty() && o.prm.empty() && o.files.empty() && !tableList) r.fail("ガーバーファイルを指定して下さい");
+    if (r.error().empty() && o.files.size() > 1 && !tableList)
+        for (const std::string& f : o.files)
+            if (FabPackage::isPackage(f)) {
+                r.fail("パッケージ（フォルダ、.zip、.gbrjob）はほかのファイルと一緒に指定できません: " + f);
+                break;
+            }
     if (r.error().empty() && o.files.size() > std::size_t(GerberTab::kFileRows))
         r.fail("ガーバーファイルは 15 個までです（" + std::to_string(o.files.size()) + " 個指定されました）");
     if (!r.error().empty()) {
@@ -172,6 +221,52 @@ int jobExitCode(JobOutcome outcome, int pagesAbandoned)
     return ExitFailed;
 }
 
+namespace {
+
+// The row a FILE of a per-file option names: the path as given, else the file name, else a
+// package layer's short name; 0 when none does.
+int rowNamed(const GerberTab& tab, const std::string& file)
+{
+    const std::string full = fullPath(file);
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        if (!tab.paths[std::size_t(row)].empty() && tab.paths[std::size_t(row)] == full) return row;
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        if (!tab.paths[std::size_t(row)].empty() && fileNamePart(tab.paths[std::size_t(row)]) == file) return row;
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        if (!tab.paths[std::size_t(row)].empty() && tab.pageLabels[std::size_t(row)] == file) return row;
+    return 0;
+}
+
+std::string memberText(int row) { return (row < 10 ? " " : "") + std::to_string(row); }
+
+}  // namespace
+
+std::string applyFileOptions(const std::vector<FileOption>& options, GerberTab& tab)
+{
+    for (const FileOption& f : options) {
+        const int row = rowNamed(tab, f.file);
+        if (row == 0) return f.file + " はこのジョブのファイルではありません";
+        switch (f.kind) {
+        case FileOption::Kind::Mirror: tab.cell(row, GerberTab::ColMirror) = GerberTab::kYes; break;
+        case FileOption::Kind::Negative: tab.cell(row, GerberTab::ColPolarity) = GerberTab::kNegative; break;
+        case FileOption::Kind::Colour: tab.rowColours[std::size_t(row)] = *parseColourArgument(f.value); break;
+        case FileOption::Kind::Add:
+        case FileOption::Kind::Subtract: {
+            const int member = rowNamed(tab, f.value);
+            if (member == 0) return f.value + " はこのジョブのファイルではありません";
+            int slot = 0;
+            while (slot < 4 && !tab.cell(row, GerberTab::ColMember1 + 2 * slot).empty()) ++slot;
+            if (slot == 4) return f.file + " に合成できるファイルは 4 個までです";
+            tab.cell(row, GerberTab::ColSign1 + 2 * slot) =
+                f.kind == FileOption::Kind::Add ? GerberTab::kPlus : GerberTab::kMinus;
+            tab.cell(row, GerberTab::ColMember1 + 2 * slot) = memberText(member);
+            break;
+        }
+        }
+    }
+    return {};
+}
+
 int runGerberCommand(const GerberCommandOptions& o, const std::string& startFolder, Printer& printer, Ui& ui,
                      GerberJobReport* reportOut)
 {
@@ -211,10 +306,38 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
             return ExitFailed;
         }
     }
-    for (std::size_t i = 0; i < o.files.size(); ++i) {
-        const std::string path = fullPath(o.files[i]);
-        tab.paths[i + 1] = path;
-        tab.cell(int(i) + 1, GerberTab::ColFileName) = fileNamePart(path);
+    // A package is opened and laid out; its files live as long as the job.
+    std::unique_ptr<FabPackage> package;
+    if (o.files.size() == 1 && FabPackage::isPackage(o.files[0])) {
+        try {
+            package = std::make_unique<FabPackage>(o.files[0]);
+        } catch (const PerlidoError& e) {
+            ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
+            return ExitFailed;
+        }
+        if (const std::string ignored = ignoredFilesMessage(*package); !ignored.empty())
+            ui.messageDlg(ignored, MsgType::Information, MsgButtons::Ok);
+        PackageLayout layout = defaultLayout(*package);
+        layout.mirrorBottom = o.mirrorBottom;
+        DrillTab drills;
+        if (const int left = fillTabsFromPackage(*package, layout, tab, drills))
+            ui.messageDlg(tooManyLayersMessage(int(package->gerberFiles().size()), left), MsgType::Warning,
+                          MsgButtons::Ok);
+        if (package->gerberFiles().empty()) {
+            ui.messageDlg(fileNamePart(package->path()) + " にガーバーファイルがありません", MsgType::Error,
+                          MsgButtons::Ok);
+            return ExitFailed;
+        }
+    } else {
+        for (std::size_t i = 0; i < o.files.size(); ++i) {
+            const std::string path = fullPath(o.files[i]);
+            tab.paths[i + 1] = path;
+            tab.cell(int(i) + 1, GerberTab::ColFileName) = fileNamePart(path);
+        }
+    }
+    if (const std::string wrong = applyFileOptions(o.fileOptions, tab); !wrong.empty()) {
+        ui.messageDlg(wrong, MsgType::Error, MsgButtons::Ok);
+        return ExitUsage;
     }
     if (!o.prm.empty()) {
         const std::vector<std::string> gridFiles(tab.paths.begin(), tab.paths.end());
@@ -241,7 +364,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     tab.regionFill = o.hatch ? RegionFill::Hatch : RegionFill::Solid;
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
-    tab.formatChoice = formatChoiceOf(o);
+    if (!package || o.format) tab.formatChoice = formatChoiceOf(o);
 
     Rs274xParameters params(table, format);
     params.setUi(&ui);

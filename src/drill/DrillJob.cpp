@@ -138,6 +138,12 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
 {
     const std::string& path = m_tab.drillFiles[index];
     const std::string& gerber = m_tab.composition(index);
+    // A package's drill file names its pages by its function; others by the file.
+    const std::string& pageName = DrillTab::entry(m_tab.pageNames, index);
+    const std::string& pageLabel = DrillTab::entry(m_tab.pageLabels, index);
+    const std::string shownName = pageName.empty() ? fileNamePart(path) : pageName;
+    const std::string shownLabel = pageLabel.empty() ? fileNamePart(path) : pageLabel;
+    const std::string& titlePath = pageName.empty() ? path : pageName;
     m_tables.clearCounts();
     // Each drill file starts from portrait and the unswapped printable sizes, whatever the
     // file before it needed.
@@ -165,7 +171,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             map = placeBoard(boardBoxOf(measured.extents), placementSettingsOf(m_tab), page, m_printer,
                              kDrillPlacement);
             if (calibration) map = calibratedMapping(map, *calibration);
-            m_printer.setTitle(fileNamePart(path));
+            m_printer.setTitle(shownName);
+            m_printer.setPageLabel(shownLabel);
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
             Canvas& c = m_printer.canvas();
@@ -173,7 +180,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             c.brush.style = BrushStyle::Solid;
             c.brush.color = kBlack;
             c.font.color = kWhite;
-            if (m_tab.printTitle) c.textOut(1, 1, pageTitle(path, map.scale) + titleEnd);
+            if (m_tab.printTitle) c.textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
             ++m_progress.page;
             CancelPoll drawPoll(m_ui, &m_progress);
             // The Gerber file in a tint under the black marks: a mark on copper shows as
@@ -223,12 +230,13 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
 
     {
         ByteReader in(path);
-        m_printer.setTitle(fileNamePart(path));
+        m_printer.setTitle(shownName);
+        m_printer.setPageLabel(shownLabel);
         if (!composed) {
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
             ++m_progress.page;
-            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(path, map.scale) + titleEnd);
+            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
         }
         if (abandoned) {
             // The composition was given up: no hit of this file is drawn or counted.
@@ -268,6 +276,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     m_progress.pages += tablePages - 1;
     for (int p = 0; p < tablePages; ++p) {
         ++m_progress.page;
+        m_printer.setPageLabel(shownLabel + " ツール表");
         m_printer.beginDoc();
         m_report.pageMappings.push_back(std::nullopt);
         printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);

@@ -15,6 +15,11 @@ struct DrillTab {
     std::vector<std::string> drillFiles;
     std::vector<std::string> compositionList;
 
+    // How drill file i's pages are named (as the Gerber tab's pageNames and pageLabels);
+    // a missing or empty entry: its path and file name.
+    std::vector<std::string> pageNames;
+    std::vector<std::string> pageLabels;
+
     bool scaleGiven = true;         // "ｽｹｰﾙ指定" / "自動ｽｹｰﾙ"
     std::string scaleText = "1.00";
     bool fixedScale = false;        // the tick box beside the scale value
@@ -25,6 +30,12 @@ struct DrillTab {
     // The composition buttons ("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", "ﾌｫｰﾏｯﾄ") are enabled once a Gerber file has
     // been chosen for composition, and stay so.
     bool compositionButtonsEnabled = false;
+
+    static const std::string& entry(const std::vector<std::string>& list, std::size_t i)
+    {
+        static const std::string none;
+        return i < list.size() ? list[i] : none;
+    }
 
     const std::string& composition(std::size_t i) const
     {

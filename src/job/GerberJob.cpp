@@ -310,7 +310,11 @@ void JobRun::run(GerberJobReport& report)
 
         // Opening the file first: a file that has gone ends the job before a page begins.
         { ByteReader probe(path); }
-        m_printer.setTitle(fileNamePart(path));
+        const std::string& pageName = m_tab.pageNames[std::size_t(row)];
+        const std::string& pageLabel = m_tab.pageLabels[std::size_t(row)];
+        m_printer.setJobName(m_tab.jobName);
+        m_printer.setTitle(pageName.empty() ? fileNamePart(path) : pageName);
+        m_printer.setPageLabel(pageLabel.empty() ? fileNamePart(path) : pageLabel);
         m_printer.beginDoc();
         report.pageMappings.push_back(m_ctx.mapping);
         report.pageRows.push_back(row);
@@ -325,7 +329,7 @@ void JobRun::run(GerberJobReport& report)
             canvas.font.color = kBlack;
         }
         if (m_tab.printTitle) {
-            canvas.textOut(1, 1, pageTitle(path, m_ctx.mapping.scale) +
+            canvas.textOut(1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
                                      (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
         }
         const std::uint64_t shapesBefore = canvas.shapesDrawn();

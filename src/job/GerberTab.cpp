@@ -17,6 +17,9 @@ GerberTab::GerberTab()
 void GerberTab::clearFiles()
 {
     for (std::string& p : paths) p.clear();
+    for (std::string& n : pageNames) n.clear();
+    for (std::string& n : pageLabels) n.clear();
+    jobName.clear();
     for (int r = 1; r <= kFileRows; ++r)
         for (int c = 1; c < kColumns; ++c) cell(r, c).clear();
 }

@@ -51,6 +51,14 @@ struct GerberTab {
     std::array<std::array<std::string, kColumns>, kFileRows + 1> cells;
     // GerberFilePaths: slot r for row r (1 ... 15); slot 16 is never shown.
     std::array<std::string, 17> paths;
+    // How a row's page is named, index 1 ... 15: pageNames in the title line and the PDF's
+    // outline in place of the file's path ("F.Cu (Copper,L1,Top) board-F_Cu.gbr"),
+    // pageLabels as the PDF's page label ("F.Cu"). Empty: the path and the file name, as
+    // for files chosen one by one. A package of files names its pages so.
+    std::array<std::string, 17> pageNames;
+    std::array<std::string, 17> pageLabels;
+    // The job's name as a PDF's title (a package's name); empty: the first page's.
+    std::string jobName;
     // Row colours $00BBGGRR, index 1 ... 15.
     std::array<Colour, kFileRows + 1> rowColours{};
 

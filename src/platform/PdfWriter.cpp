@@ -278,7 +278,7 @@ void PdfWriter::compressOps(bool last)
     if (m_out.size() >= kOutChunk) flushOut();
 }
 
-void PdfWriter::endPage()
+void PdfWriter::endPage(const std::string& outline, const std::string& label)
 {
     if (!m_pageOpen) return;
     compressOps(true);
@@ -295,6 +295,8 @@ void PdfWriter::endPage()
         number(m_box.heightPt, 3) + "] /Resources " + ref(m_resources) + " /Contents " + ref(m_contentObject) +
         " >>\nendobj\n");
     m_pages.push_back(page);
+    m_outlines.push_back(outline);
+    m_labels.push_back(label);
 }
 
 void PdfWriter::dropPage()
@@ -479,8 +481,41 @@ void PdfWriter::finish(const std::string& title)
     beginObject(info);
     put("<< /Title <FEFF" + utf16Hex(codePoints(title)) + "> /Creator (Perlido) /Producer (Perlido) >>\nendobj\n");
 
+    // The outline: one entry per named page, in page order, each showing its page.
+    std::vector<std::size_t> named;
+    for (std::size_t i = 0; i < m_outlines.size(); ++i)
+        if (!m_outlines[i].empty()) named.push_back(i);
+    int outlines = 0;
+    if (!named.empty()) {
+        outlines = newObject();
+        std::vector<int> items;
+        for (std::size_t k = 0; k < named.size(); ++k) items.push_back(newObject());
+        beginObject(outlines);
+        put("<< /Type /Outlines /First " + ref(items.front()) + " /Last " + ref(items.back()) + " /Count " +
+            std::to_string(items.size()) + " >>\nendobj\n");
+        for (std::size_t k = 0; k < named.size(); ++k) {
+            beginObject(items[k]);
+            std::string item = "<< /Title <FEFF" + utf16Hex(codePoints(m_outlines[named[k]])) + "> /Parent " +
+                               ref(outlines) + " /Dest [" + ref(m_pages[named[k]]) + " /Fit]";
+            if (k > 0) item += " /Prev " + ref(items[k - 1]);
+            if (k + 1 < items.size()) item += " /Next " + ref(items[k + 1]);
+            put(item + " >>\nendobj\n");
+        }
+    }
+    // Page labels: a labelled page shows its label as its whole name; the others their number.
+    std::string labels;
+    bool anyLabel = false;
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
+        anyLabel = anyLabel || !m_labels[i].empty();
+        labels += std::to_string(i) + (m_labels[i].empty() ? " << /S /D /St " + std::to_string(i + 1) + " >> "
+                                                            : " << /P <FEFF" + utf16Hex(codePoints(m_labels[i])) + "> >> ");
+    }
+
     beginObject(m_catalog);
-    put("<< /Type /Catalog /Pages " + ref(m_pageTree) + " >>\nendobj\n");
+    std::string catalog = "<< /Type /Catalog /Pages " + ref(m_pageTree);
+    if (outlines) catalog += " /Outlines " + ref(outlines) + " /PageMode /UseOutlines";
+    if (anyLabel) catalog += " /PageLabels << /Nums [" + labels + "] >>";
+    put(catalog + " >>\nendobj\n");
 
     const std::uint64_t xref = bytesWritten();
     put("xref\n0 " + std::to_string(m_offsets.size()) + "\n0000000000 65535 f \n");

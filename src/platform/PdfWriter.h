@@ -90,8 +90,9 @@ public:
     // Starts a page; its drawing goes to canvas() until endPage() or dropPage().
     void beginPage(const PdfPageBox& box);
     Canvas& canvas();
-    // Completes the open page.
-    void endPage();
+    // Completes the open page, named in the file's outline by outline and in the reader's
+    // page list by label (both may be empty: no outline entry, the page's number).
+    void endPage(const std::string& outline = {}, const std::string& label = {});
     // Gives up the open page: the file is cut back to where the page began. Throws nothing
     // (it is called while a job is failing).
     void dropPage();
@@ -144,6 +145,8 @@ private:
     std::uint64_t m_flushed = 0;  // bytes already in the file
     std::vector<std::uint64_t> m_offsets{0};  // of each object, by number
     std::vector<int> m_pages;     // page objects
+    std::vector<std::string> m_outlines;  // per page: its outline entry and its label
+    std::vector<std::string> m_labels;
     int m_catalog = 0, m_pageTree = 0, m_resources = 0;
 
     bool m_pageOpen = false;

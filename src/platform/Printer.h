@@ -36,6 +36,10 @@ public:
     virtual Orientation orientation() const = 0;
     virtual void setOrientation(Orientation orientation) = 0;
     virtual void setTitle(const std::string& title) = 0;
+    // The short label of the next document's page (a PDF's page label); empty: its title.
+    virtual void setPageLabel(const std::string&) {}
+    // The name of the whole output (a PDF's document title); empty: the first page's title.
+    virtual void setJobName(const std::string&) {}
 
     virtual void beginDoc() = 0;
     // True when the document reached its page; false when a cancel seen while it was being

@@ -11,6 +11,7 @@ void RecordingPrinter::beginDoc()
     m_documents.emplace_back();
     m_open = &m_documents.back();
     m_open->title = m_title;
+    m_open->label = m_label;
     m_open->orientation = m_geometry.orientation;
     // A new document starts from the canvas settings in force, as a printer canvas keeps them.
     m_open->canvas.pen = m_idleCanvas.pen;

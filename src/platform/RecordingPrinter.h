@@ -16,6 +16,7 @@ namespace perlido {
 struct RecordedDocument {
     enum class State { Open, Ended, Aborted };
     std::string title;
+    std::string label;
     Orientation orientation = Orientation::Portrait;
     State state = State::Open;
     RecordingCanvas canvas;
@@ -32,6 +33,7 @@ public:
     Orientation orientation() const override { return m_geometry.orientation; }
     void setOrientation(Orientation o) override { m_geometry.orientation = o; }
     void setTitle(const std::string& title) override { m_title = title; }
+    void setPageLabel(const std::string& label) override { m_label = label; }
 
     void beginDoc() override;
     bool endDoc() override;
@@ -61,6 +63,7 @@ public:
 private:
     PageGeometry m_geometry;
     std::string m_title;
+    std::string m_label;
     std::deque<RecordedDocument> m_documents;
     RecordedDocument* m_open = nullptr;
     CancelPoll* m_watch = nullptr;

@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     if (!line.drillFiles.empty() && line.gerberFiles.empty() && line.prm.empty())
         window.PageControl1->setCurrentIndex(1);
     window.show();
+    if (!line.package.empty()) window.openPackage(line.package);
     if (line.preview) {
         const bool drill = window.PageControl1->currentIndex() == 1;
         const bool stacked = line.stacked;

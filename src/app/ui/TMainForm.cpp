@@ -1,6 +1,10 @@
 // TMainForm: layout, start-up, the Gerber and drill tab handlers, printing and exit.
 #include "app/ui/TMainForm.h"
 
+#include "app/PackageTabs.h"
+#include "app/ui/TPackage.h"
+#include "job/FabPackage.h"
+
 #include "app/DesktopCommand.h"
 #include "app/ParameterFile.h"
 #include "app/CalibrationCommand.h"
@@ -16,7 +20,9 @@
 #include "drill/DrillJob.h"
 #include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
+#include "platform/BusyCursor.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/OutputPrinters.h"
@@ -557,6 +563,12 @@ void TMainForm::chooseGerberFiles()
     request.kind = FileKind::Gerber;
     const std::vector<std::string> files = m_ui->openFilesDialog(request);
     if (files.empty()) return;
+    // A zip archive or a job file chosen alone opens as a package.
+    if (files.size() == 1 && FabPackage::isPackage(files[0])) {
+        openPackage(files[0]);
+        return;
+    }
+    m_model.package.reset();
     const int dropped = selectGerberFiles(m_model.gerber, files);
     refreshGrid();
     if (dropped > 0) {
@@ -620,7 +632,7 @@ void TMainForm::printGerberJob()
         // format of an RS-274X file governs the job that reads it, on a copy of the input
         // format: afterwards the window and the settings file hold the user's format again.
         GerberTab tab = m_model.gerber;
-        tab.formatChoice = kDesktopFormatChoice;
+        tab.formatChoice = desktopFormatChoice(tab);
         GerberInFormat format = m_model.gerberIn;
         Rs274xParameters params(m_model.apertures, format);
         params.setUi(m_ui);
@@ -792,7 +804,7 @@ void TMainForm::printDrillJob()
         DrillTab tab = m_model.drill;
         GerberInFormat format = m_model.gerberIn;
         GerberDrillComposer composer(*m_ui, format, m_model.apertures, m_model.gerber.regionFill,
-                                     kDesktopFormatChoice);
+                                     m_model.drill.pageNames.empty() ? kDesktopFormatChoice : FormatChoice::Auto);
         const DrillJobReport report = DrillJob(tab, m_model.drillIn, *m_ui, m_printer, &composer).run();
         finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
     }
@@ -856,6 +868,35 @@ bool hasLocalFiles(const QMimeData* data)
 
 }  // namespace
 
+bool TMainForm::openPackage(const std::string& path)
+{
+    std::shared_ptr<FabPackage> package;
+    try {
+        BusyCursor busy(*m_ui);
+        package = std::make_shared<FabPackage>(path);
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(describeError(e, e.context()), MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (package->gerberFiles().empty() && package->drillFiles().empty()) {
+        m_ui->messageDlg(fileNamePart(package->path()) + " にガーバーファイルもドリルファイルもありません",
+                         MsgType::Error, MsgButtons::Ok);
+        return false;
+    }
+    if (const std::string ignored = ignoredFilesMessage(*package); !ignored.empty())
+        m_ui->messageDlg(ignored, MsgType::Information, MsgButtons::Ok);
+    PackageLayout layout = defaultLayout(*package);
+    if (!choosePackageLayout(this, *package, layout)) return false;
+    const int left = fillTabsFromPackage(*package, layout, m_model.gerber, m_model.drill);
+    m_model.package = package;
+    refresh();
+    PageControl1->setCurrentIndex(layoutRows(layout).empty() || layoutRows(layout)[0] == 0 ? 1 : 0);
+    if (left > 0)
+        m_ui->messageDlg(tooManyLayersMessage(int(package->gerberFiles().size()), left), MsgType::Warning,
+                         MsgButtons::Ok);
+    return true;
+}
+
 void TMainForm::dropGerberFiles(const std::vector<std::string>& files)
 {
     const int left = appendGerberFiles(m_model.gerber, files);
@@ -885,10 +926,19 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if ((onGrid || onDrillList) && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         if (m_jobRunning) return true;
+        // A folder dropped alone is a board package; among files it is no file.
+        const QList<QUrl> urls = drop->mimeData() ? drop->mimeData()->urls() : QList<QUrl>();
+        if (urls.size() == 1 && urls[0].isLocalFile() && QFileInfo(urls[0].toLocalFile()).isDir()) {
+            drop->acceptProposedAction();
+            openPackage(QFileInfo(urls[0].toLocalFile()).absoluteFilePath().toStdString());
+            return true;
+        }
         std::vector<std::string> skipped;
         const std::vector<std::string> files = droppedFiles(drop->mimeData(), skipped);
         drop->acceptProposedAction();
-        if (onGrid) {
+        if (files.size() == 1 && skipped.empty() && FabPackage::isPackage(files[0])) {
+            openPackage(files[0]);
+        } else if (onGrid) {
             // Drill files dropped onto the grid go to the drill tab, as on the command line.
             std::vector<std::string> gerber, drill;
             for (const std::string& f : files) (isDrillFileName(f) ? drill : gerber).push_back(f);

@@ -163,6 +163,9 @@ public:
     // Files dropped on the Gerber grid (drill list): appended after the rows already
     // there, in the order dropped; beyond the grid's 15 rows a warning, the rest not taken.
     void dropGerberFiles(const std::vector<std::string>& files);
+    // Opens a board package (folder, zip archive, job file): shows what it holds and, on
+    // OK, fills both tabs from it. False when it could not be opened or was not taken.
+    bool openPackage(const std::string& path);
     void dropDrillFiles(const std::vector<std::string>& files);
 
 protected:

@@ -121,7 +121,7 @@ PreviewRun recordGerberJob(MainModel& model, Printer& printer, DesktopUi& ui)
     ModelKeeper keep(model);
     PreviewUi previewUi(ui);
     GerberTab tab = model.gerber;
-    tab.formatChoice = kDesktopFormatChoice;
+    tab.formatChoice = desktopFormatChoice(tab);
     Rs274xParameters params(model.apertures, model.gerberIn);
     const GerberJobReport report = GerberJob(tab, model.gerberIn, model.apertures, previewUi, *run.pages, params).run();
     for (const DeviceMapping& m : report.pageMappings) run.mappings.push_back(m);
@@ -145,7 +145,7 @@ PreviewRun recordDrillJob(MainModel& model, Printer& printer, DesktopUi& ui)
     PreviewUi previewUi(ui);
     DrillTab tab = model.drill;
     GerberDrillComposer composer(previewUi, model.gerberIn, model.apertures, model.gerber.regionFill,
-                                 kDesktopFormatChoice);
+                                 model.drill.pageNames.empty() ? kDesktopFormatChoice : FormatChoice::Auto);
     const DrillJobReport report = DrillJob(tab, model.drillIn, previewUi, *run.pages, &composer).run();
     run.mappings = report.pageMappings;
     switch (report.outcome) {

@@ -148,6 +148,8 @@ void DesktopPrinter::setOrientation(Orientation o)
 }
 
 void DesktopPrinter::setTitle(const std::string& title) { output().setTitle(title); }
+void DesktopPrinter::setPageLabel(const std::string& label) { output().setPageLabel(label); }
+void DesktopPrinter::setJobName(const std::string& name) { output().setJobName(name); }
 void DesktopPrinter::beginDoc() { output().beginDoc(); }
 bool DesktopPrinter::endDoc() { return output().endDoc(); }
 

@@ -50,6 +50,8 @@ public:
     // Kept for the following jobs too, as a printer keeps its orientation.
     void setOrientation(Orientation orientation) override;
     void setTitle(const std::string& title) override;
+    void setPageLabel(const std::string& label) override;
+    void setJobName(const std::string& name) override;
     void beginDoc() override;
     bool endDoc() override;
     void abort() override;

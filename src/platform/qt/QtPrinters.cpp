@@ -367,14 +367,14 @@ void PdfPages::beginPage(const std::string& target, const PdfPageBox& box)
     writer->beginPage(box);
 }
 
-bool PdfPages::endPage(CancelPoll* watch, const std::string& title)
+bool PdfPages::endPage(CancelPoll* watch, const std::string& title, const std::string& label)
 {
     // The page went into the file while it was drawn; only its end is left.
     if (watch && watch->cancelled()) {
         writer->dropPage();
         return false;
     }
-    writer->endPage();
+    writer->endPage(title, label);
     // The document's title is that of its first page, as a print job is named once.
     if (writer->pageCount() == 1) firstTitle = title;
     return true;
@@ -385,7 +385,7 @@ void PdfPages::dropPage()
     if (writer) writer->dropPage();
 }
 
-bool PdfPages::complete(CancelPoll* watch)
+bool PdfPages::complete(CancelPoll* watch, const std::string& jobName)
 {
     if (!writer) return false;
     if (writer->pageOpen()) writer->dropPage();
@@ -394,7 +394,7 @@ bool PdfPages::complete(CancelPoll* watch)
         return false;
     }
     if (watch) watch->beginPhase(JobProgress::Phase::Writing, 0, 1 << 16);
-    writer->finish(firstTitle);
+    writer->finish(jobName.empty() ? firstTitle : jobName);
     writer.reset();
     fonts.reset();
     file->close();
@@ -449,12 +449,12 @@ Canvas& PdfPrinter::openDocument()
 
 void PdfPrinter::dropDocument() { m_pages.dropPage(); }
 
-bool PdfPrinter::closeDocument() { return m_pages.endPage(watch(), title()); }
+bool PdfPrinter::closeDocument() { return m_pages.endPage(watch(), title(), pageLabel()); }
 
 void PdfPrinter::finish()
 {
     if (!m_pages.file) return;
-    if (!m_pages.complete(watch())) return;
+    if (!m_pages.complete(watch(), jobName())) return;
     std::unique_ptr<OutputFile> file = std::move(m_pages.file);
     file->commit();
     m_written = true;
@@ -553,7 +553,7 @@ void SystemPrinter::dropDocument() { m_pages.dropPage(); }
 
 bool SystemPrinter::closeDocument()
 {
-    if (!m_pages.endPage(watch(), title())) return false;
+    if (!m_pages.endPage(watch(), title(), pageLabel())) return false;
     m_pageOrientations.push_back(orientation());
     return true;
 }
@@ -590,7 +590,7 @@ std::vector<std::pair<std::string, std::string>> SystemPrinter::jobAttributes() 
 void SystemPrinter::finish()
 {
     if (!m_pages.file) return;
-    if (!m_pages.complete(watch())) return;
+    if (!m_pages.complete(watch(), jobName())) return;
     std::unique_ptr<OutputFile> file = std::move(m_pages.file);
     const std::string spool = file->tempPath();
     std::string failure;

@@ -34,13 +34,13 @@ struct PdfPages {
     // Starts a page (and the file, before the first); throws PerlidoError when the file
     // cannot be made.
     void beginPage(const std::string& target, const PdfPageBox& box);
-    // Ends the open page, whose document is named title; false (the page dropped) when a
-    // cancel is seen under watch.
-    bool endPage(CancelPoll* watch, const std::string& title);
+    // Ends the open page, whose document is named title (its outline entry) and label;
+    // false (the page dropped) when a cancel is seen under watch.
+    bool endPage(CancelPoll* watch, const std::string& title, const std::string& label = {});
     void dropPage();
-    // Writes the end of the file (named after its first page) and closes it; returns false
-    // when it holds no page (it is removed then).
-    bool complete(CancelPoll* watch);
+    // Writes the end of the file (named jobName, else after its first page) and closes it;
+    // returns false when it holds no page (it is removed then).
+    bool complete(CancelPoll* watch, const std::string& jobName = {});
     void discard() noexcept;
 
     std::unique_ptr<OutputFile> file;
@@ -62,6 +62,8 @@ public:
     // Applies from the next document on.
     void setOrientation(Orientation orientation) override { m_orientation = orientation; }
     void setTitle(const std::string& title) override { m_title = title; }
+    void setPageLabel(const std::string& label) override { m_label = label; }
+    void setJobName(const std::string& name) override { m_jobName = name; }
 
     void beginDoc() override;
     bool endDoc() override;
@@ -87,6 +89,8 @@ protected:
     virtual Canvas& documentCanvas() = 0;
 
     const std::string& title() const { return m_title; }
+    const std::string& pageLabel() const { return m_label; }
+    const std::string& jobName() const { return m_jobName; }
     CancelPoll* watch() const { return m_watch; }
 
 private:
@@ -94,6 +98,8 @@ private:
 
     CancelPoll* m_watch = nullptr;
     std::string m_title;
+    std::string m_label;
+    std::string m_jobName;
     Orientation m_orientation = Orientation::Portrait;
     bool m_printing = false;
     RecordingCanvas m_idleCanvas;
