@@ -8,6 +8,8 @@
 #   reliefs) and silk (a silkscreen legend) at 3 MB and at 40 MB, and the board mix
 #   (pads and tracks) at 3 MB and at 46 MB. Arguments name other files, e.g. pours:3.
 # PERLIDO_PRINT=PATH measures another perlido-print binary instead of build-bench's.
+# PERLIDO_BENCH_GERBV_LIMIT=SECONDS stops a gerbv run after so long (default 600): the
+# table then gives that time with ">" and the ratio as a lower bound.
 #
 # Builds perlido-print and GerberGenerator in build-bench/ (Release), generates each file
 # as bench/out/data-MIX-SIZE_MBmb/big-274x.gbr unless present, then prints it with
@@ -69,9 +71,9 @@ for item in "${set_list[@]}"; do
     gerber="$data/big-274x.gbr"
     mkdir -p "$runs/$item/png"
     bench_measure "$item-perlido-png" "$print" gerber --format rs274x "$gerber" --png "$runs/$item/png"
-    bench_measure "$item-gerbv-png" gerbv -x png -D 600 -o "$runs/$item/gerbv.png" "$gerber"
+    bench_limit="${PERLIDO_BENCH_GERBV_LIMIT:-600}" bench_measure "$item-gerbv-png" gerbv -x png -D 600 -o "$runs/$item/gerbv.png" "$gerber"
     bench_measure "$item-perlido-pdf" "$print" gerber --format rs274x "$gerber" -o "$runs/$item/perlido.pdf"
-    bench_measure "$item-gerbv-pdf" gerbv -x pdf -o "$runs/$item/gerbv.pdf" "$gerber"
+    bench_limit="${PERLIDO_BENCH_GERBV_LIMIT:-600}" bench_measure "$item-gerbv-pdf" gerbv -x pdf -o "$runs/$item/gerbv.pdf" "$gerber"
     rows+=("$item $(stat -c %s "$gerber")")
 done
 
@@ -82,13 +84,21 @@ for kind in png pdf; do
     printf "%-11s %6s | %8s %6s | %8s %6s | %7s %7s\n" "${kind^^}" MB perlido MB gerbv MB ratio "-empty"
     for row in "${rows[@]}"; do
         read -r item bytes <<<"$row"
-        printf "%s %s %s %s %s %s\n" "$item" "$bytes" "${wall[$item-perlido-$kind]}" "${rss[$item-perlido-$kind]}" \
-            "${wall[$item-gerbv-$kind]}" "${rss[$item-gerbv-$kind]}"
+        # Whether gerbv was stopped, and whether its PDF is empty (a page of no drawing).
+        stopped=0
+        [[ ! -e "$runs/$item-gerbv-$kind.stopped" ]] || stopped=1
+        blank=0
+        if [[ $kind == pdf && $stopped == 0 && -f "$runs/$item/gerbv.pdf" ]] && (($(stat -c %s "$runs/$item/gerbv.pdf") < 4096)); then
+            blank=1
+        fi
+        printf "%s %s %s %s %s %s %s %s\n" "$item" "$bytes" "${wall[$item-perlido-$kind]}" "${rss[$item-perlido-$kind]}" \
+            "${wall[$item-gerbv-$kind]}" "${rss[$item-gerbv-$kind]}" "$stopped" "$blank"
     done | awk -v pe="$( [[ $kind == png ]] && echo "$empty_png" || echo "$empty_pdf")" \
                -v ge="$( [[ $kind == png ]] && echo "$gerbv_empty_png" || echo "$gerbv_empty_pdf")" '
         { r = ($3 > 0 ? $5 / $3 : 0); d = ($3 - pe > 0.005 ? ($5 - ge) / ($3 - pe) : 0)
-          printf "%-11s %6.1f | %8.2f %6.0f | %8.2f %6.0f | %6.2fx %6.2fx%s\n", $1, $2 / 1e6, $3, $4, $5, $6, r, d,
-                 ($4 >= $6 ? "  (memory not below gerbv)" : "")
+          printf "%-11s %6.1f | %8.2f %6.0f | %s%7.2f %6.0f | %s%5.2fx %6.2fx%s%s\n", $1, $2 / 1e6, $3, $4,
+                 ($7 ? ">" : " "), $5, $6, ($7 ? ">" : " "), r, d,
+                 ($4 >= $6 ? "  (memory not below gerbv)" : ""), ($8 ? "  (gerbv wrote an empty page)" : "")
           n++; lr += log(r); if (d > 0) { ld += log(d); nd++ }
           if (n == 1 || r < min) { min = r; minName = $1 } }
         END { printf "least ratio %.2fx (%s); geometric mean %.2fx, less the empty job %.2fx\n",

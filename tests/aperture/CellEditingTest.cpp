@@ -95,7 +95,9 @@ TEST(CellEditing, ShapeListPaths)
         EXPECT_EQ(table.shape(5), c.shapeAfter) << c.shapeAfter;
         EXPECT_EQ(table.size(5), c.sizeAfter) << c.shapeAfter;
         EXPECT_EQ(w.sizeInputs, c.sizeInputs) << c.shapeAfter;
-        if (c.sizeInputs) EXPECT_EQ(w.sizeLabelShown, "X14");
+        if (c.sizeInputs) {
+            EXPECT_EQ(w.sizeLabelShown, "X14");
+        }
     }
     const auto& entries = shapePickerEntries();
     ASSERT_EQ(entries.size(), 13u);

@@ -43,7 +43,9 @@ TEST(GerberJobPlacement, ScaleAndOrientationRules)
         const PagePlacement p = choosePlacement(c.w, c.h, c.pw, c.ph, c.given, c.scale, c.fixed, kGerberPlacement);
         EXPECT_EQ(p.scale, c.expectScale) << c.name;
         EXPECT_EQ(p.turnToLandscape, c.expectTurn) << c.name;
-        if (c.expectTurn) EXPECT_EQ(p.printableWidth, c.ph) << c.name;
+        if (c.expectTurn) {
+            EXPECT_EQ(p.printableWidth, c.ph) << c.name;
+        }
     }
     // A board of no width or height has nothing to fit: it keeps the scale in hand (1 under
     // automatic scale); one of no width only is fitted to its height.

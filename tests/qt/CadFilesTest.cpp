@@ -452,7 +452,9 @@ TEST(CadFiles, ImageParametersPlaceTheWholeImage)
         const Frame f{p, c.minX, c.minY};
         for (const Point2& d : c.dark) EXPECT_TRUE(f.darkNear(d.x, d.y)) << d.x << "," << d.y;
         for (const Point2& w : c.white) EXPECT_FALSE(f.dark(w.x, w.y)) << w.x << "," << w.y;
-        if (std::string(c.file) == "image-rotate.gbr") EXPECT_TRUE(f.darkNear(0, 5));  // the track, turned
+        if (std::string(c.file) == "image-rotate.gbr") {
+            EXPECT_TRUE(f.darkNear(0, 5));  // the track, turned
+        }
     }
 }
 
