@@ -69,6 +69,8 @@ public:
     // The line (from 1) of the byte taken last; a file is read again from its start to
     // count, so this costs nothing while the file is read.
     long long lineOfLastByte() const;
+    // The line (from 1) of the byte at offset; LF, CR LF and a CR alone end a line.
+    long long lineAt(std::uint64_t offset) const;
 
 private:
     // Reading on: once per buffer, kept out of the callers' character loops.
