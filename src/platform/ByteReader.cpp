@@ -106,6 +106,17 @@ private:
     friend class ByteReader;
 };
 
+namespace {
+
+// The read buffer for a source of size bytes: room for all of it and the look-ahead
+// carried over, at least a page, at most two blocks.
+std::size_t capacityFor(std::uint64_t size)
+{
+    return std::size_t(std::clamp<std::uint64_t>(size + 2 * ByteReader::kMaxPeek, 4096, 2 * ByteReader::kBlockSize));
+}
+
+}  // namespace
+
 ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(readablePath(path))
 {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -119,6 +130,10 @@ ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(rea
         throw PerlidoError(kIsFolder, path);
     }
     if (regular) m_fileSize = std::uint64_t(st.st_size);
+    // A file that grows while it is read is still read to its end, in smaller reads.
+    if (regular) m_capacity = capacityFor(m_fileSize > from ? m_fileSize - from : 0);
+    m_buffer.reset(new unsigned char[m_capacity]);
+    m_data = m_buffer.get();
     if (from > 0) {
         if (!regular || ::lseek(m_fd, off_t(from), SEEK_SET) < 0) {
             ::close(m_fd);
@@ -136,7 +151,8 @@ ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(rea
 }
 
 ByteReader::ByteReader(const char* data, std::size_t size)
-    : m_fileSize(size), m_memory(reinterpret_cast<const unsigned char*>(data)), m_memorySize(size)
+    : m_fileSize(size), m_memory(reinterpret_cast<const unsigned char*>(data)), m_memorySize(size),
+      m_capacity(capacityFor(size)), m_buffer(new unsigned char[m_capacity]), m_data(m_buffer.get())
 {
 }
 
@@ -158,12 +174,12 @@ bool ByteReader::fill()
     m_end = left;
     std::size_t got = 0;
     if (m_memory) {
-        got = std::min(kBlockSize, m_memorySize - m_memoryPos);
+        got = std::min({kBlockSize, m_memorySize - m_memoryPos, m_capacity - m_end});
         std::memcpy(m_buffer.get() + m_end, m_memory + m_memoryPos, got);
         m_memoryPos += got;
     } else {
         for (;;) {
-            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, kBlockSize);
+            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, std::min(kBlockSize, m_capacity - m_end));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw PerlidoError(kReadPastEnd);
             got = std::size_t(n);

@@ -31,7 +31,7 @@ int openForReading(const std::string& path, bool regularOnly = false)
     // A folder opens on Linux but is no file to read.
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throwFileError(path, EISDIR);
+        throw PerlidoError(kIsFolder, path);
     }
     if (regularOnly) {
         if (!S_ISREG(st.st_mode)) {
@@ -82,8 +82,16 @@ bool TextFileReader::fill()
     m_buffer.erase(0, m_pos);
     m_pos = 0;
     const std::size_t old = m_buffer.size();
-    m_buffer.resize(old + kBlockSize);
-    const std::size_t got = readSome(m_fd, m_buffer.data() + old, kBlockSize, m_path);
+    // A regular file is read in reads of what is left of it (one more byte, so that a
+    // file that grew goes on), so that a short file never makes a whole block.
+    std::size_t want = kBlockSize;
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+        if (at >= 0) want = std::size_t(std::clamp<off_t>(st.st_size - at + 1, 1, off_t(kBlockSize)));
+    }
+    m_buffer.resize(old + want);
+    const std::size_t got = readSome(m_fd, m_buffer.data() + old, want, m_path);
     m_buffer.resize(old + got);
     if (got == 0) m_eof = true;
     return got > 0;

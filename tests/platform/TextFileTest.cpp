@@ -93,7 +93,7 @@ TEST(TextFile, FailuresCarryTheirMessageAndThePath)
     TempDir dir;
     struct Case { std::string path; bool write; std::string message; } cases[] = {
         {dir.file("missing.txt"), false, kFileNotFound},
-        {dir.path(), false, kAccessDenied},   // a folder is no file
+        {dir.path(), false, kIsFolder},   // a folder is no file
         {dir.file("no-folder/out.txt"), true, "ファイルに書き込めません: 保存先のフォルダーが見つかりません"},
         {dir.path(), true, "ファイルに書き込めません: 同じ名前のフォルダーがあります"},
     };
