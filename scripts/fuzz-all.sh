@@ -118,7 +118,8 @@ status=0
 for i in "${!pids[@]}"; do wait "${pids[$i]}" || status=1; done
 
 # Keeps what the grown corpus adds to the seeds' coverage, merged to its fewest inputs, in
-# fuzz/corpus/TARGET: the seeds of the next campaign, small enough to commit. The inputs
+# fuzz/corpus/TARGET: the seeds of the next campaign, small enough to commit (the merge
+# counts new edges only, not new hit counts of an edge, which keeps a few times fewer). The inputs
 # the merge adds to the seeds are kept; the seeds' own copies are left out again.
 for t in "${targets[@]}"; do
   read -r name maxlen _ <<<"$t"
@@ -126,7 +127,7 @@ for t in "${targets[@]}"; do
   merged="$out/merged/$name"
   rm -rf "$merged" && mkdir -p "$merged"
   cp "$out/seeds/$name"/* "$merged/" 2>/dev/null || true
-  if "$out/fuzz/$name" -merge=1 -max_len="$maxlen" -timeout=120 -rss_limit_mb=2048 "$merged" "$out/corpus/$name" \
+  if "$out/fuzz/$name" -merge=1 -use_counters=0 -max_len="$maxlen" -timeout=120 -rss_limit_mb=2048 "$merged" "$out/corpus/$name" \
       >"$out/logs/$name.merge.log" 2>&1; then
     rm -rf "$top/fuzz/corpus/$name" && mkdir -p "$top/fuzz/corpus/$name"
     for f in "$merged"/*; do
