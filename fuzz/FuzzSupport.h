@@ -1,5 +1,5 @@
 // FuzzSupport: what the fuzz targets share: a private folder for the files an input is cut
-// into (the readers under test open files by path), the aperture table with every standard
+// into (the readers under test open files by path; in memory where the system offers it), the aperture table with every standard
 // shape that the Gerber targets draw with, and the input format chosen by a mode byte.
 #pragma once
 
@@ -12,21 +12,63 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <dirent.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
 namespace perlido::fuzz {
 
-// A folder of this process's own, made once and reused for every input.
-inline const std::string& scratchFolder()
+// The folder the scratch folder is made in: TMPDIR, else /dev/shm when it is a memory file
+// system (the targets that save a file, a parameter file or Perlido.INI, flush it to disk
+// for every input, which costs nothing there), else /tmp.
+inline std::string scratchBase()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/perlido-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp) return tmp;
+    struct statfs fs;
+    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return "/tmp";
+}
+
+// The scratch folder's path, in storage that outlives every static object (the folder is
+// removed at exit, after them).
+inline char* scratchPath()
+{
+    static char path[4096];
+    return path;
+}
+
+// Removes the scratch folder and every file in it.
+inline void removeScratchFolder()
+{
+    const char* folder = scratchPath();
+    if (DIR* dir = ::opendir(folder)) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") ::unlink((std::string(folder) + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder);
+}
+
+// A folder of this process's own, made once, reused for every input and removed with its
+// files when the process exits.
+inline std::string scratchFolder()
+{
+    static const bool made = [] {
+        const std::string pattern = scratchBase() + "/perlido-fuzz-XXXXXX";
+        if (pattern.size() >= 4096) std::abort();
+        std::snprintf(scratchPath(), 4096, "%s", pattern.c_str());
+        if (!::mkdtemp(scratchPath())) std::abort();
+        std::atexit(removeScratchFolder);
+        return true;
     }();
-    return folder;
+    (void)made;
+    return scratchPath();
 }
 
 // Writes bytes to name in the scratch folder and returns its path.

@@ -148,7 +148,9 @@ std::string settingsPath(const std::string& startFolder)
 bool readSettings(const std::string& path, AppSettings& settings, Ui& ui)
 {
     try {
-        TextFileReader reader(path);
+        // The file is found by its name in the start folder: a FIFO or a device there must
+        // not hold up the program.
+        TextFileReader reader(path, true);
         Section section = Section::None;
         int counter = 0;
         std::string raw;
@@ -174,9 +176,11 @@ bool readSettings(const std::string& path, AppSettings& settings, Ui& ui)
             ++counter;
         }
     } catch (const PerlidoError& e) {
-        // A missing or unreadable file, or a colour that is no colour: the message, and
-        // the program goes on with what has been applied so far.
-        ui.messageDlg(e.what(), MsgType::Error, MsgButtons::Ok);
+        // A missing or unreadable file, or a colour that is no colour: the run-time's
+        // message; a line too long or a file that is no regular file: the message with the
+        // file (and the line). The program goes on with what has been applied so far.
+        const bool named = e.line() > 0 || std::string(e.what()) == kNotRegularFile;
+        ui.messageDlg(named ? describeError(e) : std::string(e.what()), MsgType::Error, MsgButtons::Ok);
         return false;
     }
     return true;

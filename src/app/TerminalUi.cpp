@@ -8,9 +8,9 @@ namespace perlido {
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_stop = 0;  // the signal that stopped the command
 
-void onInterrupt(int) { TerminalUi::requestStop(); }
+void onInterrupt(int signal) { TerminalUi::requestStop(signal); }
 
 const char* phaseName(JobProgress::Phase phase)
 {
@@ -25,15 +25,20 @@ const char* phaseName(JobProgress::Phase phase)
 
 }  // namespace
 
-void TerminalUi::requestStop() { g_stop = 1; }
+void TerminalUi::requestStop(int signal)
+{
+    if (g_stop == 0) g_stop = signal > 0 ? signal : SIGINT;
+}
 
 void TerminalUi::catchInterrupt()
 {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+int TerminalUi::stopSignal() { return int(g_stop); }
 
 bool TerminalUi::stopRequested() const { return g_stop != 0; }
 

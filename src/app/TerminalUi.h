@@ -2,7 +2,8 @@
 // answered by a flag given on the command line and the answer is shown beside them. The
 // job's progress is one line redrawn in place on a terminal (file, page k/n, percent,
 // elapsed time), plain lines when the stream is not a terminal, nothing when quiet. The
-// printing window's cancel is Ctrl+C, which ends the whole command (requestStop()).
+// printing window's cancel is Ctrl+C, which ends the whole command (requestStop()); so do
+// SIGTERM and SIGHUP, so that a command ended by the system leaves no temporary behind.
 #pragma once
 
 #include "platform/Ui.h"
@@ -35,11 +36,13 @@ public:
     // A file's full path and the words the user gave for it.
     void nameFile(const std::string& fullPath, const std::string& given) { m_given[fullPath] = given; }
 
-    // Ctrl+C: from then on every poll of the job sees a cancel and stopRequested() is true.
-    // Safe to call from a signal handler.
-    static void requestStop();
-    // Installs the SIGINT handler that calls requestStop().
+    // Ctrl+C (or the signal given): from then on every poll of the job sees a cancel and
+    // stopRequested() is true. Safe to call from a signal handler.
+    static void requestStop(int signal = 2);
+    // Installs the handler of SIGINT, SIGTERM and SIGHUP that calls requestStop().
     static void catchInterrupt();
+    // The signal that stopped the command (SIGINT for Ctrl+C); 0 when none did.
+    static int stopSignal();
 
     // The progress line as drawn (without the carriage return); for tests.
     static std::string progressLine(const JobProgress& progress, double elapsedSeconds);

@@ -11,6 +11,7 @@
 #include "platform/qt/OutputPrinters.h"
 
 #include <functional>
+#include <new>
 #include <iostream>
 #include <unistd.h>
 
@@ -76,8 +77,9 @@ TerminalUi makeUi(const GerberInputOptions& input, const OutputSpec& output, con
     return ui;
 }
 
-// Makes the printer of the command, runs the job on it and completes the output. Ctrl+C
-// drops the output and ends the command with 130.
+// Makes the printer of the command, runs the job on it and completes the output. Ctrl+C,
+// SIGTERM or SIGHUP drop the output and end the command with 128 and the signal's number
+// (130, 143, 129).
 int printWith(int argc, char** argv, const OutputSpec& output, TerminalUi& ui,
               const std::function<int(OutputPrinter&, PagesOutcome&)>& job)
 {
@@ -91,15 +93,23 @@ int printWith(int argc, char** argv, const OutputSpec& output, TerminalUi& ui,
             printer->discard();
             ui.hidePrinting();
             std::cerr << "中断しました。出力は書き込まれていません。" << std::endl;
-            return ExitInterrupted;
+            return 128 + TerminalUi::stopSignal();
         }
-        printer->finish();
+        // A failed job leaves the files of before as they were; only a printer queue gets
+        // the pages finished before the failure.
+        if (code == ExitFailed) printer->finishAfterFailure();
+        else printer->finish();
         for (const std::string& out : printer->outputs()) std::cerr << "出力: " << out << std::endl;
         if (outcome.pagesPrinted == 0 && code == ExitOk)
             std::cerr << "印刷されたページはありません。" << std::endl;
         return code;
     } catch (const PerlidoError& e) {
         std::cerr << "エラー: " << describeError(e, ui.shownPath(e.context())) << std::endl;
+        return ExitFailed;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside a page (a settings or table file, the output's end): the
+        // job failed, the outputs are dropped with the printer.
+        std::cerr << "エラー: " << kOutOfMemory << std::endl;
         return ExitFailed;
     }
 }

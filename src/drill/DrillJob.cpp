@@ -50,12 +50,14 @@ DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markS
 
 void DrillMarkSink::hit(int tool, double xMm, double yMm)
 {
+    ++m_drawn;
     const Point p = boardToDevice(m_map, xMm, yMm);
     drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
 }
 
 void DrillMarkSink::cut(int, double x1, double y1, double x2, double y2)
 {
+    ++m_drawn;
     const Point a = boardToDevice(m_map, x1, y1);
     const Point b = boardToDevice(m_map, x2, y2);
     m_canvas.moveTo(a.x, a.y);
@@ -249,6 +251,19 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             if (readingFile(path, in, [&] { return pass.run(in, poll, sink); }) == DrillPassResult::Cancelled) {
                 m_printer.abort();
                 abandoned = true;
+            } else if (sink.drawn() == 0) {
+                // Nothing of this file is on the page: the page is named, and a file without
+                // a tool or a hit is told not to look like a drill file.
+                std::string warning;
+                if (!composed) warning = emptyPageWarning(m_ui.shownPath(path));
+                if (!pass.sawTool()) {
+                    if (!warning.empty()) warning += "\n";
+                    warning += m_ui.shownPath(path) + " はドリルファイルではないようです（工具も穴もありません）";
+                }
+                if (!warning.empty()) {
+                    m_report.warnings.push_back(warning);
+                    m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
+                }
             }
         }
     }
@@ -338,7 +353,7 @@ DrillJobReport DrillJob::run()
             }
         }
     });
-    // Pages already finished stay printed; the page being drawn was given up.
+    // Pages sent to a print queue stay printed; files stay as they were before the job.
     if (failure) reportFailure(*failure, report.outcome, report.error, report.errorContext);
     m_printer.setWatch(nullptr);
     m_ui.hidePrinting();

@@ -30,7 +30,9 @@ struct DrillJobReport {
     int toolTablePagesPrinted = 0;
     std::vector<std::string> printedPages;    // the pages printed, named by their files
     std::vector<std::string> abandonedPages;  // the drawing pages abandoned
-    std::vector<std::string> warnings;  // one per file whose header disagrees with the format
+    // One per file whose header disagrees with the format, and one per drawing page on
+    // which nothing was drawn.
+    std::vector<std::string> warnings;
     std::string error;               // the message of a failure, as shown
     std::string errorContext;        // the file it concerns, when known
     // For every document begun, in the printer's order, the drill-to-page mapping of a
@@ -51,8 +53,11 @@ public:
     DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize);
     void hit(int tool, double xMm, double yMm) override;
     void cut(int tool, double x1, double y1, double x2, double y2) override;
+    // Hits and cuts drawn so far.
+    long long drawn() const { return m_drawn; }
 
 private:
+    long long m_drawn = 0;
     Canvas& m_canvas;
     const DeviceMapping& m_map;
     int m_markSize;  // device pixels

@@ -283,7 +283,10 @@ void DrillHitPass::count(std::map<int, std::int32_t>& counts, int tool)
 void DrillHitPass::readTool(ByteReader& in)
 {
     readDigits(in, m_text, false);
-    if (!m_text.empty()) m_command.currentTool = strToInt(m_text);
+    if (!m_text.empty()) {
+        m_command.currentTool = strToInt(m_text);
+        m_sawTool = true;
+    }
     // A tool definition may give feed, speed and other values before or after its size:
     // T1F00S00C0.0394 and T01C0.8F200S65 both give tool 1 the size text of their C.
     for (int c = in.peek(); c == 'C' || c == 'F' || c == 'S' || c == 'B' || c == 'H' || c == 'Z'; c = in.peek()) {

@@ -131,6 +131,9 @@ public:
         : m_format(format), m_number(number), m_tables(tables), m_command(command) {}
 
     DrillPassResult run(ByteReader& in, CancelPoll& poll, DrillHitSink& sink);
+    // Whether the file named a tool (T and a number): a file without one, and without a
+    // hit, holds no drill data (an empty file, a Gerber file, binary bytes).
+    bool sawTool() const { return m_sawTool; }
 
 private:
     void readTool(ByteReader& in);
@@ -151,6 +154,7 @@ private:
     DrillCommandState& m_command;
 
     char m_lastLetter = 0;       // the letter of the last word of the block, 0 for none
+    bool m_sawTool = false;
     std::string m_gCode;         // "G" and the digits of the latest G word, until a hit block ends
     std::string m_pendingSize;   // a C size waiting for its tool or its first hit
     std::string m_text;          // the word being read; kept to reuse its buffer

@@ -146,7 +146,9 @@ void GerberInterpreter::handPiece()
     // A step and repeat of an RS-274X file.
     const std::size_t sr = m_piece[0] == '%' ? 1 : 0;
     if (m_ctx.format.format == GerberFormat::RS274X && m_piece.compare(sr, 2, "SR") == 0)
-        m_repeat.parameter(m_piece.substr(sr + 2), m_ctx);
+        m_repeat.parameter(
+            m_piece.substr(sr + 2), m_ctx,
+            [in = m_in, at = m_in->offset()] { return in->lineAt(at > 0 ? at - 1 : 0); }, m_in->fileSize());
     // Block apertures and the image and object parameters of an RS-274X file, and its own
     // number format and unit, which hold for this file from where they stand.
     if (m_ctx.format.format == GerberFormat::RS274X) {

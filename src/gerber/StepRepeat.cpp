@@ -3,6 +3,7 @@
 
 #include "platform/Convert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -20,9 +21,6 @@ Stroke moved(const Stroke& s, Point by)
     out.to = moved(s.to, by);
     return out;
 }
-
-// Copies beyond this many are not drawn: a hostile SR must not run away with time.
-constexpr long long kMaxCopies = 10000;
 
 }  // namespace
 
@@ -44,13 +42,17 @@ std::array<double, 4> stepRepeatWords(const std::string& text)
     return value;
 }
 
-void StepRepeat::parameter(const std::string& text, const GerberContext& ctx)
+void StepRepeat::parameter(const std::string& text, const GerberContext& ctx, LineOf line, std::uint64_t fileBytes)
 {
     close();
+    m_limit = std::max(kCopyBudget, (long long)std::min<std::uint64_t>(fileBytes, std::uint64_t(1) << 40) * kCopyCallsPerByte);
     const std::array<double, 4> value = stepRepeatWords(text);  // X, Y, I, J
     const long long nx = value[0] >= 1 && value[0] < 1e6 ? (long long)value[0] : 1;
     const long long ny = value[1] >= 1 && value[1] < 1e6 ? (long long)value[1] : 1;
-    if (nx * ny <= 1 || nx * ny > kMaxCopies) return;
+    if (nx * ny <= 1) return;
+    m_words = text.substr(0, text.find_first_of("*%"));
+    m_line = std::move(line);
+    m_ctx = &ctx;
     const double unit = ctx.format.unit == Unit::Inch ? 25.4 : 1.0;
     const DeviceMapping& m = ctx.mapping;
     m_countX = int(nx);
@@ -63,8 +65,22 @@ void StepRepeat::parameter(const std::string& text, const GerberContext& ctx)
 
 void StepRepeat::close()
 {
+    const long long copies = (long long)m_countX * m_countY - 1;  // beyond the one drawn as it came
+    const long long calls = (long long)m_calls.size();
+    if (m_recording && calls > 0 && copies > (m_limit - m_spent) / calls) {
+        m_recording = false;
+        if (m_ctx) {
+            const std::string file = m_ctx->filePath.empty() ? std::string("(メモリ)") : m_ctx->ui.shownPath(m_ctx->filePath);
+            const long long line = m_line ? m_line() : 0;
+            m_ctx->ui.messageDlg(file + (line > 0 ? ", line " + std::to_string(line) : std::string()) +
+                                     ": ステップ＆リピート（SR" + m_words + "、" + std::to_string(copies + 1) +
+                                     " 面）は描画が多すぎるため、最初の 1 面だけを印刷します",
+                                 MsgType::Warning, MsgButtons::Ok);
+        }
+    }
     if (m_recording) {
         m_recording = false;
+        m_spent += copies * calls;
         for (int y = 0; y < m_countY; ++y)
             for (int x = 0; x < m_countX; ++x) {
                 if (x == 0 && y == 0) continue;  // drawn as it came
@@ -74,12 +90,15 @@ void StepRepeat::close()
     }
     m_calls.clear();
     m_countX = m_countY = 1;
+    m_ctx = nullptr;
+    m_line = {};
 }
 
 void StepRepeat::startFile()
 {
     m_recording = false;
     m_calls.clear();
+    m_spent = 0;
     m_target.startFile();
 }
 

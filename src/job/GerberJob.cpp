@@ -396,7 +396,7 @@ GerberJobReport GerberJob::run()
         }
     });
     m_format = chosenFormat;
-    // Pages already finished stay printed; the page being drawn was given up.
+    // Pages sent to a print queue stay printed; files stay as they were before the job.
     if (failure) reportFailure(*failure, report.outcome, report.error, report.errorContext);
     m_printer.setWatch(nullptr);
     m_ui.hidePrinting();

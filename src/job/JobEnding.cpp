@@ -45,7 +45,7 @@ JobFailure endJobWithFailure(const PerlidoError& error, Printer& printer, Ui& ui
     }
     std::string message = describeError(error, ui.shownPath(error.context()));
     try {
-        printer.finish();
+        printer.finishAfterFailure();
     } catch (const PerlidoError& writeError) {
         const std::string more = describeError(writeError, ui.shownPath(writeError.context()));
         if (more != message) message += "\n" + more;

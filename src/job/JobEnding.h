@@ -48,9 +48,10 @@ struct JobFailure {
 };
 
 // The end of a job that a failure ended. Under a stop request the open document is given
-// up and the output dropped. Otherwise the open document is given up, the pages finished
-// before stay printed (the output is completed), and the error box names the file; a
-// failure while completing the output is added to the message.
+// up and the output dropped. Otherwise the open document is given up, the output ends as
+// after a failure (files stay as they were before the job; pages handed to a print queue
+// are sent), and the error box names the file; a failure while sending is added to the
+// message.
 JobFailure endJobWithFailure(const PerlidoError& error, Printer& printer, Ui& ui);
 
 // Puts a failure into a job's report: Interrupted, or Failed with the message shown and the

@@ -106,13 +106,34 @@ private:
     friend class ByteReader;
 };
 
+namespace {
+
+// The read buffer for a source of size bytes: room for all of it and the look-ahead
+// carried over, at least a page, at most two blocks.
+std::size_t capacityFor(std::uint64_t size)
+{
+    return std::size_t(std::clamp<std::uint64_t>(size + 2 * ByteReader::kMaxPeek, 4096, 2 * ByteReader::kBlockSize));
+}
+
+}  // namespace
+
 ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(readablePath(path))
 {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) throwFileError(path, errno);
     struct stat st;
     const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular && S_ISDIR(st.st_mode)) {
+        // A folder opens on Linux, and its reads fail as if past the file's end.
+        ::close(m_fd);
+        m_fd = -1;
+        throw PerlidoError(kIsFolder, path);
+    }
     if (regular) m_fileSize = std::uint64_t(st.st_size);
+    // A file that grows while it is read is still read to its end, in smaller reads.
+    if (regular) m_capacity = capacityFor(m_fileSize > from ? m_fileSize - from : 0);
+    m_buffer.reset(new unsigned char[m_capacity]);
+    m_data = m_buffer.get();
     if (from > 0) {
         if (!regular || ::lseek(m_fd, off_t(from), SEEK_SET) < 0) {
             ::close(m_fd);
@@ -130,7 +151,8 @@ ByteReader::ByteReader(const std::string& path, std::uint64_t from) : m_path(rea
 }
 
 ByteReader::ByteReader(const char* data, std::size_t size)
-    : m_fileSize(size), m_memory(reinterpret_cast<const unsigned char*>(data)), m_memorySize(size)
+    : m_fileSize(size), m_memory(reinterpret_cast<const unsigned char*>(data)), m_memorySize(size),
+      m_capacity(capacityFor(size)), m_buffer(new unsigned char[m_capacity]), m_data(m_buffer.get())
 {
 }
 
@@ -152,12 +174,12 @@ bool ByteReader::fill()
     m_end = left;
     std::size_t got = 0;
     if (m_memory) {
-        got = std::min(kBlockSize, m_memorySize - m_memoryPos);
+        got = std::min({kBlockSize, m_memorySize - m_memoryPos, m_capacity - m_end});
         std::memcpy(m_buffer.get() + m_end, m_memory + m_memoryPos, got);
         m_memoryPos += got;
     } else {
         for (;;) {
-            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, kBlockSize);
+            const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, std::min(kBlockSize, m_capacity - m_end));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw PerlidoError(kReadPastEnd);
             got = std::size_t(n);
@@ -215,29 +237,58 @@ std::size_t ByteReader::readAt(std::uint64_t offset, char* buffer, std::size_t s
     }
 }
 
-long long ByteReader::lineOfLastByte() const
+namespace {
+
+// Counts line ends as the readers take them: LF, CR LF (one end) and a CR alone.
+class LineCounter {
+public:
+    void add(const unsigned char* bytes, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char c = bytes[i];
+            if (m_cr && c != '\n') ++m_line;
+            m_cr = c == '\r';
+            if (c == '\n') ++m_line;
+        }
+    }
+    // The line of the byte that follows those added; next is that byte (-1 when unknown),
+    // which tells whether a CR before it ended a line.
+    long long lineBefore(int next) const { return m_line + (m_cr && next != '\n' ? 1 : 0); }
+
+private:
+    long long m_line = 1;
+    bool m_cr = false;
+};
+
+}  // namespace
+
+long long ByteReader::lineOfLastByte() const { return lineAt(offset() > 0 ? offset() - 1 : 0); }
+
+long long ByteReader::lineAt(std::uint64_t offset) const
 {
-    const std::uint64_t before = offset() > 0 ? offset() - 1 : 0;  // bytes ahead of the last one
-    long long line = 1;
+    LineCounter counter;
     if (m_memory) {
-        for (std::uint64_t i = 0; i < before && i < m_memorySize; ++i)
-            if (m_memory[i] == '\n') ++line;
-        return line;
+        const std::size_t before = std::size_t(std::min<std::uint64_t>(offset, m_memorySize));
+        counter.add(m_memory, before);
+        return counter.lineBefore(before < m_memorySize ? m_memory[before] : -1);
     }
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
-    char block[65536];
+    unsigned char block[65536];
     std::uint64_t seen = 0;
-    while (seen < before) {
-        const ssize_t n = ::read(fd, block, std::size_t(std::min<std::uint64_t>(sizeof block, before - seen)));
+    int next = -1;
+    // One byte beyond offset is read, to see whether a CR just before it ends a line.
+    while (seen <= offset) {
+        const ssize_t n = ::read(fd, block, std::size_t(std::min<std::uint64_t>(sizeof block, offset + 1 - seen)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i)
-            if (block[i] == '\n') ++line;
+        const std::size_t inside = std::size_t(std::min<std::uint64_t>(std::uint64_t(n), offset - seen));
+        counter.add(block, inside);
+        if (inside < std::size_t(n)) next = block[inside];
         seen += std::uint64_t(n);
     }
     ::close(fd);
-    return line;
+    return counter.lineBefore(next);
 }
 
 int ByteReader::slowPeek(std::size_t k)

@@ -69,6 +69,8 @@ public:
     // The line (from 1) of the byte taken last; a file is read again from its start to
     // count, so this costs nothing while the file is read.
     long long lineOfLastByte() const;
+    // The line (from 1) of the byte at offset; LF, CR LF and a CR alone end a line.
+    long long lineAt(std::uint64_t offset) const;
 
 private:
     // Reading on: once per buffer, kept out of the callers' character loops.
@@ -87,9 +89,12 @@ private:
     const unsigned char* m_memory = nullptr;
     std::size_t m_memorySize = 0;
     std::size_t m_memoryPos = 0;
-    std::unique_ptr<unsigned char[]> m_buffer{new unsigned char[kBlockSize * 2]};
+    // Sized to the bytes there are to read (a small file or memory needs no 128 KiB, and
+    // the buffer of every reader of a short input is then cheap to make and to touch).
+    std::size_t m_capacity = kBlockSize * 2;
+    std::unique_ptr<unsigned char[]> m_buffer;
     std::unique_ptr<ReadAhead> m_ahead;        // big regular files only
-    const unsigned char* m_data = m_buffer.get();  // the bytes being read: m_buffer's or a block read ahead
+    const unsigned char* m_data = nullptr;  // the bytes being read: m_buffer's or a block read ahead
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;

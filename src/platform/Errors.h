@@ -31,6 +31,12 @@ std::string describeError(const PerlidoError& error, const std::string& shownPat
 inline constexpr const char* kFileNotFound = "ファイルが見つかりません";
 inline constexpr const char* kAccessDenied = "ファイルへのアクセスが拒否されました";
 inline constexpr const char* kReadPastEnd = "ファイルの末尾以降を読み込みました";
+// A path named as a file to read is a folder.
+inline constexpr const char* kIsFolder = "ファイルではなくフォルダです";
+// A settings file that is not a regular file (a FIFO, a device).
+inline constexpr const char* kNotRegularFile = "通常のファイルではありません";
+// A line of a text file beyond the longest the program takes.
+inline constexpr const char* kLineTooLong = "行が長すぎます（64 KB を超えています）";
 // Memory ran out during a job.
 inline constexpr const char* kOutOfMemory = "メモリが不足しています";
 

@@ -4,11 +4,13 @@
 #include "platform/Errors.h"
 #include "platform/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace perlido {
@@ -19,6 +21,25 @@ std::map<std::string, std::string>& copies()
 {
     static std::map<std::string, std::string> table;
     return table;
+}
+
+// Room the copy leaves on the temporary folder's disk for everything else.
+constexpr std::uint64_t kFreeMargin = std::uint64_t(64) << 20;
+
+// How much the copy may take: maxBytes, or less when the disk of fd has less room.
+std::uint64_t spoolLimit(int fd, std::uint64_t maxBytes)
+{
+    struct statvfs fs;
+    if (::fstatvfs(fd, &fs) != 0) return maxBytes;
+    const std::uint64_t free = std::uint64_t(fs.f_bavail) * fs.f_frsize;
+    const std::uint64_t room = free > 2 * kFreeMargin ? free - kFreeMargin : free / 2;
+    return std::min(maxBytes, room);
+}
+
+std::string tooLargeMessage(std::uint64_t limit)
+{
+    return "パイプなどからの入力が大きすぎるため、読み込めません（一時ファイルは " +
+           std::to_string((limit + (1 << 20) - 1) >> 20) + " MB まで）";
 }
 
 }  // namespace
@@ -59,8 +80,11 @@ void InputSpool::add(const std::string& path, const std::function<bool()>& stopp
         ::unlink(copy.c_str());
         throw PerlidoError(message, path);
     };
+    const std::uint64_t limit = spoolLimit(out, m_maxBytes);
+    std::uint64_t copied = 0;
     char block[65536];
     for (;;) {
+        if (stopped && stopped()) fail("中断しました");
         const ssize_t n = ::read(in, block, sizeof block);
         if (n < 0 && errno == EINTR) {
             if (stopped && stopped()) fail("中断しました");
@@ -68,6 +92,8 @@ void InputSpool::add(const std::string& path, const std::function<bool()>& stopp
         }
         if (n < 0) fail(kReadPastEnd);
         if (n == 0) break;
+        copied += std::uint64_t(n);
+        if (copied > limit) fail(tooLargeMessage(limit));
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out, block + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR) continue;

@@ -4,6 +4,7 @@
 // otherwise be empty the second time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,17 +13,25 @@ namespace perlido {
 
 class InputSpool {
 public:
-    InputSpool() = default;
+    // The most a copy may take: 2 GiB, far beyond any board's file.
+    static constexpr std::uint64_t kMaxBytes = std::uint64_t(2) << 30;
+
+    // maxBytes: the most one copy may take (0: kMaxBytes). A copy also stops short of
+    // filling the temporary folder's disk.
+    explicit InputSpool(std::uint64_t maxBytes = 0) : m_maxBytes(maxBytes ? maxBytes : kMaxBytes) {}
     ~InputSpool();  // removes the copies; their paths read the originals again
     InputSpool(const InputSpool&) = delete;
     InputSpool& operator=(const InputSpool&) = delete;
 
     // Copies path when it is not a regular file and can be opened; a path that cannot be
-    // opened is left for the job to report. Throws PerlidoError when the copy fails, or when
-    // stopped() says so after a signal broke a wait for the pipe.
+    // opened is left for the job to report. Throws PerlidoError when the copy fails, when it
+    // would grow beyond its limit (an endless source such as /dev/zero), or when stopped()
+    // says so (it is asked between blocks and after a signal broke a wait for the pipe); the
+    // copy is removed then.
     void add(const std::string& path, const std::function<bool()>& stopped = {});
 
 private:
+    std::uint64_t m_maxBytes;
     std::map<std::string, std::string> m_copies;  // path → copy
 };
 

@@ -3,11 +3,16 @@
 
 #include "platform/Errors.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +41,53 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Our temporaries beside a file NAME are ".NAME.xxxxxxxx.tmp" (eight hex digits).
+bool isTemporaryOf(const std::string& entry, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 8 + 4 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    if (entry.compare(entry.size() - 4, 4, ".tmp") != 0) return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string replacedFile(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved)) return resolved;
+    }
+    return path;
+}
+
+std::string temporaryNameBeside(const std::string& target)
+{
+    static thread_local std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
+    return folderOf(target) + "/." + nameOf(target) + suffix;
+}
+
+void removeStaleTemporaries(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    const std::string name = nameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, name)) continue;
+        const std::string temp = folder + "/" + entry->d_name;
+        struct stat st;
+        if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTemporarySeconds)
+            ::unlink(temp.c_str());
+    }
+    ::closedir(dir);
+}
 
 bool sameFile(const std::string& a, const std::string& b)
 {
@@ -72,17 +123,25 @@ void OutputFile::setWriteFunctionForTesting(WriteFunction function) { writeFunct
 OutputFile::OutputFile(std::string target) : m_target(std::move(target))
 {
     if (m_target.empty()) throw PerlidoError(writeErrorMessage(ENOENT), m_target);
+    m_replaced = replacedFile(m_target);
     struct stat st;
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw PerlidoError(writeErrorMessage(EISDIR), m_target);
-    std::random_device random;
+    const bool exists = ::stat(m_replaced.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) throw PerlidoError(writeErrorMessage(EISDIR), m_target);
+        // A rename would replace a read-only file silently; refuse it as the system refuses
+        // to write it (no write permission for anyone is read-only even for root).
+        if ((st.st_mode & 0222) == 0 || ::access(m_replaced.c_str(), W_OK) != 0)
+            throw PerlidoError(writeErrorMessage(EACCES), m_target);
+    }
+    removeStaleTemporaries(m_replaced);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
-        m_temp = folderOf(m_target) + "/." + nameOf(m_target) + suffix;
+        m_temp = temporaryNameBeside(m_replaced);
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST) throw PerlidoError(writeErrorMessage(errno), m_target);
     }
     if (m_fd < 0) throw PerlidoError(writeErrorMessage(EEXIST), m_target);
+    // The new file keeps the old one's permissions.
+    if (exists && ::fchmod(m_fd, st.st_mode & 07777) != 0) fail(errno);
 }
 
 OutputFile::~OutputFile()
@@ -141,7 +200,7 @@ void OutputFile::commit()
 {
     if (m_committed) return;
     close();
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) fail(errno);
+    if (::rename(m_temp.c_str(), m_replaced.c_str()) != 0) fail(errno);
     m_committed = true;
 }
 

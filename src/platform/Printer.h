@@ -60,6 +60,10 @@ public:
     // Drops everything printed since the output began: nothing is written or sent, and an
     // earlier output stays as it was.
     virtual void discard() {}
+    // Ends the output of a job that a failure ended. What only a finished output may replace
+    // (a PDF file, PNG pages) is dropped, so the files of before stay as they were; pages
+    // handed on to a print queue are sent, as paper already printed stays printed.
+    virtual void finishAfterFailure() { finish(); }
     // The file the output replaces (a PDF file); empty for other outputs.
     virtual std::string outputFile() const { return {}; }
 

@@ -3,17 +3,13 @@
 #include "platform/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,18 +19,26 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-int openForReading(const std::string& path)
+int openForReading(const std::string& path, bool regularOnly = false)
 {
     if (path.empty()) throwFileError(path, ENOENT);
     int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     while (fd < 0 && errno == EINTR);
     if (fd < 0) throwFileError(path, errno);
     struct stat st;
     // A folder opens on Linux but is no file to read.
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throwFileError(path, EISDIR);
+        throw PerlidoError(kIsFolder, path);
+    }
+    if (regularOnly) {
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw PerlidoError(kNotRegularFile, path);
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return fd;
 }
@@ -60,35 +64,10 @@ private:
     int m_fd;
 };
 
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file a write really replaces: the target of a symbolic link, else the path itself.
-std::string resolveTarget(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved)) return resolved;
-    }
-    return path;
-}
-
 }  // namespace
 
-TextFileReader::TextFileReader(const std::string& path)
-    : m_path(path), m_fd(openForReading(path))
+TextFileReader::TextFileReader(const std::string& path, bool regularOnly)
+    : m_path(path), m_fd(openForReading(path, regularOnly))
 {
 }
 
@@ -103,8 +82,16 @@ bool TextFileReader::fill()
     m_buffer.erase(0, m_pos);
     m_pos = 0;
     const std::size_t old = m_buffer.size();
-    m_buffer.resize(old + kBlockSize);
-    const std::size_t got = readSome(m_fd, m_buffer.data() + old, kBlockSize, m_path);
+    // A regular file is read in reads of what is left of it (one more byte, so that a
+    // file that grew goes on), so that a short file never makes a whole block.
+    std::size_t want = kBlockSize;
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+        if (at >= 0) want = std::size_t(std::clamp<off_t>(st.st_size - at + 1, 1, off_t(kBlockSize)));
+    }
+    m_buffer.resize(old + want);
+    const std::size_t got = readSome(m_fd, m_buffer.data() + old, want, m_path);
     m_buffer.resize(old + got);
     if (got == 0) m_eof = true;
     return got > 0;
@@ -116,6 +103,8 @@ bool TextFileReader::readLine(std::string& line)
     std::size_t lf;
     while ((lf = m_buffer.find('\n', searchFrom)) == std::string::npos) {
         const std::size_t scanned = m_buffer.size() - m_pos;
+        // A line this long is no text (a file of NUL bytes, a binary): it is not held.
+        if (scanned > kMaxLineBytes) throw PerlidoError(kLineTooLong, m_path, m_line + 1);
         if (!fill()) break;
         searchFrom = scanned;  // m_pos is 0 after fill()
     }
@@ -128,7 +117,9 @@ bool TextFileReader::readLine(std::string& line)
         end = lf;
         next = lf + 1;
     }
+    if (end - m_pos > kMaxLineBytes + 1) throw PerlidoError(kLineTooLong, m_path, m_line + 1);
     if (end > m_pos && m_buffer[end - 1] == '\r') --end;
+    ++m_line;
     line = m_codec.toUtf8(std::string_view(m_buffer).substr(m_pos, end - m_pos));
     m_pos = next;
     return true;
@@ -175,49 +166,6 @@ std::string readFileBytes(const std::string& path, std::size_t maxBytes)
     return bytes;
 }
 
-namespace {
-
-// Our temporaries beside a file NAME are ".NAME.xxxxxxxx.tmp" (eight hex digits).
-bool isTemporaryOf(const std::string& entry, const std::string& name)
-{
-    const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + 8 + 4 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-    if (entry.compare(entry.size() - 4, 4, ".tmp") != 0) return false;
-    for (std::size_t i = prefix.size(); i < prefix.size() + 8; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(entry[i]))) return false;
-    return true;
-}
-
-// Removes temporaries of ours beside target that a killed write left behind. One that
-// changed in the last minutes may belong to a write still going on and is left alone.
-void removeStaleTemporaries(const std::string& target)
-{
-    const std::string folder = folderOf(target);
-    const std::string name = nameOf(target);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryOf(entry->d_name, name)) continue;
-        const std::string temp = folder + "/" + entry->d_name;
-        struct stat st;
-        if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTemporarySeconds)
-            ::unlink(temp.c_str());
-    }
-    ::closedir(dir);
-}
-
-// A fresh name for a temporary of ours beside target: ".NAME.XXXXXXXX.tmp".
-std::string temporaryNameBeside(const std::string& target)
-{
-    static thread_local std::random_device random;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
-    return folderOf(target) + "/." + nameOf(target) + suffix;
-}
-
-}  // namespace
-
 FileReplacement::~FileReplacement()
 {
     for (const Staged& s : m_staged) ::unlink(s.temp.c_str());
@@ -226,7 +174,7 @@ FileReplacement::~FileReplacement()
 void FileReplacement::stage(const std::string& path, std::string_view bytes)
 {
     if (path.empty()) throwWriteError(path, ENOENT);
-    const std::string target = resolveTarget(path);
+    const std::string target = replacedFile(path);
 
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;

@@ -17,10 +17,15 @@ namespace perlido {
 // Reads a text file line by line. A line ends at LF; a CR right before the LF belongs to
 // the line end, so CR LF and bare LF both end a line (a lone CR elsewhere stays in the
 // text). A last line without a line end counts; an empty file has no lines. The file is
-// read in blocks, so a huge file is never held whole and a reader may stop early.
+// read in blocks, so a huge file is never held whole and a reader may stop early. A line
+// longer than kMaxLineBytes (far beyond any real line) is refused with its file and line.
 class TextFileReader {
 public:
-    explicit TextFileReader(const std::string& path);
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+    // regularOnly: refuse anything but a regular file (a FIFO, a device) without waiting
+    // on it, as a file the program finds by its name (Perlido.INI) may be anything.
+    explicit TextFileReader(const std::string& path, bool regularOnly = false);
     ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
@@ -28,6 +33,8 @@ public:
     // The next line as UTF-8 without its line end; false at the end of the file.
     bool readLine(std::string& line);
     const std::string& path() const { return m_path; }
+    // The line (from 1) that readLine() gave last; 0 before the first.
+    long long lineNumber() const { return m_line; }
 
 private:
     bool fill();
@@ -37,6 +44,7 @@ private:
     int m_fd = -1;
     std::string m_buffer;
     std::size_t m_pos = 0;
+    long long m_line = 0;
     bool m_eof = false;
 };
 
@@ -77,9 +85,6 @@ private:
     };
     std::vector<Staged> m_staged;
 };
-
-// A temporary that has not changed for this long is taken as left by a killed write.
-inline constexpr long kStaleTemporarySeconds = 600;
 
 // Replaces one file's content by bytes, as a FileReplacement of that file alone.
 void writeFileReplacing(const std::string& path, std::string_view bytes);

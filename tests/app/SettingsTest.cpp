@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace perlido;
@@ -300,4 +301,27 @@ TEST(Settings, AReaderOfTheFourSectionsPassesOverTheExtras)
     want.drillIn.formatFromHeader = false;
     want.extras = SettingsExtras();
     EXPECT_TRUE(read == want);
+}
+
+// A Perlido.INI that is a FIFO or holds a line beyond the longest taken is named with its
+// line in the message, holds nothing up, and leaves the built-in values.
+TEST(Settings, AFifoOrAnEndlessLineIsNamedAndSkipped)
+{
+    TempDir fifoDir;
+    const std::string fifo = settingsPath(fifoDir.path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TempDir zerosDir;
+    const std::string zeros = zerosDir.write("Perlido.INI", "[Gerber Print]\r\n" + std::string(200000, '\0'));
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "通常のファイルではありません: " + fifo},
+        {zeros, zeros + ", line 2: 行が長すぎます（64 KB を超えています）"},
+    };
+    for (const auto& [path, message] : cases) {
+        ScriptedUi ui;
+        AppSettings settings;
+        EXPECT_FALSE(readSettings(path, settings, ui));
+        EXPECT_TRUE(settings == AppSettings());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, message);
+    }
 }

@@ -39,6 +39,43 @@ for ini in digits-999999999 digits-2147483647; do
   if [ "$(wc -c <"$work/$ini.err")" -gt 2000 ]; then echo "$ini: runaway message"; fail=1; fi
 done
 
+# The drill job on files that hold no drill data: the empty page is named, and the file is
+# said not to look like a drill file.
+: >"$work/empty.drl"
+head -c 4096 /dev/zero >"$work/zeros.drl"
+for f in "$work/empty.drl" "$work/zeros.drl" "$src/examples/board-top.gbr"; do
+  n=$(basename "$f")
+  expect "drill-$n" 0 "$f には描画するデータがありませんでした" drill "$f"
+  grep -qF "$f はドリルファイルではないようです" "$work/drill-$n.err" || { echo "drill-$n: not told"; fail=1; }
+done
+# A drill file whose tools draw nothing (no coordinates) is a drill file with an empty page.
+printf 'M48\nMETRIC\nT01C0.8\n%%\nM30\n' >"$work/no-holes.drl"
+expect drill-no-holes 0 "には描画するデータがありませんでした" drill "$work/no-holes.drl"
+grep -qF "ドリルファイルではないようです" "$work/drill-no-holes.err" && { echo "drill-no-holes: told not a drill file"; fail=1; }
+
+# Lines end at CR alone too: the error of line 3 is reported at line 3.
+printf 'D10*\rX1000Y1000D02*\rX1.2.3Y5D01*\rM02*\r' >"$work/cr-only.gbr"
+expect cr-only 1 "$work/cr-only.gbr, line 3: '1.2.3' は正しい浮動小数点値ではありません" gerber --apt "$src/examples/board.apt" "$work/cr-only.gbr"
+
+# A folder given as a file is named as a folder.
+mkdir -p "$work/folder.gbr"
+expect folder-gerber 1 "ファイルではなくフォルダです: $work/folder.gbr" gerber "$work/folder.gbr"
+expect folder-drill 1 "ファイルではなくフォルダです: $work/folder.gbr" drill "$work/folder.gbr"
+
+# Settings and table files: a line beyond 64 KB is refused with its file and line; a FIFO
+# named Perlido.INI holds up nothing; a file of NUL bytes is no runaway.
+mkdir -p "$work/ini-fifo" "$work/ini-zeros"
+mkfifo "$work/ini-fifo/Perlido.INI"
+pushd "$work/ini-fifo" >/dev/null
+expect ini-fifo 0 "通常のファイルではありません: $work/ini-fifo/Perlido.INI" gerber "$fx/empty.gbr"
+popd >/dev/null
+head -c 3000000 /dev/zero >"$work/ini-zeros/Perlido.INI"
+pushd "$work/ini-zeros" >/dev/null
+expect ini-zeros 0 "$work/ini-zeros/Perlido.INI, line 1: 行が長すぎます" gerber "$fx/empty.gbr"
+popd >/dev/null
+{ printf 'APERTURE LIST\r\n'; printf 'D10 ROUND 10\r\n'; head -c 100000 /dev/zero | tr '\0' x; printf '\r\n'; } >"$work/long.gap"
+expect long-gap 1 "$work/long.gap, line 3: 行が長すぎます" gerber --gap "$work/long.gap" "$fx/empty.gbr"
+
 expect bad-scale 2 "--scale" gerber --scale abc "$fx/plain.gbr"
 expect too-many 2 "15 個まで" gerber $(for i in $(seq 16); do echo "$fx/plain.gbr"; done)
 

@@ -309,3 +309,37 @@ TEST(Interpreter, CancelStopsReading)
     EXPECT_EQ(h.run("D10*X100Y100D03*"), PassResult::Cancelled);
     EXPECT_TRUE(h.records().empty());
 }
+
+// A step and repeat prints every copy while the copies stay within the runaway budget (a
+// panel of 101 x 100 boards); beyond it the repeat is refused with a warning naming its
+// line, and the blocks print once as they came.
+TEST(Interpreter, StepAndRepeatPrintsEveryCopyOrIsRefusedAloud)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t flashes;
+        const char* warning;  // nullptr: none
+    };
+    const std::string head = "%FSLAX33Y33*%\r%MOMM*%\r";
+    const std::vector<Case> cases = {
+        {"a panel of 101 x 100", head + "%SRX101Y100I1J1*%\rD10*X0Y0D03*\r%SR*%\rM02*", 10100, nullptr},
+        {"a million copies of three flashes", head + "%SRX1000Y1000I1J1*%\rD10*X0Y0D03*X1D03*X2D03*\r%SR*%\rM02*", 3,
+         "(メモリ), line 3: ステップ＆リピート（SRX1000Y1000I1J1、1000000 面）は描画が多すぎるため、最初の 1 面だけを印刷します"},
+    };
+    for (const Case& c : cases) {
+        GerberHarness h;
+        h.format.format = GerberFormat::RS274X;
+        h.run(c.text);
+        std::size_t flashes = 0;  // one record each; moves aside
+        for (const std::string& r : h.records()) flashes += r.rfind("Move", 0) != 0;
+        EXPECT_EQ(flashes, c.flashes) << c.name;
+        if (c.warning) {
+            ASSERT_EQ(h.ui.messages.size(), 1u) << c.name;
+            EXPECT_EQ(h.ui.messages[0].text, c.warning);
+            EXPECT_EQ(h.ui.messages[0].type, MsgType::Warning);
+        } else {
+            EXPECT_TRUE(h.ui.messages.empty()) << c.name;
+        }
+    }
+}

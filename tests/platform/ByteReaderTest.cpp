@@ -27,11 +27,12 @@ std::string someBytes(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
+// The line of the byte at end: LF, CR LF and a CR alone each end a line.
 long long linesBefore(const std::string& bytes, std::size_t end)
 {
     long long line = 1;
     for (std::size_t i = 0; i < end; ++i)
-        if (bytes[i] == '\n') ++line;
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && bytes[i + 1] != '\n')) ++line;
     return line;
 }
 
@@ -127,4 +128,38 @@ TEST(ByteReader, ReaderGivenUpInTheMiddleEnds)
     ByteReader in(path);
     for (std::size_t i = 0; i < 600 * 1024; ++i) ASSERT_EQ(in.get(), int((unsigned char)bytes[i]));
     EXPECT_EQ(in.lineOfLastByte(), linesBefore(bytes, 600 * 1024 - 1));
+}
+
+// Lines end at LF, CR LF and a CR alone, as the readers take them, in memory and in a file;
+// the line end's own bytes belong to the line they end.
+TEST(ByteReader, LinesEndAtCrLfAndCrAlone)
+{
+    struct Case {
+        const char* text;
+        std::uint64_t offset;
+        long long line;
+    } cases[] = {
+        {"a\rb\rc", 4, 3}, {"a\r\nb", 3, 2}, {"a\r\nb", 2, 1}, {"a\rb", 1, 1},
+        {"a\nb\r\nc\rd", 7, 4}, {"a\r\r\nb", 4, 3}, {"x\r", 1, 1},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        ByteReader memory(text.data(), text.size());
+        EXPECT_EQ(memory.lineAt(c.offset), c.line) << testing::PrintToString(text) << " at " << c.offset;
+        ByteReader file(dir.write("lines.gbr", text));
+        EXPECT_EQ(file.lineAt(c.offset), c.line) << testing::PrintToString(text) << " at " << c.offset;
+    }
+}
+
+TEST(ByteReader, AFolderIsNamedAsAFolder)
+{
+    TempDir dir;
+    try {
+        ByteReader in(dir.path());
+        ADD_FAILURE();
+    } catch (const PerlidoError& e) {
+        EXPECT_EQ(std::string(e.what()), kIsFolder);
+        EXPECT_EQ(e.context(), dir.path());
+    }
 }

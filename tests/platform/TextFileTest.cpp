@@ -3,6 +3,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/Errors.h"
+#include "platform/OutputFile.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -36,10 +37,11 @@ TEST(TextFile, LineEnds)
 
 TEST(TextFile, LinesAcrossReadBlocks)
 {
-    // The CR of a CR LF as the last byte of a 64 KiB block, and a line longer than a block.
+    // The CR of a CR LF as the last byte of a 64 KiB block, and a line of the longest
+    // length taken, which spans two blocks.
     TempDir dir;
     const std::string first(64 * 1024 - 1, 'x');
-    const std::string second(150000, 'y');
+    const std::string second(TextFileReader::kMaxLineBytes, 'y');
     const std::string path = dir.write("big.txt", first + "\r\n" + second + "\r\nz");
     EXPECT_EQ(readTextLines(path), (Lines{first, second, "z"}));
 
@@ -91,7 +93,7 @@ TEST(TextFile, FailuresCarryTheirMessageAndThePath)
     TempDir dir;
     struct Case { std::string path; bool write; std::string message; } cases[] = {
         {dir.file("missing.txt"), false, kFileNotFound},
-        {dir.path(), false, kAccessDenied},   // a folder is no file
+        {dir.path(), false, kIsFolder},   // a folder is no file
         {dir.file("no-folder/out.txt"), true, "ファイルに書き込めません: 保存先のフォルダーが見つかりません"},
         {dir.path(), true, "ファイルに書き込めません: 同じ名前のフォルダーがあります"},
     };
@@ -213,4 +215,34 @@ TEST(TextFile, AWriteRemovesStaleTemporariesOfItsFile)
     EXPECT_TRUE(std::filesystem::exists(otherFile));
     EXPECT_TRUE(std::filesystem::exists(notOurs));
     EXPECT_EQ(test::readFile(dir.file("t.apt")), "table");
+}
+
+// A line beyond the longest the program takes (a file of NUL bytes, a binary file) is
+// refused with its file and line, whether its end is near or never comes; a line of just
+// that length is read.
+TEST(TextFile, ALineTooLongIsRefusedWithItsLine)
+{
+    const std::size_t max = TextFileReader::kMaxLineBytes;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        long long line;  // 0: read in full
+    } cases[] = {
+        {"NUL bytes without a line end", std::string(3 * max, '\0'), 1},
+        {"a long third line", "a\r\nb\r\n" + std::string(max + 1, 'x') + "\r\nc\r\n", 3},
+        {"a line of just the longest length", std::string(max, 'x') + "\r\n" + std::string(max, 'y'), 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.write("Perlido.INI", c.bytes);
+        try {
+            const Lines lines = readTextLines(path);
+            EXPECT_EQ(c.line, 0) << c.name;
+            EXPECT_EQ(lines.size(), 2u) << c.name;
+        } catch (const PerlidoError& e) {
+            EXPECT_EQ(std::string(e.what()), kLineTooLong) << c.name;
+            EXPECT_EQ(e.context(), path) << c.name;
+            EXPECT_EQ(e.line(), c.line) << c.name;
+        }
+    }
 }

@@ -177,6 +177,15 @@ void DesktopPrinter::finish()
     m_lastOutputs = out->outputs();
 }
 
+void DesktopPrinter::finishAfterFailure()
+{
+    if (!m_output) return;
+    std::unique_ptr<OutputPrinter> out = std::move(m_output);
+    if (out->printing()) out->abort();
+    out->finishAfterFailure();
+    m_lastOutputs = out->outputs();
+}
+
 void DesktopPrinter::discard()
 {
     if (!m_output) return;

@@ -64,6 +64,8 @@ public:
     void finish() override;
     // Drops the job's output: no file is written, no job is sent.
     void discard() override;
+    // The chosen output's own ending after a failure, then the output is forgotten.
+    void finishAfterFailure() override;
     std::string outputFile() const override { return m_output ? m_output->outputFile() : std::string(); }
     std::vector<std::string> outputs() const override { return m_lastOutputs; }
 

@@ -115,7 +115,7 @@ private:
 // written in full under a temporary name when its document ends (a cancel seen meanwhile
 // abandons it); finish() gives the pages their names and then removes the page files of an
 // earlier run that this one did not replace, so the folder holds exactly this output's
-// pages. An output without pages leaves the folder as it was.
+// pages. An output without pages, or one a failure ended, leaves the folder as it was.
 class PngPrinter : public DocumentPrinter {
 public:
     PngPrinter(std::string folder, PageGeometry geometry, PageDevice device = PageDevice::Raster);
@@ -127,6 +127,7 @@ public:
 
     void finish() override;
     void discard() override;
+    void finishAfterFailure() override { discard(); }
     std::vector<std::string> outputs() const override { return m_files; }
     // Full paths of the pages written, in order.
     const std::vector<std::string>& files() const { return m_files; }
@@ -158,7 +159,8 @@ private:
 // drawn, so memory does not hold it; a document abandoned (a cancel, an aperture question
 // answered No) is cut back out of the file. The file takes the target's name at finish()
 // once every byte is on disk; a failure, discard(), or a command that ended no document
-// leaves no file (and an existing file of that name untouched).
+// leaves no file (and an existing file of that name untouched). The new file keeps the mode
+// of the file it replaces; a symbolic link is written through to its target.
 class PdfPrinter : public DocumentPrinter {
 public:
     PdfPrinter(std::string path, PageGeometry geometry);
@@ -170,6 +172,7 @@ public:
 
     void finish() override;
     void discard() override;
+    void finishAfterFailure() override { discard(); }
     std::string outputFile() const override { return m_path; }
     std::vector<std::string> outputs() const override;
     int pageCount() const { return m_pages.writer ? m_pages.writer->pageCount() : 0; }
