@@ -57,10 +57,10 @@ grep -qF "ドリルファイルではないようです" "$work/drill-no-holes.e
 printf 'D10*\rX1000Y1000D02*\rX1.2.3Y5D01*\rM02*\r' >"$work/cr-only.gbr"
 expect cr-only 1 "$work/cr-only.gbr, line 3: '1.2.3' は正しい浮動小数点値ではありません" gerber --apt "$src/examples/board.apt" "$work/cr-only.gbr"
 
-# A folder given as a file is named as a folder.
+# A folder given alone is read as a board package: one with nothing to print is named.
 mkdir -p "$work/folder.gbr"
-expect folder-gerber 1 "ファイルではなくフォルダです: $work/folder.gbr" gerber "$work/folder.gbr"
-expect folder-drill 1 "ファイルではなくフォルダです: $work/folder.gbr" drill "$work/folder.gbr"
+expect folder-gerber 1 "folder.gbr にガーバーファイルがありません" gerber "$work/folder.gbr"
+expect folder-drill 1 "folder.gbr にドリルファイルがありません" drill "$work/folder.gbr"
 
 # Settings and table files: a line beyond 64 KB is refused with its file and line; a FIFO
 # named Perlido.INI holds up nothing; a file of NUL bytes is no runaway.
