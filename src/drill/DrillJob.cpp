@@ -317,6 +317,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
                 }
             }
         }
+        m_printer.setTitle(shownName);  // the tool table's
     } else if (!abandoned && m_tab.printRuler) {
         drawScaleRuler(m_printer.canvas(), map, m_printer.pageWidth(), m_printer.pageHeight(), page.mmPerPixelX,
                        page.mmPerPixelY);
