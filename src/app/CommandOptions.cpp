@@ -93,6 +93,8 @@ bool pageOption(OptionReader& r, PageOptions& page)
         page.title = false;
     } else if (name == "--ruler") {
         page.ruler = true;
+    } else if (name == "--tile") {
+        page.tile = true;
     } else if (name == "--offset") {
         if (!r.value(v)) return true;
         const std::size_t comma = v.find(',');

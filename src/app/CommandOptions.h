@@ -25,6 +25,7 @@ struct PageOptions {
     std::string offsetX = "0";
     std::string offsetY = "0";
     bool ruler = false;  // the scale ruler along the bottom and left margins
+    bool tile = false;   // a board that does not fit at the given scale over several sheets
 };
 
 // The Gerber input format, as the settings file (or the built-in values) give it changed by

@@ -65,7 +65,7 @@ std::string desktopUsageText()
 
 ジョブの設定は perlido-print gerber と同じです（指定したものだけが
 Perlido.INI の値に代わります）:
-  --scale S, --auto-scale, --fixed-scale, --no-title, --offset X,Y, --hatch,
+  --scale S, --auto-scale, --fixed-scale, --tile, --no-title, --offset X,Y, --hatch,
   --colour, --apt FILE, --gap FILE, --format rs274d|rs274x, --unit mm|inch,
   --zeros lz|tz, --coords abs|inc, --arcs full|quarter, --digits I.D
 )";
@@ -138,6 +138,7 @@ void applyDesktopCommandLine(const DesktopCommandLine& line, MainModel& model, U
     if (given("--auto-scale")) tab.scaleGiven = false;
     if (given("--fixed-scale")) tab.fixedScale = true;
     if (given("--no-title")) tab.printTitle = false;
+    if (given("--tile")) tab.tilePages = true;
     if (given("--offset")) {
         tab.offsetXText = line.page.offsetX;
         tab.offsetYText = line.page.offsetY;

@@ -42,6 +42,8 @@ std::string drillUsageText()
   --fixed-scale      指定スケールをそのまま使う（用紙に合わせず、横向きにもしない）
   --no-title         タイトル行を印刷しない
   --ruler            下と左の余白に 100 mm の定規（ページのスケール、校正込み）を印刷する
+  --tile             分割印刷: 指定スケールで用紙に収まらない図面を縮小せず、複数枚の用紙に
+                     10 mm ずつ重ねて印刷する（各用紙にトンボと「行 A / 列 1 (2 x 2 枚)」、1 枚目に割付図）
   --offset X,Y       用紙上のオフセット (mm)
 
 ドリル入力フォーマット（既定: カレントフォルダの Perlido.INI、無ければ組込みの値
@@ -214,6 +216,7 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
     tab.fixedScale = o.fixedScale;
     tab.printTitle = o.title;
     tab.printRuler = o.ruler;
+    tab.tilePages = o.tile;
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;
 

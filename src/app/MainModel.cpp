@@ -22,6 +22,9 @@ std::string recentKey(std::size_t n) { return "RecentParameterFile" + std::to_st
 // The extras keys of the ruler boxes of the two tabs.
 const char* const kGerberRulerKey = "GerberRuler";
 const char* const kDrillRulerKey = "DrillRuler";
+// The extras keys of the tiling boxes ("分割印刷") of the two tabs.
+const char* const kGerberTileKey = "GerberTile";
+const char* const kDrillTileKey = "DrillTile";
 
 }  // namespace
 
@@ -50,6 +53,8 @@ AppSettings settingsOf(const MainModel& m)
         s.extras.set(recentKey(n), m.recentParameterFiles[n - 1]);
     if (m.gerber.printRuler) s.extras.set(kGerberRulerKey, "1");
     if (m.drill.printRuler) s.extras.set(kDrillRulerKey, "1");
+    if (m.gerber.tilePages) s.extras.set(kGerberTileKey, "1");
+    if (m.drill.tilePages) s.extras.set(kDrillTileKey, "1");
     return s;
 }
 
@@ -68,6 +73,8 @@ void applySettings(const AppSettings& s, MainModel& m)
     m.settingsExtras = SettingsExtras();
     m.gerber.printRuler = false;
     m.drill.printRuler = false;
+    m.gerber.tilePages = false;
+    m.drill.tilePages = false;
     std::map<std::size_t, std::string> recent;
     for (const auto& [key, value] : s.extras.entries()) {
         const auto folder = std::find_if(std::begin(kFolderKeys), std::end(kFolderKeys),
@@ -78,6 +85,10 @@ void applySettings(const AppSettings& s, MainModel& m)
         }
         if (key == kGerberRulerKey || key == kDrillRulerKey) {
             (key == kGerberRulerKey ? m.gerber.printRuler : m.drill.printRuler) = value == "1";
+            continue;
+        }
+        if (key == kGerberTileKey || key == kDrillTileKey) {
+            (key == kGerberTileKey ? m.gerber.tilePages : m.drill.tilePages) = value == "1";
             continue;
         }
         std::size_t n = 0;

@@ -48,6 +48,8 @@ table はアパーチャテーブル（.apt とマクロファイル、または
   --fixed-scale      指定スケールをそのまま使う（用紙に合わせず、横向きにもしない）
   --no-title         タイトル行を印刷しない
   --ruler            下と左の余白に 100 mm の定規（ページのスケール、校正込み）を印刷する
+  --tile             分割印刷: 指定スケールで用紙に収まらない基板を縮小せず、複数枚の用紙に
+                     10 mm ずつ重ねて印刷する（各用紙にトンボと「行 A / 列 1 (2 x 2 枚)」、1 枚目に割付図）
   --hatch            G36/G37 の領域をハッチングで塗る（既定は塗潰し）
   --offset X,Y       用紙上のオフセット (mm)
 
@@ -361,6 +363,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     tab.fixedScale = o.fixedScale;
     tab.printTitle = o.title;
     tab.printRuler = o.ruler;
+    tab.tilePages = o.tile;
     tab.regionFill = o.hatch ? RegionFill::Hatch : RegionFill::Solid;
     tab.offsetXText = o.offsetX;
     tab.offsetYText = o.offsetY;

@@ -9,6 +9,7 @@
 #include "gerber/Coordinates.h"
 #include "job/JobEnding.h"
 #include "job/Placement.h"
+#include "job/Tiling.h"
 #include "job/TrueSize.h"
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
@@ -19,6 +20,7 @@
 #include "platform/OutputFile.h"
 #include "platform/Paths.h"
 #include "platform/Printer.h"
+#include "platform/RecordingCanvas.h"
 #include "platform/Ui.h"
 
 #include <new>
@@ -157,6 +159,26 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     const std::string titleEnd = calibration ? calibrationTitle(*calibration) : std::string();
     bool composed = false;
     bool abandoned = false;
+    // A drawing that does not fit at the given scale, tiled: drawn once into `sheets`, then
+    // printed sheet by sheet once it is complete.
+    TileGrid tiles;
+    BoardBox placed;  // the drawing placed, unscaled
+    RecordingCanvas sheets;
+    sheets.keepMoves(false);
+    const auto drawingCanvas = [&]() -> Canvas& { return tiles.tiled() ? sheets : m_printer.canvas(); };
+    const auto beginDrawing = [&] {
+        if (tiles.tiled()) {
+            const Canvas& c = m_printer.canvas();
+            sheets.pen = c.pen;
+            sheets.brush = c.brush;
+            sheets.font = c.font;
+            m_progress.pages += tiles.sheets() - 1;
+            return;
+        }
+        m_printer.beginDoc();
+        m_report.pageMappings.push_back(map);
+        ++m_progress.page;
+    };
 
     if (!gerber.empty() && m_composer) {
         // A failure without a file of its own (a number that does not convert) concerns the
@@ -170,28 +192,31 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         if (measured.outcome == ComposeMeasure::Outcome::EndCommand) return Next::EndCommand;
         if (measured.outcome == ComposeMeasure::Outcome::Ready) {
             composed = true;
-            map = placeBoard(boardBoxOf(measured.extents), placementSettingsOf(m_tab), page, m_printer,
-                             kDrillPlacement);
+            placed = boardBoxOf(measured.extents);
+            map = placeBoard(placed, placementSettingsOf(m_tab), page, m_printer, kDrillPlacement, nullptr, &tiles);
             if (calibration) map = calibratedMapping(map, *calibration);
             m_printer.setTitle(shownName);
             m_printer.setPageLabel(shownLabel);
-            m_printer.beginDoc();
-            m_report.pageMappings.push_back(map);
-            Canvas& c = m_printer.canvas();
+            beginDrawing();
+            Canvas& c = drawingCanvas();
             // The title stands white on a black band over the Gerber image.
             c.brush.style = BrushStyle::Solid;
             c.brush.color = kBlack;
             c.font.color = kWhite;
-            if (m_tab.printTitle) c.textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
-            ++m_progress.page;
+            if (m_tab.printTitle && !tiles.tiled()) c.textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
             CancelPoll drawPoll(m_ui, &m_progress);
             // The Gerber file in a tint under the black marks: a mark on copper shows as
             // well as one on bare paper.
             TintedCanvas tinted(c, kComposedInk);
             const bool drawn = m_composer->draw(gerber, tinted, map, drawPoll);
             resetCanvas();
+            if (tiles.tiled()) {
+                sheets.pen = m_printer.canvas().pen;
+                sheets.brush = m_printer.canvas().brush;
+                sheets.font = m_printer.canvas().font;
+            }
             if (!drawn) {
-                m_printer.abort();
+                if (!tiles.tiled()) m_printer.abort();
                 abandoned = true;
             }
         }
@@ -225,7 +250,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         const DrillPassResult measured = readingFile(
             path, in, [&] { return runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents); });
         if (measured == DrillPassResult::Cancelled) return Next::EndCommand;
-        map = placeBoard(boardBoxOf(extents), placementSettingsOf(m_tab), page, m_printer, kDrillPlacement);
+        placed = boardBoxOf(extents);
+        map = placeBoard(placed, placementSettingsOf(m_tab), page, m_printer, kDrillPlacement, nullptr, &tiles);
         if (calibration) map = calibratedMapping(map, *calibration);
     }
     const int markSize = drillMarkSize(map.scale, page.mmPerPixelX);
@@ -235,21 +261,20 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_printer.setTitle(shownName);
         m_printer.setPageLabel(shownLabel);
         if (!composed) {
-            m_printer.beginDoc();
-            m_report.pageMappings.push_back(map);
-            ++m_progress.page;
-            if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
+            beginDrawing();
+            if (m_tab.printTitle && !tiles.tiled())
+                m_printer.canvas().textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
         }
         if (abandoned) {
             // The composition was given up: no hit of this file is drawn or counted.
             m_state.gCode.clear();
         } else {
-            DrillMarkSink sink(m_printer.canvas(), map, markSize);
+            DrillMarkSink sink(drawingCanvas(), map, markSize);
             CancelPoll poll(m_ui, &m_progress);
             poll.beginPhase(JobProgress::Phase::Reading, fileSize(path));
             DrillHitPass pass(format, number, m_tables, m_state);
             if (readingFile(path, in, [&] { return pass.run(in, poll, sink); }) == DrillPassResult::Cancelled) {
-                m_printer.abort();
+                if (!tiles.tiled()) m_printer.abort();
                 abandoned = true;
             } else if (sink.drawn() == 0) {
                 // Nothing of this file is on the page: the page is named, and a file without
@@ -267,10 +292,52 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             }
         }
     }
-    if (!abandoned && m_tab.printRuler)
+    if (tiles.tiled()) {
+        if (abandoned) m_progress.page += tiles.sheets();
+        // The sheets of the drawing, each ended as a page of its own.
+        for (int r = 0; r < tiles.rows && !abandoned; ++r) {
+            for (int col = 0; col < tiles.columns && !abandoned; ++col) {
+                const std::string sheet = " " + tileRowName(r) + std::to_string(col + 1);
+                const Point shift = tileShift(tiles, r, col, calibration);
+                m_printer.setTitle(shownName + sheet);
+                m_printer.setPageLabel(shownLabel + sheet);
+                m_printer.beginDoc();
+                m_report.pageMappings.push_back(shiftedMapping(map, shift));
+                ++m_progress.page;
+                Canvas& c = m_printer.canvas();
+                const int pageWidth = m_printer.pageWidth(), pageHeight = m_printer.pageHeight();
+                {
+                    ShiftedCanvas onSheet(c, shift, pageWidth, pageHeight);
+                    sheets.replay(onSheet);
+                }
+                resetCanvas();
+                const long double s = map.scale;
+                drawSheetMarks(c, tiles, r, col, double(placed.width * s), double(placed.height * s), page, pageWidth,
+                               pageHeight, calibration);
+                if (m_tab.printTitle) {
+                    if (composed) {
+                        c.brush.style = BrushStyle::Solid;
+                        c.font.color = kWhite;
+                    }
+                    c.textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
+                    resetCanvas();
+                }
+                if (m_tab.printRuler)
+                    drawScaleRuler(c, map, pageWidth, pageHeight, page.mmPerPixelX, page.mmPerPixelY);
+                if (!m_printer.endDoc()) {
+                    abandoned = true;
+                } else if (r + 1 < tiles.rows || col + 1 < tiles.columns) {
+                    ++m_report.drawingPagesPrinted;
+                    m_report.printedPages.push_back(path);
+                }
+            }
+        }
+        m_printer.setTitle(shownName);  // the tool table's
+    } else if (!abandoned && m_tab.printRuler) {
         drawScaleRuler(m_printer.canvas(), map, m_printer.pageWidth(), m_printer.pageHeight(), page.mmPerPixelX,
                        page.mmPerPixelY);
-    if (abandoned || !m_printer.endDoc()) {
+    }
+    if (abandoned || (!tiles.tiled() && !m_printer.endDoc())) {
         ++m_report.drawingPagesAbandoned;
         m_report.abandonedPages.push_back(path);
         // Ctrl+C ends the whole command; the button only gives up the page.

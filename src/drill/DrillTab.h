@@ -25,6 +25,7 @@ struct DrillTab {
     bool fixedScale = false;        // the tick box beside the scale value
     bool printTitle = true;         // "ﾀｲﾄﾙ印刷": "有り" / "無し"
     bool printRuler = false;        // the scale ruler along the bottom and left margins
+    bool tilePages = false;        // "分割印刷": a board that does not fit at the given scale is tiled
     std::string offsetXText = "0";  // "ｵﾌｾｯﾄ印刷", mm on paper
     std::string offsetYText = "0";
     // The composition buttons ("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", "ﾌｫｰﾏｯﾄ") are enabled once a Gerber file has

@@ -4,6 +4,7 @@
 
 #include "job/FileFormats.h"
 #include "job/Placement.h"
+#include "job/Tiling.h"
 #include "job/TrueSize.h"
 
 #include "platform/ByteReader.h"
@@ -19,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
 #include "platform/OutputFile.h"
+#include "platform/RecordingCanvas.h"
 
 #include <algorithm>
 #include <optional>
@@ -68,6 +70,10 @@ private:
     // Draws the file of a grid slot onto the page.
     PassResult drawFile(int slot, Canvas& canvas);
     bool drawMembers(int row, Canvas& canvas);
+    enum class Next { Continue, Stop };
+    // The page of a row over the sheets of the tile grid: drawn once, each sheet showing
+    // its part of it.
+    Next printTiledRow(int row, GerberJobReport& report);
 
     GerberTab& m_tab;
     Ui& m_ui;
@@ -94,6 +100,7 @@ private:
     // What the job tells about its scale, again in its end message.
     std::vector<std::string> m_notices;
     std::optional<Calibration> m_calibration;  // of the printer, when it has one
+    TileGrid m_tiles;  // one sheet unless a board that does not fit is tiled
 };
 
 // While an RS-274X file of a mixed job is read, the context's table holds that job's own
@@ -160,7 +167,8 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     PagePlacement placement;
     const PlacementSettings settings = placementSettingsOf(m_tab);
     m_ctx.mapping = placeBoard({e.minX, e.minY, e.width, e.height}, settings, m_page, m_printer, kGerberPlacement,
-                               &placement);
+                               &placement, &m_tiles);
+    if (m_tiles.tiled()) m_progress.pages *= m_tiles.sheets();
     // A calibrated printer stretches the placed board; scale and offsets stay as placed.
     m_calibration = m_printer.calibration();
     if (m_calibration) m_ctx.mapping = calibratedMapping(m_ctx.mapping, *m_calibration);
@@ -305,8 +313,12 @@ void JobRun::run(GerberJobReport& report)
 
         m_ui.showPrinting(fileNamePart(path) + kPrinting);
         if (!m_extentsDone && prepare(row, report) == Prepare::EndJob) return;
-        ++m_progress.page;
         m_ctx.mapping.mirrored = m_tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
+        if (m_tiles.tiled()) {
+            if (printTiledRow(row, report) == Next::Stop) return;
+            continue;
+        }
+        ++m_progress.page;
 
         // Opening the file first: a file that has gone ends the job before a page begins.
         { ByteReader probe(path); }
@@ -358,6 +370,98 @@ void JobRun::run(GerberJobReport& report)
             m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
         }
     }
+}
+
+JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
+{
+    const std::string& path = m_tab.paths[std::size_t(row)];
+    const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
+    // Opening the file first: a file that has gone ends the job before a page begins.
+    { ByteReader probe(path); }
+
+    // The whole page, drawn once with the row's colours as the printer's canvas holds them.
+    Canvas& printerCanvas = m_printer.canvas();
+    RecordingCanvas page;
+    page.keepMoves(false);
+    page.pen = printerCanvas.pen;
+    page.brush = printerCanvas.brush;
+    page.font = printerCanvas.font;
+    const bool negativePage =
+        polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);
+    if (negativePage) {
+        paintNegativeBackground(page);
+        page.brush.color = kWhite;
+        page.pen.color = kWhite;
+        m_ctx.colours.negativeImage = true;
+        page.font.color = kBlack;
+    }
+    const Font titleFont = page.font;
+    const Brush titleBrush = page.brush;
+    const std::uint64_t shapesBefore = page.shapesDrawn();
+    const PassResult result = drawFile(row, page);
+    const bool drawn = result == PassResult::Completed && drawMembers(row, page);
+    const bool empty = drawn && page.shapesDrawn() == shapesBefore;
+    if (!drawn) {
+        m_progress.page += m_tiles.sheets();
+        ++report.pagesAbandoned;
+        report.abandonedFiles.push_back(path);
+        if (m_ui.stopRequested()) {
+            report.outcome = GerberJobReport::Outcome::Interrupted;
+            return Next::Stop;
+        }
+        return Next::Continue;
+    }
+    m_progress.file = fileNamePart(path);
+
+    const std::string& pageName = m_tab.pageNames[std::size_t(row)];
+    const std::string& pageLabel = m_tab.pageLabels[std::size_t(row)];
+    const std::string title = pageName.empty() ? fileNamePart(path) : pageName;
+    const std::string label = pageLabel.empty() ? fileNamePart(path) : pageLabel;
+    const int pageWidth = m_printer.pageWidth(), pageHeight = m_printer.pageHeight();
+    for (int r = 0; r < m_tiles.rows; ++r) {
+        for (int c = 0; c < m_tiles.columns; ++c) {
+            ++m_progress.page;
+            const std::string sheet = " " + tileRowName(r) + std::to_string(c + 1);
+            const Point shift = tileShift(m_tiles, r, c, m_calibration);
+            m_printer.setJobName(m_tab.jobName);
+            m_printer.setTitle(title + sheet);
+            m_printer.setPageLabel(label + sheet);
+            m_printer.beginDoc();
+            report.pageMappings.push_back(shiftedMapping(m_ctx.mapping, shift));
+            report.pageRows.push_back(row);
+            Canvas& canvas = m_printer.canvas();
+            {
+                ShiftedCanvas onSheet(canvas, shift, pageWidth, pageHeight);
+                page.replay(onSheet);
+            }
+            drawSheetMarks(canvas, m_tiles, r, c, m_job.width, m_job.height, m_page, pageWidth, pageHeight,
+                           m_calibration);
+            if (m_tab.printTitle) {
+                canvas.font = titleFont;
+                canvas.brush = titleBrush;
+                canvas.textOut(1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
+                                         (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
+            }
+            if (m_tab.printRuler)
+                drawScaleRuler(canvas, m_ctx.mapping, pageWidth, pageHeight, m_page.mmPerPixelX, m_page.mmPerPixelY);
+            if (!m_printer.endDoc()) {
+                ++report.pagesAbandoned;
+                report.abandonedFiles.push_back(path);
+                if (m_ui.stopRequested()) {
+                    report.outcome = GerberJobReport::Outcome::Interrupted;
+                    return Next::Stop;
+                }
+                continue;
+            }
+            ++report.pagesPrinted;
+            report.printedFiles.push_back(path);
+        }
+    }
+    if (empty) {
+        report.emptyPages.push_back(path);
+        m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
+    }
+    return Next::Continue;
 }
 
 }  // namespace

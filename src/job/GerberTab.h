@@ -67,6 +67,7 @@ struct GerberTab {
     bool fixedScale = false;       // the check box beside the scale
     bool printTitle = true;        // "有り" / "無し"
     bool printRuler = false;       // the scale ruler along the bottom and left margins
+    bool tilePages = false;        // "分割印刷": a board that does not fit at the given scale is tiled
     bool colourMode = false;       // "ﾓﾉｸﾛ" / "ｶﾗｰ"
     std::string offsetXText = "0";
     std::string offsetYText = "0";

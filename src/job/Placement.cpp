@@ -2,6 +2,8 @@
 // centring of both print jobs.
 #include "job/Placement.h"
 
+#include "job/Tiling.h"
+
 #include "platform/Convert.h"
 #include "platform/Printer.h"
 
@@ -134,15 +136,34 @@ DeviceMapping boardMapping(const BoardBox& box, float scale, const PageMetrics& 
 }
 
 DeviceMapping placeBoard(const BoardBox& box, const PlacementSettings& settings, PageMetrics& page,
-                         Printer& printer, const PlacementRules& rules, PagePlacement* chosen)
+                         Printer& printer, const PlacementRules& rules, PagePlacement* chosen, TileGrid* tiles)
 {
     const float given = settings.scaleGiven ? singleScale(strToFloat(settings.scaleText), rules) : 1.0f;
-    const PagePlacement p = choosePlacement(box.width, box.height, page.printableWidth, page.printableHeight,
-                                            settings.scaleGiven, given, settings.fixedScale, rules);
+    PagePlacement p = choosePlacement(box.width, box.height, page.printableWidth, page.printableHeight,
+                                      settings.scaleGiven, given, settings.fixedScale, rules);
+    TileGrid grid;
+    if (tiles && settings.tile && settings.scaleGiven) {
+        // Tiling takes the place of fitting: the scale and the page stay as they are.
+        if (p.fitted)
+            p = choosePlacement(box.width, box.height, page.printableWidth, page.printableHeight, true, given, true,
+                                rules);
+        const long double s = p.scale;
+        const long double w = box.width * s, h = box.height * s;
+        if (!(p.printableWidth > w && p.printableHeight > h)) {
+            PageMetrics turned = page;
+            turned.printableWidth = p.printableWidth;
+            turned.printableHeight = p.printableHeight;
+            grid = tileGrid(double(w), double(h), turned);
+        }
+    }
+    if (tiles) *tiles = grid;
     if (chosen) *chosen = p;
     if (p.turnToLandscape) printer.setOrientation(Orientation::Landscape);
     page.printableWidth = p.printableWidth;
     page.printableHeight = p.printableHeight;
+    if (grid.tiled())
+        return tiledMapping(box, p.scale, page, grid, strToFloat(settings.offsetXText),
+                            strToFloat(settings.offsetYText));
     return boardMapping(box, p.scale, page, strToFloat(settings.offsetXText), strToFloat(settings.offsetYText),
                         rules);
 }

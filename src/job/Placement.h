@@ -97,21 +97,29 @@ struct PlacementSettings {
     bool fixedScale = false;
     std::string offsetXText = "0";  // mm on paper
     std::string offsetYText = "0";
+    // A given scale that does not fit is kept, the board printed over several sheets.
+    bool tile = false;
 };
 
 // A tab's placement options (GerberTab, DrillTab).
 template <class Tab>
 PlacementSettings placementSettingsOf(const Tab& tab)
 {
-    return {tab.scaleGiven, tab.scaleText, tab.fixedScale, tab.offsetXText, tab.offsetYText};
+    return {tab.scaleGiven, tab.scaleText, tab.fixedScale, tab.offsetXText, tab.offsetYText, tab.tilePages};
 }
+
+struct TileGrid;
 
 // Places a board for a job: reads the scale, chooses scale and orientation, turns the
 // printer to landscape when asked (page's printable sizes are exchanged then), reads the
 // paper offsets and returns the mapping. A text that is not a number throws PerlidoError.
 // chosen, when given, receives the scale and orientation chosen.
+// With tiling asked for and a given scale, a board that does not fit (not even turned,
+// unless the scale is fixed) keeps the scale and the page as it is: the mapping is then
+// the one over the grid of sheets that tiles receives (one sheet when nothing is tiled).
 DeviceMapping placeBoard(const BoardBox& box, const PlacementSettings& settings, PageMetrics& page,
-                         Printer& printer, const PlacementRules& rules, PagePlacement* chosen = nullptr);
+                         Printer& printer, const PlacementRules& rules, PagePlacement* chosen = nullptr,
+                         TileGrid* tiles = nullptr);
 
 // What a job tells about the scale it chose: a given scale that the fitting rules changed,
 // and a fitted scale so small that the board was probably read with the wrong number

@@ -617,3 +617,27 @@ TEST(DrillJob, SlotsAreLinesAndToolsAbove36GetMoreTablePages)
     for (const std::string& l : second) t100 += l.find("\"T100\"") != std::string::npos;
     EXPECT_EQ(t100, 1);
 }
+
+TEST(DrillJob, ATiledDrawingTakesFourSheetsAndItsToolTableOnePageWithTheHitsCountedOnce)
+{
+    JobFixture f;
+    // Two holes 300 x 400 mm apart: at scale 1 the drawing spans 2 x 2 A4 sheets.
+    f.add("big.drl", "T1\nX1000Y1000\nX31000Y41000\n");
+    f.tab.tilePages = true;
+    const DrillJobReport report = f.run();
+    ASSERT_EQ(report.outcome, DrillJobReport::Outcome::Finished) << report.error;
+    EXPECT_EQ(f.titles(), std::vector<std::string>({"big.drl A1", "big.drl A2", "big.drl B1", "big.drl B2", "big.drl"}));
+    EXPECT_EQ(report.drawingPagesPrinted, 4);
+    EXPECT_EQ(report.toolTablePagesPrinted, 1);
+    // Each hole's cross is on the sheet that holds its corner of the drawing: the bottom
+    // left one on B1, the top right one on A2.
+    const auto& docs = f.printer.documents();
+    EXPECT_EQ(count(docs[0].canvas.dumpLines(), "LineTo"), 0);
+    EXPECT_EQ(count(docs[1].canvas.dumpLines(), "LineTo"), 2);
+    EXPECT_EQ(count(docs[2].canvas.dumpLines(), "LineTo"), 2);
+    EXPECT_EQ(count(docs[3].canvas.dumpLines(), "LineTo"), 0);
+    std::string table;
+    for (const std::string& l : docs[4].canvas.dumpLines()) table += l + "\n";
+    EXPECT_NE(table.find("\"2\""), std::string::npos) << table;
+    EXPECT_EQ(table.find("\"8\""), std::string::npos) << table;
+}

@@ -329,6 +329,10 @@ void TMainForm::buildGerberTab(QWidget* page)
     CheckBox1 = new QCheckBox(RadioGroupScale);
     CheckBox1->setGeometry(144, 19, 18, 18);
     connect(CheckBox1, &QCheckBox::toggled, this, [&tab](bool on) { tab.fixedScale = on; });
+    GerberTileBox = new QCheckBox(QStringLiteral("分割印刷"), RadioGroupScale);
+    GerberTileBox->setGeometry(10, 70, 100, 20);
+    GerberTileBox->setToolTip(QStringLiteral("指定スケールで用紙に収まらない基板を、縮小せずに 10 mm ずつ重ねて複数枚の用紙に印刷する"));
+    connect(GerberTileBox, &QCheckBox::toggled, this, [&tab](bool on) { tab.tilePages = on; });
     RadioGroupTitle = new RadioGroup("ﾀｲﾄﾙ印刷", {"有り", "無し"}, page, [&tab](int i) { tab.printTitle = i == 0; });
     RadioGroupTitle->setGeometry(186, gy, 80, gh);
     GerberRulerBox = new QCheckBox(QStringLiteral("定規"), RadioGroupTitle);
@@ -416,6 +420,10 @@ void TMainForm::buildDrillTab(QWidget* page)
     CheckBox2 = new QCheckBox(RadioGroupDrillScale);
     CheckBox2->setGeometry(144, 19, 18, 18);
     connect(CheckBox2, &QCheckBox::toggled, this, [&drill](bool on) { drill.fixedScale = on; });
+    DrillTileBox = new QCheckBox(QStringLiteral("分割印刷"), RadioGroupDrillScale);
+    DrillTileBox->setGeometry(10, 70, 100, 20);
+    DrillTileBox->setToolTip(QStringLiteral("指定スケールで用紙に収まらない図面を、縮小せずに 10 mm ずつ重ねて複数枚の用紙に印刷する"));
+    connect(DrillTileBox, &QCheckBox::toggled, this, [&drill](bool on) { drill.tilePages = on; });
     RadioGroupDrillTitle = new RadioGroup("ﾀｲﾄﾙ印刷", {"有り", "無し"}, page,
                                           [&drill](int i) { drill.printTitle = i == 0; });
     RadioGroupDrillTitle->setGeometry(186, gy, 80, gh);
@@ -453,6 +461,9 @@ void TMainForm::refresh()
     CheckBox1->blockSignals(true);
     CheckBox1->setChecked(tab.fixedScale);
     CheckBox1->blockSignals(false);
+    GerberTileBox->blockSignals(true);
+    GerberTileBox->setChecked(tab.tilePages);
+    GerberTileBox->blockSignals(false);
     RadioGroupTitle->display(tab.printTitle ? 0 : 1);
     GerberRulerBox->blockSignals(true);
     GerberRulerBox->setChecked(tab.printRuler);
@@ -471,6 +482,9 @@ void TMainForm::refresh()
     CheckBox2->blockSignals(true);
     CheckBox2->setChecked(drill.fixedScale);
     CheckBox2->blockSignals(false);
+    DrillTileBox->blockSignals(true);
+    DrillTileBox->setChecked(drill.tilePages);
+    DrillTileBox->blockSignals(false);
     RadioGroupDrillTitle->display(drill.printTitle ? 0 : 1);
     DrillRulerBox->blockSignals(true);
     DrillRulerBox->setChecked(drill.printRuler);

@@ -83,6 +83,7 @@ public:
     QLineEdit* Edit1 = nullptr;              // scale
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* GerberRulerBox = nullptr;     // "定規": the scale ruler on the pages
+    QCheckBox* GerberTileBox = nullptr;      // "分割印刷": boards that do not fit are tiled
     QPushButton* GerberCalibrationButton = nullptr;  // "校正..."
     RadioGroup* RadioGroupTitle = nullptr;   // "ﾀｲﾄﾙ印刷"
     RadioGroup* RadioGroupRegion = nullptr;  // "G36/G37ﾓｰﾄﾞ"
@@ -102,6 +103,7 @@ public:
     QLineEdit* Edit15 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* DrillRulerBox = nullptr;      // "定規"
+    QCheckBox* DrillTileBox = nullptr;       // "分割印刷"
     QPushButton* DrillCalibrationButton = nullptr;   // "校正..."
     TCalibration* Calibration = nullptr;     // made at the first use of "校正..."
     RadioGroup* RadioGroupDrillTitle = nullptr;
