@@ -43,8 +43,8 @@ int drillMarkSize(float scale, double mmPerPixelX)
     return clampDevice(roundHalfEven(1.0L * (long double)scale / mmPerPixelX));
 }
 
-DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
-    : m_canvas(canvas), m_map(map), m_markSize(markSize)
+DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize, SnapPoints* snaps)
+    : m_canvas(canvas), m_map(map), m_markSize(markSize), m_snaps(snaps)
 {
 }
 
@@ -52,6 +52,7 @@ void DrillMarkSink::hit(int tool, double xMm, double yMm)
 {
     const Point p = boardToDevice(m_map, xMm, yMm);
     drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+    if (m_snaps) m_snaps->add(SnapPoint{xMm, yMm, SnapKind::Hole, tool});
 }
 
 void DrillMarkSink::cut(int, double x1, double y1, double x2, double y2)
@@ -79,6 +80,7 @@ public:
           m_progress(progress), m_watch(watch) {}
 
     void run();
+    bool keepSnaps = false;
 
 private:
     enum class Next { Continue, EndCommand };
@@ -125,6 +127,14 @@ void CommandRun::run()
     m_progress.pages = int(m_tab.drillFiles.size()) * 2;
     for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
         if (runFile(i) == Next::EndCommand) {
+            // After "すべて中止" the file being read and those after it are named as stopped.
+            if (m_ui.stopAllRequested() && !m_ui.stopRequested()) {
+                for (std::size_t j = i; j < m_tab.drillFiles.size(); ++j) {
+                    const std::string& file = m_tab.drillFiles[j];
+                    std::vector<std::string>& stopped = m_report.abandonedPages;
+                    if (j > i || stopped.empty() || stopped.back() != file) stopped.push_back(file);
+                }
+            }
             if (m_report.outcome == DrillJobReport::Outcome::Finished)
                 m_report.outcome = m_ui.stopRequested() ? DrillJobReport::Outcome::Interrupted
                                                         : DrillJobReport::Outcome::Cancelled;
@@ -144,6 +154,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     const std::string shownName = pageName.empty() ? fileNamePart(path) : pageName;
     const std::string shownLabel = pageLabel.empty() ? fileNamePart(path) : pageLabel;
     const std::string& titlePath = pageName.empty() ? path : pageName;
+    if (m_ui.stopAllRequested()) return Next::EndCommand;
     m_tables.clearCounts();
     // Each drill file starts from portrait and the unswapped printable sizes, whatever the
     // file before it needed.
@@ -175,6 +186,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             m_printer.setPageLabel(shownLabel);
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
+            if (keepSnaps) m_report.pageSnaps.emplace_back();
             Canvas& c = m_printer.canvas();
             // The title stands white on a black band over the Gerber image.
             c.brush.style = BrushStyle::Solid;
@@ -235,6 +247,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         if (!composed) {
             m_printer.beginDoc();
             m_report.pageMappings.push_back(map);
+            if (keepSnaps) m_report.pageSnaps.emplace_back();
             ++m_progress.page;
             if (m_tab.printTitle) m_printer.canvas().textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
         }
@@ -242,7 +255,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             // The composition was given up: no hit of this file is drawn or counted.
             m_state.gCode.clear();
         } else {
-            DrillMarkSink sink(m_printer.canvas(), map, markSize);
+            SnapPoints* snaps = keepSnaps ? &m_report.pageSnaps.back() : nullptr;
+            DrillMarkSink sink(m_printer.canvas(), map, markSize, snaps);
             CancelPoll poll(m_ui, &m_progress);
             poll.beginPhase(JobProgress::Phase::Reading, fileSize(path));
             DrillHitPass pass(format, number, m_tables, m_state);
@@ -250,6 +264,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
                 m_printer.abort();
                 abandoned = true;
             }
+            if (snaps) snaps->toolSizes = m_tables.toolSizeText;
         }
     }
     if (!abandoned && m_tab.printRuler)
@@ -258,11 +273,13 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     if (abandoned || !m_printer.endDoc()) {
         ++m_report.drawingPagesAbandoned;
         m_report.abandonedPages.push_back(path);
-        // Ctrl+C ends the whole command; the button only gives up the page.
+        // Ctrl+C ends the whole command; the button only gives up the page, "すべて中止"
+        // every page from this one on, keeping those printed.
         if (m_ui.stopRequested()) {
             m_report.outcome = DrillJobReport::Outcome::Interrupted;
             return Next::EndCommand;
         }
+        if (m_ui.stopAllRequested()) return Next::EndCommand;
     } else {
         ++m_report.drawingPagesPrinted;
         m_report.printedPages.push_back(path);
@@ -279,6 +296,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_printer.setPageLabel(shownLabel + " ツール表");
         m_printer.beginDoc();
         m_report.pageMappings.push_back(std::nullopt);
+        if (keepSnaps) m_report.pageSnaps.emplace_back();
         printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;
@@ -315,6 +333,7 @@ DrillJobReport DrillJob::run()
     // The drawing lists and the recorded pages reuse each other's chunks for the whole job.
     const RecordChunkPool chunkPool;
     JobProgress progress;
+    m_ui.clearStopAll();
     CancelPoll watch(m_ui, &progress);
     m_printer.setWatch(&watch);
     const std::optional<JobFailure> failure = runToFailure(m_printer, m_ui, [&] {
@@ -322,7 +341,9 @@ DrillJobReport DrillJob::run()
         for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i)
             for (const std::string* path : {&m_tab.drillFiles[i], &m_tab.composition(i)})
                 if (sameFile(m_printer.outputFile(), *path)) throw PerlidoError(outputOverInputMessage(*path));
-        CommandRun(m_tab, m_format, m_ui, m_printer, m_composer, report, progress, watch).run();
+        CommandRun command(m_tab, m_format, m_ui, m_printer, m_composer, report, progress, watch);
+        command.keepSnaps = m_keepSnaps;
+        command.run();
         if (report.outcome == DrillJobReport::Outcome::Interrupted) {
             m_printer.discard();
         } else {

@@ -120,7 +120,13 @@ struct JobFixture {
         tab.compositionList.push_back(gerber);
         return tab.drillFiles.back();
     }
-    DrillJobReport run() { return DrillJob(tab, format, ui, printer, composer).run(); }
+    bool keepSnaps = false;
+    DrillJobReport run()
+    {
+        DrillJob job(tab, format, ui, printer, composer);
+        job.keepSnapPoints(keepSnaps);
+        return job.run();
+    }
     std::vector<std::string> messages() const
     {
         std::vector<std::string> out;
@@ -616,4 +622,41 @@ TEST(DrillJob, SlotsAreLinesAndToolsAbove36GetMoreTablePages)
     int t100 = 0;
     for (const std::string& l : second) t100 += l.find("\"T100\"") != std::string::npos;
     EXPECT_EQ(t100, 1);
+}
+
+// A measurement on a drawing page takes the hits' own centres, with their tools and the
+// sizes the file gives; the tool table pages have none. "すべて中止" ends the command after
+// the page being read, keeping what was printed and saying so.
+TEST(DrillJob, HitsAreKeptForMeasuringAndStopAllEndsTheCommand)
+{
+    JobFixture f;
+    f.keepSnaps = true;
+    f.add("a.drl", kTwoHoles);
+    const DrillJobReport report = f.run();
+    ASSERT_EQ(report.pageSnaps.size(), 2u);
+    const auto& hits = report.pageSnaps[0].points();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].kind, SnapKind::Hole);
+    EXPECT_EQ(hits[0].tool, 1);
+    EXPECT_DOUBLE_EQ(hits[0].xMm, 10.0);
+    EXPECT_DOUBLE_EQ(hits[0].yMm, 20.0);
+    EXPECT_EQ(hits[1].tool, 2);
+    EXPECT_DOUBLE_EQ(hits[1].xMm, 30.0);
+    EXPECT_DOUBLE_EQ(hits[1].yMm, 40.0);
+    EXPECT_EQ(report.pageSnaps[0].toolSizes.at(2), "1.0");
+    EXPECT_TRUE(report.pageSnaps[1].points().empty());
+
+    JobFixture stop;
+    stop.add("a.drl", kTwoHoles);
+    stop.add("b.drl", kTwoHoles);
+    stop.add("c.drl", kTwoHoles);
+    stop.ui.stopAllWhenStatus = "b.drlを印刷中です";
+    const DrillJobReport stopped = stop.run();
+    EXPECT_EQ(stopped.outcome, DrillJobReport::Outcome::Cancelled);
+    // The stop came while b.drl was measured: no page of it was begun.
+    EXPECT_EQ(stop.titles(), std::vector<std::string>({"a.drl", "a.drl"}));
+    EXPECT_EQ(stop.printer.discards, 0);
+    ASSERT_FALSE(stop.messages().empty());
+    EXPECT_EQ(stop.messages().back(),
+              "印刷を中止しました。\n印刷したページ: 2（a.drl, a.drl のツール表）　中止したページ: 2（b.drl, c.drl）");
 }

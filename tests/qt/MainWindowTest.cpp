@@ -7,6 +7,7 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TSizeIn.h"
+#include "app/FileFilters.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
@@ -105,9 +106,7 @@ TEST_F(MainWindowTest, FileSelectionSortsByPathBytesAndClearsEarlierRows)
     window->chooseGerberFiles();
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
-    EXPECT_EQ(ui.requests[0].filter,
-              "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|Gerber Files(*.lgr)|*.lgr|Gerber Files(*.cam)|*.cam|"
-              "All Files(*.*)|*.*");
+    EXPECT_EQ(ui.requests[0].filter, gerberOpenFilter());
     EXPECT_EQ(cell(1, 1), "a.gbr");
     EXPECT_EQ(cell(2, 1), "b.gbr");
     EXPECT_EQ(cell(3, 1), "c.gbr");
@@ -449,7 +448,7 @@ TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
     ui.openAnswers.push_back("/g/top.gbr");
     window->chooseCompositionFile();
     EXPECT_EQ(ui.requests.back().title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
-    EXPECT_EQ(ui.requests.back().filter, "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.requests.back().filter, gerberOpenFilter());
     EXPECT_EQ(ui.requests.back().fileName, std::optional<std::string>(""));
     EXPECT_EQ(model.drill.compositionList, (std::vector<std::string>{"", "/g/top.gbr", ""}));
     EXPECT_EQ(window->ListBox2->item(1)->text().toStdString(), "/g/top.gbr");
