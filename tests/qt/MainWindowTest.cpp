@@ -935,7 +935,7 @@ TEST_F(MainWindowTest, QuittingAsksAboutUnsavedTableEdits)
 
     ui.answers = {MsgResult::Cancel};
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(ui.messages.back(), "変更を保存しますか？");
+    EXPECT_EQ(ui.messages.back(), "アパーチャテーブルの変更を保存しますか？");
     EXPECT_FALSE(std::filesystem::exists(folder.file("Perlido.INI")));
     ui.answers = {MsgResult::No};
     EXPECT_TRUE(window->close());

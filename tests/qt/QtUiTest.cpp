@@ -165,6 +165,7 @@ TEST(JapaneseQtTexts, QtsOwnDialogWordsComeOutInJapanese)
     JapaneseQtTexts texts;
     EXPECT_EQ(texts.translate("QUnixPrintWidget", "Print to File (PDF)").toStdString(), "PDF ファイルに出力");
     EXPECT_EQ(texts.translate("QPlatformTheme", "Cancel").toStdString(), "キャンセル");
+    EXPECT_EQ(texts.translate("QFileSystemModel", "Type").toStdString(), "種類");  // the file dialog's column
     EXPECT_TRUE(texts.translate("QPrintDialog", "no such text").isEmpty());  // Qt keeps its own
 }
 
