@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -427,6 +428,30 @@ TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)
     window->loadPrintParameters();
     EXPECT_EQ(ui.messages.back(), "ファイルが見つかりません");
     EXPECT_EQ(cell(1, 1), "b.gbr");
+}
+
+// A long path in the drill list is cut in the middle to the list's width, its file name
+// still in view, rather than running past the right edge.
+TEST_F(MainWindowTest, LongDrillPathsAreCutInTheMiddle)
+{
+    startQuietly();
+    window->show();
+    const std::string longPath = "/home/user/projects/customer-project/mainboard-2024/revB/fabrication/outputs/"
+                                 "mainboard-2024-revB-PTH.drl";
+    ui.filesAnswers.push_back({longPath});
+    window->chooseDrillFiles();
+    window->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QListWidget* list = window->ListBox1;
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(list->visualItemRect(list->item(0)).right(), list->viewport()->width());
+    const QImage shot = list->viewport()->grab().toImage();
+    // Ink at the row's right end: the name's end is drawn, not cut off.
+    const QRect row = list->visualItemRect(list->item(0));
+    bool inkAtEnd = false;
+    for (int x = row.right() - 40; x < row.right() - 2; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y) inkAtEnd |= qGray(shot.pixel(x, y)) < 128;
+    EXPECT_TRUE(inkAtEnd);
 }
 
 TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)

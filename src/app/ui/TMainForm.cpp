@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -60,6 +61,17 @@
 namespace perlido {
 
 namespace {
+
+// A list row as wide as the list, whatever its text: a long path is then cut in the
+// middle to the list's width instead of running past its right edge.
+class ListWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(1, QStyledItemDelegate::sizeHint(option, index).height());
+    }
+};
 
 // The client area that an outer size of 770 x 563 leaves inside a classic window frame
 // (4-pixel borders, 19-pixel caption); the window system adds its own frame around it.
@@ -382,8 +394,11 @@ void TMainForm::buildDrillTab(QWidget* page)
     ListBox1->setAcceptDrops(true);
     ListBox1->viewport()->setAcceptDrops(true);
     // Full paths: cut in the middle, whole in the tool tip.
-    ListBox1->setTextElideMode(Qt::ElideMiddle);
-    ListBox2->setTextElideMode(Qt::ElideMiddle);
+    for (QListWidget* list : {ListBox1, ListBox2}) {
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setItemDelegate(new ListWidthDelegate(list));
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 
     Button19 = makeButton("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", page, 336, 284, 100);
     Button20 = makeButton("ﾌｫｰﾏｯﾄ", page, 444, 284, 76);
