@@ -45,8 +45,8 @@ int drillMarkSize(float scale, double mmPerPixelX)
     return clampDevice(roundHalfEven(1.0L * (long double)scale / mmPerPixelX));
 }
 
-DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize)
-    : m_canvas(canvas), m_map(map), m_markSize(markSize)
+DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize, SnapPoints* snaps)
+    : m_canvas(canvas), m_map(map), m_markSize(markSize), m_snaps(snaps)
 {
 }
 
@@ -55,6 +55,7 @@ void DrillMarkSink::hit(int tool, double xMm, double yMm)
     ++m_drawn;
     const Point p = boardToDevice(m_map, xMm, yMm);
     drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+    if (m_snaps) m_snaps->add(SnapPoint{xMm, yMm, SnapKind::Hole, tool});
 }
 
 void DrillMarkSink::cut(int, double x1, double y1, double x2, double y2)
@@ -83,6 +84,7 @@ public:
           m_progress(progress), m_watch(watch) {}
 
     void run();
+    bool keepSnaps = false;
 
 private:
     enum class Next { Continue, EndCommand };
@@ -129,6 +131,14 @@ void CommandRun::run()
     m_progress.pages = int(m_tab.drillFiles.size()) * 2;
     for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i) {
         if (runFile(i) == Next::EndCommand) {
+            // After "すべて中止" the file being read and those after it are named as stopped.
+            if (m_ui.stopAllRequested() && !m_ui.stopRequested()) {
+                for (std::size_t j = i; j < m_tab.drillFiles.size(); ++j) {
+                    const std::string& file = m_tab.drillFiles[j];
+                    std::vector<std::string>& stopped = m_report.abandonedPages;
+                    if (j > i || stopped.empty() || stopped.back() != file) stopped.push_back(file);
+                }
+            }
             if (m_report.outcome == DrillJobReport::Outcome::Finished)
                 m_report.outcome = m_ui.stopRequested() ? DrillJobReport::Outcome::Interrupted
                                                         : DrillJobReport::Outcome::Cancelled;
@@ -148,6 +158,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     const std::string shownName = pageName.empty() ? fileNamePart(path) : pageName;
     const std::string shownLabel = pageLabel.empty() ? fileNamePart(path) : pageLabel;
     const std::string& titlePath = pageName.empty() ? path : pageName;
+    if (m_ui.stopAllRequested()) return Next::EndCommand;
     m_tables.clearCounts();
     // Each drill file starts from portrait and the unswapped printable sizes, whatever the
     // file before it needed.
@@ -165,6 +176,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     BoardBox placed;  // the drawing placed, unscaled
     RecordingCanvas sheets;
     sheets.keepMoves(false);
+    SnapPoints tiledSnaps;  // the drawing's points for measuring, the same on every sheet
     const auto drawingCanvas = [&]() -> Canvas& { return tiles.tiled() ? sheets : m_printer.canvas(); };
     const auto beginDrawing = [&] {
         if (tiles.tiled()) {
@@ -177,6 +189,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         }
         m_printer.beginDoc();
         m_report.pageMappings.push_back(map);
+        if (keepSnaps) m_report.pageSnaps.emplace_back();
         ++m_progress.page;
     };
 
@@ -269,7 +282,8 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
             // The composition was given up: no hit of this file is drawn or counted.
             m_state.gCode.clear();
         } else {
-            DrillMarkSink sink(drawingCanvas(), map, markSize);
+            SnapPoints* snaps = keepSnaps ? (tiles.tiled() ? &tiledSnaps : &m_report.pageSnaps.back()) : nullptr;
+            DrillMarkSink sink(drawingCanvas(), map, markSize, snaps);
             CancelPoll poll(m_ui, &m_progress);
             poll.beginPhase(JobProgress::Phase::Reading, fileSize(path));
             DrillHitPass pass(format, number, m_tables, m_state);
@@ -290,6 +304,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
                     m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
                 }
             }
+            if (snaps) snaps->toolSizes = m_tables.toolSizeText;
         }
     }
     if (tiles.tiled()) {
@@ -303,6 +318,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
                 m_printer.setPageLabel(shownLabel + sheet);
                 m_printer.beginDoc();
                 m_report.pageMappings.push_back(shiftedMapping(map, shift));
+                if (keepSnaps) m_report.pageSnaps.push_back(tiledSnaps);
                 ++m_progress.page;
                 Canvas& c = m_printer.canvas();
                 const int pageWidth = m_printer.pageWidth(), pageHeight = m_printer.pageHeight();
@@ -340,11 +356,13 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     if (abandoned || (!tiles.tiled() && !m_printer.endDoc())) {
         ++m_report.drawingPagesAbandoned;
         m_report.abandonedPages.push_back(path);
-        // Ctrl+C ends the whole command; the button only gives up the page.
+        // Ctrl+C ends the whole command; the button only gives up the page, "すべて中止"
+        // every page from this one on, keeping those printed.
         if (m_ui.stopRequested()) {
             m_report.outcome = DrillJobReport::Outcome::Interrupted;
             return Next::EndCommand;
         }
+        if (m_ui.stopAllRequested()) return Next::EndCommand;
     } else {
         ++m_report.drawingPagesPrinted;
         m_report.printedPages.push_back(path);
@@ -361,6 +379,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         m_printer.setPageLabel(shownLabel + " ツール表");
         m_printer.beginDoc();
         m_report.pageMappings.push_back(std::nullopt);
+        if (keepSnaps) m_report.pageSnaps.emplace_back();
         printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;
@@ -397,6 +416,7 @@ DrillJobReport DrillJob::run()
     // The drawing lists and the recorded pages reuse each other's chunks for the whole job.
     const RecordChunkPool chunkPool;
     JobProgress progress;
+    m_ui.clearStopAll();
     CancelPoll watch(m_ui, &progress);
     m_printer.setWatch(&watch);
     const std::optional<JobFailure> failure = runToFailure(m_printer, m_ui, [&] {
@@ -404,7 +424,9 @@ DrillJobReport DrillJob::run()
         for (std::size_t i = 0; i < m_tab.drillFiles.size(); ++i)
             for (const std::string* path : {&m_tab.drillFiles[i], &m_tab.composition(i)})
                 if (sameFile(m_printer.outputFile(), *path)) throw PerlidoError(outputOverInputMessage(*path));
-        CommandRun(m_tab, m_format, m_ui, m_printer, m_composer, report, progress, watch).run();
+        CommandRun command(m_tab, m_format, m_ui, m_printer, m_composer, report, progress, watch);
+        command.keepSnaps = m_keepSnaps;
+        command.run();
         if (report.outcome == DrillJobReport::Outcome::Interrupted) {
             m_printer.discard();
         } else {

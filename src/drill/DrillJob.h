@@ -7,6 +7,7 @@
 #include "drill/DrillReader.h"
 #include "drill/DrillTab.h"
 #include "gerber/GerberInFormat.h"
+#include "gerber/SnapPoints.h"
 #include "job/JobEnding.h"
 #include "job/Placement.h"
 #include "platform/Canvas.h"
@@ -38,6 +39,9 @@ struct DrillJobReport {
     // For every document begun, in the printer's order, the drill-to-page mapping of a
     // drawing page; none for a tool table page (the preview reads board millimetres back).
     std::vector<std::optional<DeviceMapping>> pageMappings;
+    // With keepSnapPoints, the hits of every document begun, in the same order (none on a
+    // tool table page).
+    std::vector<SnapPoints> pageSnaps;
 };
 
 // The drawing's extents as the box placement centres.
@@ -50,7 +54,8 @@ int drillMarkSize(float scale, double mmPerPixelX);
 // tool's path, with the canvas's pen (the job's: black, width 1).
 class DrillMarkSink : public DrillHitSink {
 public:
-    DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize);
+    // snaps, when given, keeps every hit's centre and tool.
+    DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize, SnapPoints* snaps = nullptr);
     void hit(int tool, double xMm, double yMm) override;
     void cut(int tool, double x1, double y1, double x2, double y2) override;
     // Hits and cuts drawn so far.
@@ -61,6 +66,7 @@ private:
     Canvas& m_canvas;
     const DeviceMapping& m_map;
     int m_markSize;  // device pixels
+    SnapPoints* m_snaps;
 };
 
 class DrillJob {
@@ -71,8 +77,11 @@ public:
              DrillComposer* composer);
 
     DrillJobReport run();
+    // Keeps every drawing page's hits for measuring in the report (the preview's job).
+    void keepSnapPoints(bool keep) { m_keepSnaps = keep; }
 
 private:
+    bool m_keepSnaps = false;
     const DrillTab& m_tab;
     const DrillInFormat& m_format;
     Ui& m_ui;

@@ -40,6 +40,10 @@ public:
     void returnPen(Point from) override;
     void endFile() override;
 
+    // Whether the blocks handed on now are drawn where the file puts them: no block
+    // definition is being read and no image parameter moves them.
+    bool drawnInPlace() const { return !recording() && m_transform.placement().place.identity(); }
+
     // How many recorded objects the flashes of blocks may draw in one file; nested blocks
     // multiply, so a small file could otherwise ask for endless work.
     static constexpr long long kReplayBudget = 2000000;

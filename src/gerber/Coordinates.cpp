@@ -154,11 +154,13 @@ void CoordinateDecoder::decode(char letter, std::string_view text, CoordinateSta
             roundHalfEven((long double)mm * (long double)m_mapping.scale / (long double)mmPerPixel));
         if (letter == 'I') {
             s.arcOffsetI = px;
+            s.arcIMm = mm;
             s.rawI = written;
             s.rawIUnits = decimal ? written : divide(written);
             if (!decimal) arcIRaw = int(written);
         } else {
             s.arcOffsetJ = px;
+            s.arcJMm = mm;
             s.rawJ = written;
         }
         // The arc starts at the current point.
@@ -201,6 +203,7 @@ void CoordinateDecoder::placeWord(char letter, double written, double units, dou
 {
     if (letter == 'X') {
         s.currentPoint.x = deviceXOf(m_mapping, mm);
+        s.currentXMm = mm;
         s.previousXRaw = s.currentXRaw;
         s.currentXRaw = written;
         s.previousXUnits = s.currentXUnits;

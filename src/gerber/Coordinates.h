@@ -199,10 +199,12 @@ struct CoordinateState {
     double currentYMm = 0, previousYMm = 0;
     double currentXUnits = 0, previousXUnits = 0;  // xe, xs of an arc
     double currentYUnits = 0, previousYUnits = 0;  // ye, ys of an arc
+    double currentXMm = 0;  // the point in board millimetres (Y: currentYMm)
     Point currentPoint;
     int arcOffsetI = 0, arcOffsetJ = 0;
     double rawI = 0, rawJ = 0;  // the latest I and J values as written
     double rawIUnits = 0;       // the latest I in file units (rawI / 10^d, or as written with ".")
+    double arcIMm = 0, arcJMm = 0;  // the latest I and J in board millimetres
 };
 
 // Decodes the value text of an X, Y, I or J word. xInBlock / yInBlock say whether the

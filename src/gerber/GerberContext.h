@@ -6,6 +6,7 @@
 
 #include "aperture/ApertureTable.h"
 #include "gerber/GerberInFormat.h"
+#include "gerber/SnapPoints.h"
 #include "platform/Canvas.h"
 #include "platform/Ui.h"
 
@@ -115,6 +116,10 @@ struct GerberContext {
     // always act on them; an RS-274D job lets its first-read file's codes set them for
     // every file while that file is measured.
     bool rs274dFormatCodes = false;
+
+    // Where the pass keeps the exact points of what it draws for measuring; none when
+    // nobody measures the page.
+    SnapPoints* snaps = nullptr;
 
     // A file that uses clear polarity is painted in the order of its objects from its first
     // clear object on (off only where the recording itself is looked at).

@@ -42,6 +42,7 @@ PassResult GerberInterpreter::run(ByteReader& in)
     // operation before any coordinate starts there, whatever the file before it left.
     m_state.coords.currentPoint = boardToDevice(m_ctx.mapping, 0, 0);
     m_ctx.previousPoint = m_state.coords.currentPoint;
+    m_fromXMm = m_fromYMm = 0;
     m_state.quarterArcs = m_ctx.format.arc == ArcMode::QuarterCircle;
     m_sink.startFile();
     m_cancelled = false;
@@ -442,6 +443,51 @@ void GerberInterpreter::executeDraw(const Stroke& st)
     // The offsets belong to the arc they were written for.
     k.arcOffsetI = 0;
     k.arcOffsetJ = 0;
+    k.arcIMm = 0;
+    k.arcJMm = 0;
+}
+
+void GerberInterpreter::keepSnapPoints()
+{
+    const InterpreterState& s = m_state;
+    if (!m_blocks.drawnInPlace()) return;
+    const CoordinateState& k = s.coords;
+    SnapPoints& snaps = *m_ctx.snaps;
+    const double x = k.currentXMm, y = k.currentYMm;
+    const bool inRegion = s.regionMode == RegionMode::On;
+    switch (s.currentOperation) {
+    case Operation::D03: snaps.add(SnapKind::Flash, x, y); break;
+    case Operation::D02:
+        if (inRegion) snaps.add(SnapKind::Vertex, x, y);
+        break;
+    case Operation::D01: {
+        if (s.interpolationMode == Interpolation::Comment) break;
+        const SnapKind end = inRegion ? SnapKind::Vertex : SnapKind::LineEnd;
+        snaps.add(end, m_fromXMm, m_fromYMm);
+        snaps.add(end, x, y);
+        if (!isArc(s.interpolationMode) || !s.centreInBlock) break;
+        // The centre: the start moved by I and J; in quarter-circle mode I and J are
+        // distances, and the centre is the one of the four equally far from both ends.
+        double cx = m_fromXMm + k.arcIMm, cy = m_fromYMm + k.arcJMm;
+        if (isQuarterArc(s.interpolationMode)) {
+            double best = -1;
+            for (const double sx : {1.0, -1.0})
+                for (const double sy : {1.0, -1.0}) {
+                    const double px = m_fromXMm + sx * std::fabs(k.arcIMm);
+                    const double py = m_fromYMm + sy * std::fabs(k.arcJMm);
+                    const double miss = std::fabs(std::hypot(px - m_fromXMm, py - m_fromYMm) - std::hypot(px - x, py - y));
+                    if (best < 0 || miss < best) {
+                        best = miss;
+                        cx = px;
+                        cy = py;
+                    }
+                }
+        }
+        snaps.add(SnapKind::ArcCentre, cx, cy);
+        break;
+    }
+    case Operation::None: break;
+    }
 }
 
 void GerberInterpreter::executeOperation()
@@ -472,8 +518,11 @@ void GerberInterpreter::endOfBlock()
         m_sink.movePen(s.coords.currentPoint);
         s.selectionMove = SelectionMove::None;
     } else {
+        if (m_ctx.snaps) keepSnapPoints();
         executeOperation();
         m_ctx.previousPoint = s.coords.currentPoint;
+        m_fromXMm = s.coords.currentXMm;
+        m_fromYMm = s.coords.currentYMm;
     }
     if (!operationOnly) s.selectionMove = SelectionMove::None;
     s.blockWords = BlockWords::None;

@@ -55,6 +55,8 @@ private:
     void executeOperation();
     void executeDraw(const Stroke& stroke);
     Stroke stroke() const;
+    // Keeps the exact points of the operation being executed (when the page keeps them).
+    void keepSnapPoints();
 
     GerberContext& m_ctx;
     StepRepeat m_repeat;  // between the interpreter and the caller's sink
@@ -71,6 +73,8 @@ private:
     bool m_quickValid = false;
     int m_quickValue = 0;
     std::string m_piece;
+    // The board point of the previous block's end, in millimetres: the start of a stroke.
+    double m_fromXMm = 0, m_fromYMm = 0;
 };
 
 }  // namespace perlido

@@ -137,6 +137,7 @@ public:
     std::string printingStatus() const override { return m_ui.printingStatus(); }
     void processEvents() override { m_ui.processEvents(); }
     bool stopRequested() const override { return m_ui.stopRequested(); }
+    bool stopAllRequested() const override { return m_ui.stopAllRequested(); }
     void setBusy(bool) override {}
 
 private:

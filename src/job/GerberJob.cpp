@@ -60,6 +60,7 @@ public:
     // cancel in the extents pass (Cancelled) or Ctrl+C (Interrupted) ends the job; failures
     // are thrown. Completing or dropping the output is the caller's.
     void run(GerberJobReport& report);
+    void keepSnapPoints(bool keep) { m_keepSnaps = keep; }
     // What the job told about its scale.
     const std::vector<std::string>& notices() const { return m_notices; }
 
@@ -101,6 +102,7 @@ private:
     std::vector<std::string> m_notices;
     std::optional<Calibration> m_calibration;  // of the printer, when it has one
     TileGrid m_tiles;  // one sheet unless a board that does not fit is tiled
+    bool m_keepSnaps = false;
 };
 
 // While an RS-274X file of a mixed job is read, the context's table holds that job's own
@@ -297,6 +299,12 @@ void JobRun::run(GerberJobReport& report)
         if (m_tab.cell(row, GerberTab::ColSingleOutput) == GerberTab::kNo) continue;
         const std::string& path = m_tab.paths[std::size_t(row)];
         if (path.empty()) continue;
+        if (m_ui.stopAllRequested()) {
+            // The whole job was stopped: no further page is begun.
+            ++report.pagesAbandoned;
+            report.abandonedFiles.push_back(path);
+            continue;
+        }
         m_progress.file = fileNamePart(path);
 
         const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
@@ -330,6 +338,11 @@ void JobRun::run(GerberJobReport& report)
         m_printer.beginDoc();
         report.pageMappings.push_back(m_ctx.mapping);
         report.pageRows.push_back(row);
+        m_ctx.snaps = nullptr;
+        if (m_keepSnaps) {
+            report.pageSnaps.emplace_back();
+            m_ctx.snaps = &report.pageSnaps.back();
+        }
         Canvas& canvas = m_printer.canvas();
         const bool negativePage =
             polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);
@@ -398,8 +411,13 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
     const Font titleFont = page.font;
     const Brush titleBrush = page.brush;
     const std::uint64_t shapesBefore = page.shapesDrawn();
+    // The file's points for measuring, given with every sheet (in board units, they hold
+    // for each sheet's mapping).
+    SnapPoints rowSnaps;
+    m_ctx.snaps = m_keepSnaps ? &rowSnaps : nullptr;
     const PassResult result = drawFile(row, page);
     const bool drawn = result == PassResult::Completed && drawMembers(row, page);
+    m_ctx.snaps = nullptr;
     const bool empty = drawn && page.shapesDrawn() == shapesBefore;
     if (!drawn) {
         m_progress.page += m_tiles.sheets();
@@ -429,6 +447,7 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
             m_printer.beginDoc();
             report.pageMappings.push_back(shiftedMapping(m_ctx.mapping, shift));
             report.pageRows.push_back(row);
+            if (m_keepSnaps) report.pageSnaps.push_back(rowSnaps);
             Canvas& canvas = m_printer.canvas();
             {
                 ShiftedCanvas onSheet(canvas, shift, pageWidth, pageHeight);
@@ -474,6 +493,7 @@ GerberJobReport GerberJob::run()
         return report;
     }
     m_ui.setBusy(true);
+    m_ui.clearStopAll();
     // The drawing lists and the recorded pages reuse each other's chunks for the whole job.
     const RecordChunkPool chunkPool;
     // The files' own declarations hold for the job that reads them: afterwards the input
@@ -489,6 +509,7 @@ GerberJobReport GerberJob::run()
         for (const std::string& path : m_tab.paths)
             if (sameFile(m_printer.outputFile(), path)) throw PerlidoError(outputOverInputMessage(path));
         JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params, progress);
+        job.keepSnapPoints(m_keepSnaps);
         job.run(report);
         report.notices = job.notices();
         if (report.outcome == GerberJobReport::Outcome::Interrupted || m_ui.stopRequested()) {

@@ -5,6 +5,7 @@
 
 #include "aperture/ApertureTable.h"
 #include "gerber/GerberInFormat.h"
+#include "gerber/SnapPoints.h"
 #include "job/Extents.h"
 #include "job/GerberTab.h"
 #include "job/JobEnding.h"
@@ -36,6 +37,8 @@ struct GerberJobReport {
     std::vector<DeviceMapping> pageMappings;
     // The grid row (1 ... 15) of every document begun, in the same order.
     std::vector<int> pageRows;
+    // With keepSnapPoints, the exact points drawn on every document begun, in the same order.
+    std::vector<SnapPoints> pageSnaps;
     // What the job told about its scale (a given scale fitted to the page, a tiny fitted
     // scale), also added to the end message.
     std::vector<std::string> notices;
@@ -47,8 +50,11 @@ public:
               ParameterHandler& params);
 
     GerberJobReport run();
+    // Keeps every page's exact points for measuring in the report (the preview's job).
+    void keepSnapPoints(bool keep) { m_keepSnaps = keep; }
 
 private:
+    bool m_keepSnaps = false;
     GerberTab& m_tab;
     GerberInFormat& m_format;
     ApertureTable& m_table;

@@ -74,7 +74,7 @@ private:
             m_ui.showProgress(*m_progress);
         }
         m_ui.processEvents();
-        m_cancelled = m_ui.printingStatus() == kCancelledStatus || m_ui.stopRequested();
+        m_cancelled = m_ui.printingStatus() == kCancelledStatus || m_ui.stopRequested() || m_ui.stopAllRequested();
     }
 
     Ui& m_ui;

@@ -59,6 +59,13 @@ void ScriptedUi::showProgress(const JobProgress& p)
 void ScriptedUi::processEvents()
 {
     ++eventPasses;
+    if (!stopAllWhenStatus.empty() && m_status == stopAllWhenStatus) {
+        // The stop-all button: the page is given up as by the cancel, and the job stops.
+        m_stopAll = true;
+        m_status = kCancelledStatus;
+        m_printingVisible = false;
+        stopAllWhenStatus.clear();
+    }
     if (cancelWhenStatus.empty() || m_status != cancelWhenStatus) return;
     if (m_passesSinceMatch < 0) m_passesSinceMatch = 0;
     if (m_passesSinceMatch++ >= cancelAfterEventPasses) {

@@ -29,6 +29,8 @@ public:
     void processEvents() override;
     void showProgress(const JobProgress& progress) override;
     bool stopRequested() const override { return m_stopped; }
+    bool stopAllRequested() const override { return m_stopAll; }
+    void clearStopAll() override { m_stopAll = false; }
     void setBusy(bool busy) override
     {
         m_busy = busy;
@@ -45,6 +47,8 @@ public:
     // Press cancel (or Ctrl+C, with stopInstead) at the first progress shown in this phase,
     std::optional<JobProgress::Phase> cancelInPhase;
     bool stopInstead = false;
+    // Press "すべて中止" at the first event pass showing this status.
+    std::string stopAllWhenStatus;
     // Answers of the open and save dialogs, taken in order; nullopt, or an empty queue,
     // is a cancel.
     std::deque<std::optional<std::string>> openDialogAnswers;
@@ -69,6 +73,7 @@ private:
     bool m_busy = false;
     int m_passesSinceMatch = -1;
     bool m_stopped = false;
+    bool m_stopAll = false;
 };
 
 }  // namespace perlido

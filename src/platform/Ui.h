@@ -80,6 +80,11 @@ public:
     virtual void showProgress(const JobProgress&) {}
     // True once the whole command is to end without output (Ctrl+C on the command line).
     virtual bool stopRequested() const { return false; }
+    // True once the user chose to stop the whole job (the printing window's "すべて中止"):
+    // the page being read is abandoned and no further page is begun; what was finished
+    // stays printed. A job clears it when it starts.
+    virtual bool stopAllRequested() const { return false; }
+    virtual void clearStopAll() {}
     // A file as the user named it, for messages (the command line keeps the words given).
     virtual std::string shownPath(const std::string& path) const { return path; }
 

@@ -120,7 +120,13 @@ struct JobFixture {
         tab.compositionList.push_back(gerber);
         return tab.drillFiles.back();
     }
-    DrillJobReport run() { return DrillJob(tab, format, ui, printer, composer).run(); }
+    bool keepSnaps = false;
+    DrillJobReport run()
+    {
+        DrillJob job(tab, format, ui, printer, composer);
+        job.keepSnapPoints(keepSnaps);
+        return job.run();
+    }
     std::vector<std::string> messages() const
     {
         std::vector<std::string> out;
@@ -624,6 +630,7 @@ TEST(DrillJob, ATiledDrawingTakesFourSheetsAndItsToolTableOnePageWithTheHitsCoun
     // Two holes 300 x 400 mm apart: at scale 1 the drawing spans 2 x 2 A4 sheets.
     f.add("big.drl", "T1\nX1000Y1000\nX31000Y41000\n");
     f.tab.tilePages = true;
+    f.keepSnaps = true;
     const DrillJobReport report = f.run();
     ASSERT_EQ(report.outcome, DrillJobReport::Outcome::Finished) << report.error;
     EXPECT_EQ(f.titles(), std::vector<std::string>({"big.drl A1", "big.drl A2", "big.drl B1", "big.drl B2", "big.drl"}));
@@ -640,4 +647,45 @@ TEST(DrillJob, ATiledDrawingTakesFourSheetsAndItsToolTableOnePageWithTheHitsCoun
     for (const std::string& l : docs[4].canvas.dumpLines()) table += l + "\n";
     EXPECT_NE(table.find("\"2\""), std::string::npos) << table;
     EXPECT_EQ(table.find("\"8\""), std::string::npos) << table;
+    // Every sheet measures on both holes, in board units; the tool table has none.
+    ASSERT_EQ(report.pageSnaps.size(), 5u);
+    for (int sheet = 0; sheet < 4; ++sheet) EXPECT_EQ(report.pageSnaps[std::size_t(sheet)].points().size(), 2u) << sheet;
+    EXPECT_TRUE(report.pageSnaps[4].points().empty());
+}
+
+// A measurement on a drawing page takes the hits' own centres, with their tools and the
+// sizes the file gives; the tool table pages have none. "すべて中止" ends the command after
+// the page being read, keeping what was printed and saying so.
+TEST(DrillJob, HitsAreKeptForMeasuringAndStopAllEndsTheCommand)
+{
+    JobFixture f;
+    f.keepSnaps = true;
+    f.add("a.drl", kTwoHoles);
+    const DrillJobReport report = f.run();
+    ASSERT_EQ(report.pageSnaps.size(), 2u);
+    const auto& hits = report.pageSnaps[0].points();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].kind, SnapKind::Hole);
+    EXPECT_EQ(hits[0].tool, 1);
+    EXPECT_DOUBLE_EQ(hits[0].xMm, 10.0);
+    EXPECT_DOUBLE_EQ(hits[0].yMm, 20.0);
+    EXPECT_EQ(hits[1].tool, 2);
+    EXPECT_DOUBLE_EQ(hits[1].xMm, 30.0);
+    EXPECT_DOUBLE_EQ(hits[1].yMm, 40.0);
+    EXPECT_EQ(report.pageSnaps[0].toolSizes.at(2), "1.0");
+    EXPECT_TRUE(report.pageSnaps[1].points().empty());
+
+    JobFixture stop;
+    stop.add("a.drl", kTwoHoles);
+    stop.add("b.drl", kTwoHoles);
+    stop.add("c.drl", kTwoHoles);
+    stop.ui.stopAllWhenStatus = "b.drlを印刷中です";
+    const DrillJobReport stopped = stop.run();
+    EXPECT_EQ(stopped.outcome, DrillJobReport::Outcome::Cancelled);
+    // The stop came while b.drl was measured: no page of it was begun.
+    EXPECT_EQ(stop.titles(), std::vector<std::string>({"a.drl", "a.drl"}));
+    EXPECT_EQ(stop.printer.discards, 0);
+    ASSERT_FALSE(stop.messages().empty());
+    EXPECT_EQ(stop.messages().back(),
+              "印刷を中止しました。\n印刷したページ: 2（a.drl, a.drl のツール表）　中止したページ: 2（b.drl, c.drl）");
 }

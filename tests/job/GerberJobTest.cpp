@@ -131,7 +131,13 @@ struct JobFixture {
         tab.paths[std::size_t(row)] = dir.write(name, text);
         tab.cell(row, GerberTab::ColFileName) = name;
     }
-    GerberJobReport run() { return GerberJob(tab, format, table, ui, printer, params).run(); }
+    bool keepSnaps = false;
+    GerberJobReport run()
+    {
+        GerberJob job(tab, format, table, ui, printer, params);
+        job.keepSnapPoints(keepSnaps);
+        return job.run();
+    }
     std::vector<std::string> messageTexts() const
     {
         std::vector<std::string> out;
@@ -656,4 +662,87 @@ TEST(GerberJob, TheRulerIsDrawnOnlyWhenAskedAndLeavesTheBoardAsItWas)
         return all;
     }();
     EXPECT_NE(labels.find("100 mm  Scale: 1"), std::string::npos) << labels;
+}
+
+namespace {
+
+std::vector<std::string> snapTexts(const SnapPoints& points)
+{
+    static const char* const kinds[] = {"end", "flash", "vertex", "centre", "hole"};
+    std::vector<std::string> out;
+    for (const SnapPoint& p : points.points()) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%s %.4f %.4f", kinds[int(p.kind)], p.xMm, p.yMm);
+        out.push_back(text);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The points a measurement can take are the file's own, in board millimetres, not the
+// pixels they were drawn on: line ends, flash centres, region vertices and arc centres
+// (in quarter-circle mode the centre equally far from both ends). Points moved by an image
+// parameter are not the file's: none are kept for them (measuring falls back to the page).
+TEST(GerberJob, SnapPointsAreTheFilesOwnCoordinates)
+{
+    const std::string head = "%FSLAX34Y34*%\n%MOMM*%\n%ADD10C,0.2*%\n%ADD11R,1.5X1.0*%\n";
+    const struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> points;
+    } cases[] = {
+        {"lines and a flash", head + "D10*X100001Y200003D02*X1100001Y200003D01*Y350000D01*D11*X600000Y600000D03*M02*\n",
+         {"end 10.0001 20.0003", "end 110.0001 20.0003", "end 110.0001 35.0000", "flash 60.0000 60.0000"}},
+        {"a region", head + "G36*X0Y0D02*X1200000Y0D01*Y800000D01*X0D01*Y0D01*G37*M02*\n",
+         {"vertex 0.0000 0.0000", "vertex 120.0000 0.0000", "vertex 120.0000 80.0000", "vertex 0.0000 80.0000",
+          "vertex 0.0000 0.0000"}},
+        {"a multi-quadrant arc", head + "D10*G75*X300000Y200000D02*G03X100000Y200000I-100000J0D01*M02*\n",
+         {"end 30.0000 20.0000", "end 10.0000 20.0000", "centre 20.0000 20.0000"}},
+        {"a quarter arc", head + "D10*G74*X300000Y200000D02*G03X200000Y300000I100000J0D01*M02*\n",
+         {"end 30.0000 20.0000", "end 20.0000 30.0000", "centre 20.0000 20.0000"}},
+        {"inch units", "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.01*%\nD10*X0Y0D02*X100000Y0D01*M02*\n",
+         {"end 0.0000 0.0000", "end 25.4000 0.0000"}},
+        {"an image offset", "%FSLAX34Y34*%\n%MOMM*%\n%OFA5.0B0*%\n%ADD10C,0.2*%\nD10*X0Y0D02*X100000Y0D01*M02*\n", {}},
+    };
+    for (const Case& c : cases) {
+        JobFixture f;
+        f.format.format = GerberFormat::RS274X;
+        f.keepSnaps = true;
+        f.addFile(1, "a.gbr", c.file);
+        const GerberJobReport report = f.run();
+        ASSERT_EQ(report.pagesPrinted, 1) << c.what;
+        ASSERT_EQ(report.pageSnaps.size(), 1u) << c.what;
+        EXPECT_EQ(snapTexts(report.pageSnaps[0]), c.points) << c.what;
+    }
+
+    // Without asking, a job keeps none.
+    JobFixture plain;
+    plain.addFile(1, "a.gbr", kBoard);
+    EXPECT_TRUE(plain.run().pageSnaps.empty());
+}
+
+// "すべて中止" gives up the page being read and begins no page after it; the pages
+// finished stay printed, and the end message lists them with those stopped.
+TEST(GerberJob, StopAllAbandonsThePageBeingReadAndEveryPageAfterIt)
+{
+    JobFixture f;
+    f.addFile(1, "a.gbr", kBoard);
+    f.addFile(2, "b.gbr", kBoard);
+    f.addFile(3, "c.gbr", kBoard);
+    f.ui.stopAllWhenStatus = "b.gbrを印刷中です";
+    const GerberJobReport report = f.run();
+    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Finished);
+    EXPECT_EQ(report.pagesPrinted, 1);
+    EXPECT_EQ(report.pagesAbandoned, 2);
+    ASSERT_EQ(f.printer.documents().size(), 2u) << "no page begun after the stop";
+    EXPECT_EQ(f.printer.documents()[0].state, RecordedDocument::State::Ended);
+    EXPECT_EQ(f.printer.documents()[1].state, RecordedDocument::State::Aborted);
+    EXPECT_EQ(f.printer.discards, 0);
+    EXPECT_EQ(f.printer.finishes, 1);
+    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({std::string(kEnd) +
+                                                           "\n印刷したページ: 1（a.gbr）　中止したページ: 2（b.gbr, c.gbr）"}));
+    // The next job starts without the stop.
+    f.ui.messages.clear();
+    EXPECT_EQ(f.run().pagesPrinted, 3);
 }

@@ -177,7 +177,7 @@ TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropp
     // キャンセル: no dialog, the edits stay.
     ui.answers = {MsgResult::Cancel};
     window.loadTable();
-    EXPECT_EQ(ui.messages.back(), "変更を保存しますか？");
+    EXPECT_EQ(ui.messages.back(), "アパーチャテーブル「board.apt」の変更を保存しますか？");
     EXPECT_EQ(ui.messageTypes.back(), MsgType::Confirmation);
     EXPECT_TRUE(ui.requests.empty());
     EXPECT_EQ(table.size(1), "0.6");

@@ -84,7 +84,9 @@ TEST(CompositePages, MaskCutsSilkAddsNegativeAndMirror)
     EXPECT_GT(countColour(pages[0], purple), 100);
     for (int y = 40; y < pages[0].height(); y += 3)
         for (int x = 0; x < pages[0].width(); x += 3)
-            if (plainPages[0].pixel(x, y) == qRgb(255, 255, 255)) ASSERT_NE(pages[0].pixel(x, y), lime);
+            if (plainPages[0].pixel(x, y) == qRgb(255, 255, 255)) {
+                ASSERT_NE(pages[0].pixel(x, y), lime);
+            }
 
     // Row 4 prints negative: a purple background with white drawing.
     const QImage& negative = pages[2];

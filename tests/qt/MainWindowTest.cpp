@@ -7,6 +7,7 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TSizeIn.h"
+#include "app/FileFilters.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
 #include "app/ui/TFormatWindows.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,9 +107,7 @@ TEST_F(MainWindowTest, FileSelectionSortsByPathBytesAndClearsEarlierRows)
     window->chooseGerberFiles();
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
-    EXPECT_EQ(ui.requests[0].filter,
-              "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|Gerber Files(*.lgr)|*.lgr|Gerber Files(*.cam)|*.cam|"
-              "All Files(*.*)|*.*");
+    EXPECT_EQ(ui.requests[0].filter, gerberOpenFilter());
     EXPECT_EQ(cell(1, 1), "a.gbr");
     EXPECT_EQ(cell(2, 1), "b.gbr");
     EXPECT_EQ(cell(3, 1), "c.gbr");
@@ -430,6 +430,30 @@ TEST_F(MainWindowTest, ParametersSaveLoadAndMissingFileThroughTheWindow)
     EXPECT_EQ(cell(1, 1), "b.gbr");
 }
 
+// A long path in the drill list is cut in the middle to the list's width, its file name
+// still in view, rather than running past the right edge.
+TEST_F(MainWindowTest, LongDrillPathsAreCutInTheMiddle)
+{
+    startQuietly();
+    window->show();
+    const std::string longPath = "/home/user/projects/customer-project/mainboard-2024/revB/fabrication/outputs/"
+                                 "mainboard-2024-revB-PTH.drl";
+    ui.filesAnswers.push_back({longPath});
+    window->chooseDrillFiles();
+    window->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QListWidget* list = window->ListBox1;
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(list->visualItemRect(list->item(0)).right(), list->viewport()->width());
+    const QImage shot = list->viewport()->grab().toImage();
+    // Ink at the row's right end: the name's end is drawn, not cut off.
+    const QRect row = list->visualItemRect(list->item(0));
+    bool inkAtEnd = false;
+    for (int x = row.right() - 40; x < row.right() - 2; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y) inkAtEnd |= qGray(shot.pixel(x, y)) < 128;
+    EXPECT_TRUE(inkAtEnd);
+}
+
 TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
 {
     startQuietly();
@@ -449,7 +473,7 @@ TEST_F(MainWindowTest, DrillListsStayPairedThroughSelectionAndComposition)
     ui.openAnswers.push_back("/g/top.gbr");
     window->chooseCompositionFile();
     EXPECT_EQ(ui.requests.back().title, "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択");
-    EXPECT_EQ(ui.requests.back().filter, "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.requests.back().filter, gerberOpenFilter());
     EXPECT_EQ(ui.requests.back().fileName, std::optional<std::string>(""));
     EXPECT_EQ(model.drill.compositionList, (std::vector<std::string>{"", "/g/top.gbr", ""}));
     EXPECT_EQ(window->ListBox2->item(1)->text().toStdString(), "/g/top.gbr");
@@ -936,7 +960,7 @@ TEST_F(MainWindowTest, QuittingAsksAboutUnsavedTableEdits)
 
     ui.answers = {MsgResult::Cancel};
     EXPECT_FALSE(window->close());
-    EXPECT_EQ(ui.messages.back(), "変更を保存しますか？");
+    EXPECT_EQ(ui.messages.back(), "アパーチャテーブルの変更を保存しますか？");
     EXPECT_FALSE(std::filesystem::exists(folder.file("Perlido.INI")));
     ui.answers = {MsgResult::No};
     EXPECT_TRUE(window->close());

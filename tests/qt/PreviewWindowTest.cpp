@@ -10,6 +10,8 @@
 #include "app/MainModel.h"
 #include "app/ui/TMainForm.h"
 #include "app/ui/TPreview.h"
+#include "app/ui/TScreenSize.h"
+#include "gerber/Coordinates.h"
 #include "platform/RasterCanvas.h"
 #include "platform/RecordingPrinter.h"
 #include "platform/qt/QtTextPainter.h"
@@ -21,7 +23,9 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -297,7 +301,8 @@ TEST_F(PreviewWindowTest, DrillPagesReadBoardMillimetres)
 // Measuring the scale bar between its ends, clicked on whole screen pixels as a user
 // does (Shift: no snapping): 100.0 mm within one screen pixel, at a fitted zoom, closer
 // in, and at the device pixel, where the page device draws the rows in view. Without
-// Shift a click near the bar's end snaps to it.
+// Shift a click near the bar's end snaps to the file's own point: exactly 100.000 mm,
+// and the outline's corners exactly 120.000 mm apart.
 TEST_F(PreviewWindowTest, MeasuringTheScaleBarGivesOneHundredMillimetres)
 {
     chooseFiles({test::example("board-top.gbr")});
@@ -345,9 +350,17 @@ TEST_F(PreviewWindowTest, MeasuringTheScaleBarGivesOneHundredMillimetres)
     measureClicks(Qt::NoModifier);
     EXPECT_EQ(*view->measureFrom(), start);
     EXPECT_EQ(*view->measureTo(), end);
-    EXPECT_TRUE(preview.MeasureLabel->text().startsWith(QStringLiteral("距離 99.991 mm"))) << preview.MeasureLabel->text().toStdString();
+    EXPECT_EQ(preview.MeasureLabel->text(), QStringLiteral("距離 100.000 mm   ΔX 100.000 mm   ΔY 0.000 mm"));
     measureClicks(Qt::ShiftModifier);
     EXPECT_NE(*view->measureFrom(), start);
+
+    // The outline's lower corners, (10, 10) and (130, 10) mm on the board.
+    const DeviceMapping& map = *preview.page(0).mapping;
+    for (const auto& [x, y] : {std::pair{10.0, 10.0}, std::pair{130.0, 10.0}}) {
+        const Point p = boardToDevice(map, x, y);
+        click(view, view->pageToView(QPointF(p.x, p.y)) + QPointF(2, 3));
+    }
+    EXPECT_EQ(preview.MeasureLabel->text(), QStringLiteral("距離 120.000 mm   ΔX 120.000 mm   ΔY 0.000 mm"));
 
     // Measuring is off again: a click drags the page and sets no point.
     preview.MeasureButton->click();
@@ -460,7 +473,7 @@ TEST_F(PreviewWindowTest, CancelledPagesAreToldAsPrintingTellsThem)
 {
     chooseFiles({test::example("board-top.gbr"), test::example("board-bottom.gbr")});
     TPrtAbort& printing = ui.printingWindow();
-    const std::string second = "board-top.gbrを印刷中です";
+    const std::string second = "board-top.gbr のプレビューを作成中です";
     ui.onEvents = [&] {
         if (printing.isVisible() && printing.status() == second) printing.Button1->click();
     };
@@ -482,6 +495,20 @@ TEST_F(PreviewWindowTest, CancelledPagesAreToldAsPrintingTellsThem)
     EXPECT_EQ(window->Preview, nullptr);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages.back(), "プレビューを中止しました。表示するページはありません。");
+
+    // "すべて中止" on the second of three pages: that page and the one after it are given up.
+    ui.messages.clear();
+    chooseFiles({test::example("board-top.gbr"), test::example("board-mask.gbr"), test::example("board-bottom.gbr")});
+    const std::string mask = "board-mask.gbr のプレビューを作成中です";
+    ui.onEvents = [&] {
+        if (printing.isVisible() && printing.status() == mask) printing.StopAllButton->click();
+    };
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    EXPECT_EQ(window->Preview->pageCount(), 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.back(), "中止したページはプレビューに表示されません。\n"
+                                  "表示したページ: 1（board-bottom.gbr）　中止したページ: 2（board-mask.gbr, board-top.gbr）");
 }
 
 // A file gone since it was chosen ends the job, before any page, with the error that
@@ -540,6 +567,173 @@ TEST_F(PreviewWindowTest, DroppedFilesAreAppendedInTheOrderDropped)
     EXPECT_EQ(window->ListBox1->count(), 3);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find(folder.path()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace perlido
+
+namespace perlido {
+namespace {
+
+// On a drill page a click near a mark takes the hole's centre, not a corner of the mark,
+// and the readout names each hole's tool and size: two holes 70 mm apart read 70.000.
+TEST_F(PreviewWindowTest, DrillMarksSnapToTheHoleCentreWithToolAndSize)
+{
+    const std::string drill =
+        folder.write("two.drl", "M48\n;two holes 70 mm apart\nMETRIC,TZ\nT01C0.80\nT02C1.00\n%\nG90\nT01\nX1000Y2000\n"
+                                "T02\nX8000Y2000\nM30\n");
+    ui.filesAnswers.push_back({drill});
+    window->chooseDrillFiles();
+    window->DrillPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    preview.resize(900, 700);
+    QApplication::processEvents();
+    PageView* view = preview.View;
+    const DeviceMapping& map = *preview.page(0).mapping;
+    preview.MeasureButton->click();
+    // Near a corner of each mark (a mark is 24 page pixels wide at scale 1).
+    for (const auto& [x, y] : {std::pair{10.0, 20.0}, std::pair{80.0, 20.0}}) {
+        const Point p = boardToDevice(map, x, y);
+        click(view, view->pageToView(QPointF(p.x + 11, p.y - 11)));
+    }
+    EXPECT_EQ(preview.MeasureLabel->text(),
+              QStringLiteral("距離 70.000 mm   ΔX 70.000 mm   ΔY 0.000 mm   "
+                             "T01 φ0.80 (X 10.000, Y 20.000) → T02 φ1.00 (X 80.000, Y 20.000)"));
+}
+
+// The view's keys and bars: + and - zoom, 0 fits, 1 is true size (said as 100 %),
+// arrows and the middle button pan, the scroll bars follow and move the page; Esc leaves
+// measuring, then closes the window.
+TEST_F(PreviewWindowTest, KeysScrollBarsAndTheMiddleButtonMoveTheView)
+{
+    chooseFiles({test::example("board-top.gbr")});
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    preview.resize(900, 700);
+    QApplication::processEvents();
+    PageView* view = preview.View;
+    view->setScreenDpi(100.0);
+    const double fitted = view->zoom();
+    EXPECT_FALSE(preview.HorizontalBar->isEnabled()) << "the fitted page needs no bar";
+
+    test::key(view, Qt::Key_1, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(view->zoom(), 100.0 / 600);
+    EXPECT_EQ(preview.ZoomLabel->text(), QStringLiteral("表示 100%"));
+    EXPECT_TRUE(preview.HorizontalBar->isEnabled());
+    EXPECT_TRUE(preview.VerticalBar->isEnabled());
+    test::key(view, Qt::Key_Plus, QStringLiteral("+"));
+    EXPECT_DOUBLE_EQ(view->zoom(), 100.0 / 600 * 1.25);
+    EXPECT_EQ(preview.ZoomLabel->text(), QStringLiteral("表示 125%"));
+    test::key(view, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_DOUBLE_EQ(view->zoom(), 100.0 / 600);
+
+    // Panning moves the page under the view, and the bars with it.
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    const QPointF under = view->viewToPage(centre);
+    const int barBefore = preview.HorizontalBar->value();
+    test::key(view, Qt::Key_Right);
+    EXPECT_GT(view->viewToPage(centre).x(), under.x());
+    EXPECT_GT(preview.HorizontalBar->value(), barBefore);
+    preview.VerticalBar->setValue(preview.VerticalBar->value() + 50);
+    EXPECT_NEAR(view->viewToPage(centre).y(), under.y() + 50 / view->zoom(), 1 / view->zoom());
+
+    // The middle button drags the page, measuring or not.
+    preview.MeasureButton->click();
+    const QPointF before = view->viewToPage(centre);
+    const auto mouse = [&](QEvent::Type t, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent e(t, at, view->mapToGlobal(at), t == QEvent::MouseMove ? Qt::NoButton : Qt::MiddleButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseButtonPress, centre, Qt::MiddleButton);
+    mouse(QEvent::MouseMove, centre + QPointF(-40, 0), Qt::MiddleButton);
+    mouse(QEvent::MouseButtonRelease, centre + QPointF(-40, 0), Qt::NoButton);
+    EXPECT_NEAR(view->viewToPage(centre).x(), before.x() + 40 / view->zoom(), 1e-6);
+    EXPECT_FALSE(view->measureFrom().has_value()) << "the middle button sets no point";
+
+    test::key(view, Qt::Key_0, QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(view->zoom(), fitted);
+
+    test::key(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->measuring());
+    EXPECT_TRUE(preview.isVisible());
+    test::key(view, Qt::Key_Escape);
+    EXPECT_FALSE(preview.isVisible());
+}
+
+// While a preview is made the printing window says so, and afterwards it is the printing
+// window again.
+TEST_F(PreviewWindowTest, ThePrintingWindowSaysAPreviewIsBeingMade)
+{
+    chooseFiles({test::example("board-top.gbr")});
+    QString caption, status;
+    ui.onEvents = [&] {
+        if (!ui.printingWindow().isVisible()) return;
+        caption = ui.printingWindow().windowTitle();
+        status = ui.printingWindow().Label1->text();
+    };
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    EXPECT_EQ(caption, QStringLiteral("プレビュー作成中"));
+    EXPECT_EQ(status, QStringLiteral("board-top.gbr のプレビューを作成中です"));
+    EXPECT_EQ(ui.printingWindow().windowTitle(), QStringLiteral("印刷中"));
+}
+
+// "画面の実寸合わせ": the bar dragged to the length of a rule held against the screen gives
+// the screen's pixels per inch; true size uses them from then on and the settings keep
+// them. A card's width keeps the screen as measured; "システムの値に戻す" forgets it.
+TEST_F(PreviewWindowTest, TheScreenMeasuredOnceGivesTrueSize)
+{
+    chooseFiles({test::example("board-top.gbr")});
+    window->GerberPreviewButton->click();
+    ASSERT_NE(window->Preview, nullptr);
+    TPreview& preview = *window->Preview;
+    double cardDpi = 0;
+    ui.modalScript = [&](QDialog& d) {
+        auto* dialog = qobject_cast<TScreenSize*>(&d);
+        ASSERT_NE(dialog, nullptr);
+        ScreenBar* bar = dialog->Bar;
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+            const QPointF at(ScreenBar::kLeft + 400, 20);
+            QMouseEvent e(t, at, bar->mapToGlobal(at), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &e);
+        }
+        EXPECT_EQ(bar->length(), 400);
+        dialog->CardButton->click();
+        cardDpi = dialog->dpi();
+        dialog->RuleButton->click();
+        dialog->OkButton->click();
+    };
+    preview.ScreenSizeButton->click();
+    EXPECT_NEAR(cardDpi, 101.6, 0.2);
+    ASSERT_NE(model.settingsExtras.find("ScreenDpi"), nullptr);
+    EXPECT_EQ(*model.settingsExtras.find("ScreenDpi"), "101.60");
+    EXPECT_DOUBLE_EQ(preview.View->screenDpi(), 101.6);
+    preview.TrueSizeButton->click();
+    EXPECT_DOUBLE_EQ(preview.View->zoom(), 101.6 / 600);
+    EXPECT_EQ(preview.ZoomLabel->text(), QStringLiteral("表示 100%"));
+
+    // The next preview starts from the measured screen.
+    window->GerberPreviewButton->click();
+    EXPECT_DOUBLE_EQ(window->Preview->View->screenDpi(), 101.6);
+    ui.modalScript = [](QDialog& d) { qobject_cast<TScreenSize*>(&d)->ResetButton->click(); };
+    window->Preview->ScreenSizeButton->click();
+    EXPECT_EQ(model.settingsExtras.find("ScreenDpi"), nullptr);
+}
+
+TEST(PreviewTexts, ScaleHasAtMostFourDecimalsAndZoomIsAgainstTrueSize)
+{
+    const struct {
+        float scale;
+        const char* text;
+    } scales[] = {{1.0f, "スケール 1"}, {0.5f, "スケール 0.5"}, {0.9f, "スケール 0.9"}, {0.123456f, "スケール 0.1235"},
+                  {2.00004f, "スケール 2"}};
+    for (const auto& c : scales) EXPECT_EQ(TPreview::scaleText(c.scale), QString::fromUtf8(c.text)) << c.scale;
+    EXPECT_EQ(TPreview::zoomText(1.0), QStringLiteral("表示 100%"));
+    EXPECT_EQ(TPreview::zoomText(0.0775), QStringLiteral("表示 7.8%"));
 }
 
 }  // namespace

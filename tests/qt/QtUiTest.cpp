@@ -5,6 +5,7 @@
 #include "WindowTestTools.h"
 
 #include "aperture/ApertureFiles.h"
+#include "app/FileFilters.h"
 #include "app/MainModel.h"
 #include "app/ui/TMainForm.h"
 #include "platform/qt/DesktopPrinter.h"
@@ -15,9 +16,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -64,13 +67,13 @@ void choosePath(QFileDialog& dialog, const std::string& path)
     });
 }
 
-TEST(TPrtAbort, CancelWritesNgAndClosesTheWindow)
+TEST(TPrtAbort, CancelWritesNgAndClosesTheWindowAndStopAllAlsoStopsTheJob)
 {
     TPrtAbort window;
     EXPECT_EQ(window.windowTitle().toStdString(), "印刷中");
-    EXPECT_EQ(window.size(), QSize(283, 110));
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(window.Button1->text().toStdString(), "キャンセル");
+    EXPECT_EQ(window.StopAllButton->text().toStdString(), "すべて中止");
     window.setStatus("a.gbr を印刷中です");
     window.showCentred();
     window.reject();  // Escape does not cancel
@@ -78,6 +81,52 @@ TEST(TPrtAbort, CancelWritesNgAndClosesTheWindow)
     window.Button1->click();
     EXPECT_EQ(window.status(), "NG");
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.stopAll()) << "the cancel gives up the page only";
+
+    window.setStatus("b.gbr を印刷中です");
+    window.showCentred();
+    window.StopAllButton->click();
+    EXPECT_EQ(window.status(), "NG");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.stopAll());
+    window.startJob();
+    EXPECT_FALSE(window.stopAll());
+}
+
+// One bar for the whole job: the extents pass, then each page's reading, painting and
+// writing in turn; it only goes forward, whatever phase starts again at 0.
+TEST(TPrtAbort, TheBarShowsTheWholeJobAndNeverGoesBack)
+{
+    using Phase = JobProgress::Phase;
+    const auto at = [](int page, Phase phase, double fraction) {
+        JobProgress p;
+        p.page = page;
+        p.pages = 2;
+        p.phase = phase;
+        p.total = 100;
+        p.done = std::uint64_t(fraction * 100);
+        return p;
+    };
+    const JobProgress steps[] = {at(0, Phase::Measuring, 0.5), at(0, Phase::Measuring, 1), at(1, Phase::Reading, 0.5),
+                                 at(1, Phase::Painting, 0), at(1, Phase::Writing, 1), at(2, Phase::Reading, 0),
+                                 at(2, Phase::Painting, 0.5), at(2, Phase::Writing, 1)};
+    double last = -1;
+    for (const JobProgress& p : steps) {
+        const double f = TPrtAbort::jobFraction(p);
+        EXPECT_GE(f, last) << "page " << p.page << " phase " << int(p.phase);
+        last = f;
+    }
+    EXPECT_DOUBLE_EQ(last, 1.0);
+
+    TPrtAbort window;
+    window.startJob();
+    window.setProgress(at(1, Phase::Writing, 0.5));
+    const int shown = window.Bar->value();
+    window.setProgress(at(1, Phase::Reading, 0));  // a phase seen again (a member file)
+    EXPECT_EQ(window.Bar->value(), shown);
+    EXPECT_EQ(window.PageLabel->text(), QStringLiteral("ページ 1 / 2  読込み中"));
+    window.startJob();
+    EXPECT_EQ(window.Bar->value(), 0);
 }
 
 TEST(QtUi, MessageBoxesHaveTheirTypeCaptionAndJapaneseButtons)
@@ -116,6 +165,7 @@ TEST(JapaneseQtTexts, QtsOwnDialogWordsComeOutInJapanese)
     JapaneseQtTexts texts;
     EXPECT_EQ(texts.translate("QUnixPrintWidget", "Print to File (PDF)").toStdString(), "PDF ファイルに出力");
     EXPECT_EQ(texts.translate("QPlatformTheme", "Cancel").toStdString(), "キャンセル");
+    EXPECT_EQ(texts.translate("QFileSystemModel", "Type").toStdString(), "種類");  // the file dialog's column
     EXPECT_TRUE(texts.translate("QPrintDialog", "no such text").isEmpty());  // Qt keeps its own
 }
 
@@ -286,6 +336,60 @@ TEST(DesktopPrinting, QueueChosenInThePrintDialogGetsTheJobAsOneJob)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(completed(), before + 1);
     EXPECT_EQ(test::pdfFacts(output).pages, 2);
+}
+
+}  // namespace
+}  // namespace perlido
+
+namespace perlido {
+namespace {
+
+// The Gerber dialog opens on every extension CAD tools write, in either case, keeps
+// "Gerber Files(*.ger)" among its types and ends with every file; a name typed that the
+// type does not show is still taken.
+TEST(QtUi, TheGerberDialogShowsTheCadToolsFilesAndTakesATypedName)
+{
+    TempDir folder;
+    const std::string kicad = folder.write("board-F_Cu.gtl", "M02*");
+    folder.write("TOP.GBL", "M02*");
+    folder.write("art01.ART", "M02*");
+    const std::string notes = folder.write("notes.xyz", "text");
+    const QStringList filters = qtNameFilters(gerberOpenFilter());
+    ASSERT_GE(filters.size(), 3);
+    EXPECT_TRUE(filters.front().startsWith(QStringLiteral("ガーバーファイル (*.gbr *.ger *.geb *.pho *.art")));
+    EXPECT_TRUE(filters.contains(QStringLiteral("Gerber Files(*.ger)")));
+    EXPECT_EQ(filters.back(), QStringLiteral("すべてのファイル (*)"));
+    const QStringList drill = qtNameFilters(drillOpenFilter());
+    EXPECT_EQ(drill.front(), QStringLiteral("ドリルファイル (*.drl *.txt *.xln *.exc *.cnc *.tap *.drd *.nc *.xnc *.ncd)"));
+    EXPECT_EQ(drill.back(), QStringLiteral("すべてのファイル (*)"));
+
+    QtUi ui(nullptr);
+    LastFolders folders{{FileKind::Gerber, folder.path()}};
+    ui.setLastFolders(&folders);
+    FileDialogRequest request;
+    request.title = "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択";
+    request.filter = gerberOpenFilter();
+    request.kind = FileKind::Gerber;
+    QStringList shown;
+    QString chosenFilter;
+    whenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+        chosenFilter = dialog.selectedNameFilter();
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        // The folder is read in the background: wait until its files are listed.
+        for (int i = 0; i < 200 && shown.size() < 3; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            shown.clear();
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                shown << list->model()->index(row, 0, root).data().toString();
+        }
+        choosePath(dialog, notes);
+    });
+    EXPECT_EQ(ui.openFilesDialog(request), std::vector<std::string>{notes});
+    EXPECT_EQ(chosenFilter, filters.front());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("TOP.GBL"), QStringLiteral("art01.ART"), QStringLiteral("board-F_Cu.gtl")}));
+    (void)kicad;
 }
 
 }  // namespace

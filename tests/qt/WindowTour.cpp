@@ -5,18 +5,24 @@
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TSizeIn.h"
 #include "app/MainModel.h"
+#include "app/ParameterFile.h"
 #include "app/ui/THelp.h"
 #include "app/ui/TMainForm.h"
+#include "app/ui/TPreview.h"
+#include "gerber/Coordinates.h"
 #include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/JapaneseQtTexts.h"
 #include "platform/qt/QtUi.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QDir>
@@ -40,8 +46,10 @@ void shoot(const Shots& shots, QWidget* w, const std::string& name)
 {
     QApplication::processEvents();
     const std::string file = shots.folder + "/" + name + ".png";
-    // The window as the display shows it (children and pop-ups included).
-    const QPixmap shot = w->screen()->grabWindow(w->winId());
+    // The window as the display shows it (children and pop-ups included); without a
+    // display that can be read back (the offscreen platform), as the window paints itself.
+    QPixmap shot = w->screen()->grabWindow(w->winId());
+    if (shot.isNull() || QGuiApplication::platformName() == QStringLiteral("offscreen")) shot = w->grab();
     if (shot.isNull() || !shot.save(QString::fromStdString(file))) std::cerr << "failed: " << file << "\n";
     std::cerr << name << ": " << w->windowTitle().toStdString() << " " << w->width() << "x" << w->height()
               << " -> " << file << "\n";
@@ -67,6 +75,28 @@ void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Measures in the preview between two board points, clicking a few screen pixels off each
+// as a hand does, and shoots the window with the readout.
+void measure(const Shots& shots, perlido::TPreview& preview, std::pair<double, double> a,
+             std::pair<double, double> b, const std::string& name)
+{
+    perlido::PageView* view = preview.View;
+    if (!view->measuring()) preview.MeasureButton->click();
+    const perlido::DeviceMapping& map = *preview.page(preview.currentPage()).mapping;
+    for (const auto& [x, y] : {a, b}) {
+        const perlido::Point p = perlido::boardToDevice(map, x, y);
+        const QPointF at = view->pageToView(QPointF(p.x, p.y)) + QPointF(3, -2);
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, view->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &e);
+        }
+    }
+    wait(200);
+    std::cerr << name << ": " << preview.MeasureLabel->text().toStdString() << "\n";
+    shoot(shots, &preview, name);
 }
 
 }  // namespace
@@ -164,6 +194,45 @@ int main(int argc, char** argv)
             window.Aptbl->close();
         });
         window.openApertureTable();
+
+        // Measuring in the preview: the scale bar and the outline of the top layer, and two
+        // mounting holes on the drill page.
+        perlido::selectGerberFiles(model.gerber, {examples + "/board-top.gbr"});
+        window.refresh();
+        window.previewGerberJob();
+        if (window.Preview) {
+            window.Preview->move(0, 0);
+            wait(400);
+            measure(shots, *window.Preview, {20, 20}, {120, 20}, "preview-measure-bar");
+            measure(shots, *window.Preview, {10, 10}, {130, 10}, "preview-measure-outline");
+            window.Preview->View->trueSize();
+            wait(200);
+            shoot(shots, window.Preview, "preview-true-size");
+            window.Preview->close();
+        }
+        perlido::selectDrillFiles(model.drill, {examples + "/drill/board.drl"});
+        window.refresh();
+        window.previewDrillJob();
+        if (window.Preview) {
+            window.Preview->move(0, 0);
+            wait(400);
+            measure(shots, *window.Preview, {14.5, 14.5}, {125.5, 14.5}, "preview-measure-drill");
+            window.Preview->close();
+        }
+        shootModal(shots, "gerber-file-dialog", [&] { window.chooseGerberFiles(); });
+        // The README's pictures: the example job's preview, and its stacked view.
+        perlido::loadParameterFile(examples + "/board.prm", model.gerber, window.ui());
+        window.refresh();
+        window.previewGerberJob();
+        if (window.Preview) {
+            window.Preview->move(0, 0);
+            wait(400);
+            shoot(shots, window.Preview, "preview");
+            window.Preview->StackButton->click();
+            wait(400);
+            shoot(shots, window.Preview, "preview-stacked");
+            window.Preview->close();
+        }
 
         auto& ui = static_cast<perlido::QtUi&>(window.ui());
         ui.showPrinting("board-top.gbrを印刷中です");

@@ -9,6 +9,7 @@
 #include "platform/qt/widgets/TSel.h"
 #include "platform/qt/widgets/Widgets.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/qt/OutputPrinters.h"
 #include "platform/qt/QtUi.h"
 
@@ -225,7 +226,10 @@ void TAptbl::setEdited(bool edited)
 bool TAptbl::confirmDropEdits()
 {
     if (!m_edited) return true;
-    switch (m_ui.messageDlg("変更を保存しますか？", MsgType::Confirmation, MsgButtons::YesNoCancel)) {
+    // The question names the table, so that quitting says which edits would be lost.
+    const std::string& field = m_table.fileField();
+    const std::string table = field.empty() ? "アパーチャテーブル" : "アパーチャテーブル「" + fileNamePart(field) + "」";
+    switch (m_ui.messageDlg(table + "の変更を保存しますか？", MsgType::Confirmation, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes: return save();
     case MsgResult::No: setEdited(false); return true;
     default: return false;

@@ -71,8 +71,8 @@ public:
 
     // Whether cells were edited since the table was last loaded, imported or saved.
     bool edited() const { return m_edited; }
-    // Before the edits would be dropped: asks "変更を保存しますか？". Yes saves through the
-    // save dialog, No drops them; false (go no further) for キャンセル or when the save
+    // Before the edits would be dropped: asks "アパーチャテーブル「name」の変更を保存しますか？"
+    // (the table named by its file). Yes saves through the save dialog, No drops them; false (go no further) for キャンセル or when the save
     // did not happen. True at once when nothing is edited.
     bool confirmDropEdits();
 

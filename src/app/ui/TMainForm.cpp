@@ -1,6 +1,7 @@
 // TMainForm: layout, start-up, the Gerber and drill tab handlers, printing and exit.
 #include "app/ui/TMainForm.h"
 
+#include "app/FileFilters.h"
 #include "app/PackageTabs.h"
 #include "app/ui/TPackage.h"
 #include "job/FabPackage.h"
@@ -12,6 +13,7 @@
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/THelp.h"
 #include "app/ui/TPreview.h"
+#include "app/ui/TScreenSize.h"
 #include "platform/qt/widgets/TSel.h"
 #include "app/ui/TVerDisp.h"
 #include "platform/qt/widgets/Widgets.h"
@@ -21,6 +23,7 @@
 #include "gerber/Rs274xParameters.h"
 #include "job/GerberJob.h"
 #include "platform/BusyCursor.h"
+#include "platform/Convert.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
@@ -41,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -52,10 +56,22 @@
 #include <QUrl>
 
 #include <cmath>
+#include <cstdio>
 
 namespace perlido {
 
 namespace {
+
+// A list row as wide as the list, whatever its text: a long path is then cut in the
+// middle to the list's width instead of running past its right edge.
+class ListWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(1, QStyledItemDelegate::sizeHint(option, index).height());
+    }
+};
 
 // The client area that an outer size of 770 x 563 leaves inside a classic window frame
 // (4-pixel borders, 19-pixel caption); the window system adds its own frame around it.
@@ -67,14 +83,7 @@ constexpr int kGridHeight = 323;
 constexpr int kColumnWidths[GerberTab::kColumns] = {20, 175, 52, 52, 52, 20, 37, 20, 37, 20, 37, 20, 37};
 
 const char* const kGerberSelectTitle = "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択";
-const char* const kGerberFilter =
-    "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|Gerber Files(*.lgr)|*.lgr|Gerber Files(*.cam)|*.cam|"
-    "All Files(*.*)|*.*";
 const char* const kDrillSelectTitle = "ﾄﾞﾘﾙﾌｧｲﾙの選択";
-const char* const kDrillFilter =
-    "Drill Files(*.drl)|*.drl|Drill Files(*.ncd)|*.ncd|Drill Files(*.nc)|*.nc|Drill Files(*.cam)|*.cam|"
-    "Drill Files(*.txt)|*.txt|All Files(*.*)|*.*";
-const char* const kCompositionFilter = "Gerber Files(*.ger)|*.ger|Gerber Files(*.gbr)|*.gbr|All Files(*.*)|*.*";
 
 QPushButton* makeButton(const char* caption, QWidget* parent, int x, int y, int w, int h = 25)
 {
@@ -389,8 +398,11 @@ void TMainForm::buildDrillTab(QWidget* page)
     ListBox1->setAcceptDrops(true);
     ListBox1->viewport()->setAcceptDrops(true);
     // Full paths: cut in the middle, whole in the tool tip.
-    ListBox1->setTextElideMode(Qt::ElideMiddle);
-    ListBox2->setTextElideMode(Qt::ElideMiddle);
+    for (QListWidget* list : {ListBox1, ListBox2}) {
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setItemDelegate(new ListWidthDelegate(list));
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 
     Button19 = makeButton("ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙ", page, 336, 284, 100);
     Button20 = makeButton("ﾌｫｰﾏｯﾄ", page, 444, 284, 76);
@@ -573,7 +585,7 @@ void TMainForm::chooseGerberFiles()
 {
     FileDialogRequest request;
     request.title = kGerberSelectTitle;
-    request.filter = kGerberFilter;
+    request.filter = gerberOpenFilter();
     request.kind = FileKind::Gerber;
     const std::vector<std::string> files = m_ui->openFilesDialog(request);
     if (files.empty()) return;
@@ -785,7 +797,7 @@ void TMainForm::chooseDrillFiles()
     refreshDrillLists();
     FileDialogRequest request;
     request.title = kDrillSelectTitle;
-    request.filter = kDrillFilter;
+    request.filter = drillOpenFilter();
     request.kind = FileKind::Drill;
     selectDrillFiles(drill, m_ui->openFilesDialog(request));
     refreshDrillLists();
@@ -798,7 +810,7 @@ void TMainForm::chooseCompositionFile()
     if (index < 0 || !ListBox1->item(index)->isSelected()) return;
     FileDialogRequest request;
     request.title = kGerberSelectTitle;
-    request.filter = kCompositionFilter;
+    request.filter = gerberOpenFilter();
     request.fileName = "";
     request.kind = FileKind::Gerber;
     const std::optional<std::string> path = m_ui->openFileDialog(request);
@@ -851,9 +863,39 @@ void TMainForm::showPreview(bool drill)
         if (drill) printDrillJob();
         else printGerberJob();
     });
+    Preview->setScreenSizeAction([this] { measureScreen(); });
+    if (const std::string* dpi = m_model.settingsExtras.find(kScreenDpiKey)) {
+        double value = 0;
+        if (tryStrToFloat(*dpi, value) && value > 0) Preview->View->setScreenDpi(value);
+    }
     Preview->show();
     Preview->raise();
     Preview->activateWindow();
+}
+
+void TMainForm::measureScreen()
+{
+    if (!Preview) return;
+    PageView* view = Preview->View;
+    const std::string* stored = m_model.settingsExtras.find(kScreenDpiKey);
+    std::optional<double> current;
+    double value = 0;
+    if (stored && tryStrToFloat(*stored, value) && value > 0) current = value;
+    view->setScreenDpi(std::nullopt);
+    const double systemDpi = view->screenDpi();
+    view->setScreenDpi(current);
+    TScreenSize dialog(systemDpi, current, Preview);
+    if (m_ui->execModal(dialog) != QDialog::Accepted) return;
+    if (dialog.result()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", *dialog.result());
+        m_model.settingsExtras.set(kScreenDpiKey, text);
+    } else {
+        m_model.settingsExtras.erase(kScreenDpiKey);
+    }
+    view->setScreenDpi(dialog.result());
+    Preview->ZoomLabel->setText(TPreview::zoomText(view->trueSizeRatio()));
+    writeSettingsFile();
 }
 
 namespace {

@@ -148,6 +148,8 @@ public:
     void openApertureTable();        // "ｱﾊﾟｰﾁｬ": the aperture table window
     void setUpPrinter();             // "ﾌﾟﾘﾝﾀ設定"
     void openCalibration();          // "校正...": the calibration window
+    // The preview's "画面の実寸合わせ": measures the screen once and keeps it in the settings.
+    void measureScreen();
     void openHelp();                 // "ヘルプ"
     void chooseDrillFiles();         // "ﾌｧｲﾙ選択" on the drill tab
     void chooseCompositionFile();    // double-click on a drill file: the Gerber file under it

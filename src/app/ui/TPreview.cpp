@@ -28,6 +28,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QGridLayout>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -44,10 +47,14 @@ namespace {
 
 // The job's Ui while it runs for the preview: everything goes to the window's Ui, except
 // that there is no print dialog to ask and no end message to show (the preview window is
-// the job's result).
+// the job's result), and the printing window says that a preview is being made.
 class PreviewUi : public Ui {
 public:
-    explicit PreviewUi(Ui& ui) : m_ui(ui) {}
+    static constexpr const char* kCaption = "プレビュー作成中";
+    explicit PreviewUi(DesktopUi& ui) : m_ui(ui) { m_ui.setPrintingCaption(kCaption); }
+    ~PreviewUi() override { m_ui.setPrintingCaption("印刷中"); }
+    PreviewUi(const PreviewUi&) = delete;
+    PreviewUi& operator=(const PreviewUi&) = delete;
 
     MsgResult messageDlg(const std::string& text, MsgType type, MsgButtons buttons) override
     {
@@ -55,19 +62,30 @@ public:
         return m_ui.messageDlg(text, type, buttons);
     }
     bool printDialog(Printer&) override { return true; }
-    void showPrinting(const std::string& status) override { m_ui.showPrinting(status); }
+    void showPrinting(const std::string& status) override { m_ui.showPrinting(previewStatus(status)); }
     void hidePrinting() override { m_ui.hidePrinting(); }
     std::string printingStatus() const override { return m_ui.printingStatus(); }
     void processEvents() override { m_ui.processEvents(); }
     void showProgress(const JobProgress& progress) override { m_ui.showProgress(progress); }
     bool stopRequested() const override { return m_ui.stopRequested(); }
+    bool stopAllRequested() const override { return m_ui.stopAllRequested(); }
+    void clearStopAll() override { m_ui.clearStopAll(); }
     std::string shownPath(const std::string& path) const override { return m_ui.shownPath(path); }
     void setBusy(bool busy) override { m_ui.setBusy(busy); }
     std::optional<std::string> openFileDialog(const FileDialogRequest& r) override { return m_ui.openFileDialog(r); }
     std::optional<std::string> saveFileDialog(const FileDialogRequest& r) override { return m_ui.saveFileDialog(r); }
 
 private:
-    Ui& m_ui;
+    // "x.gbr を印刷中です" is "x.gbr のプレビューを作成中です" here.
+    static std::string previewStatus(const std::string& status)
+    {
+        static const std::string printing = "を印刷中です";
+        if (status.size() >= printing.size() && status.compare(status.size() - printing.size(), printing.size(), printing) == 0)
+            return status.substr(0, status.size() - printing.size()) + " のプレビューを作成中です";
+        return status;
+    }
+
+    DesktopUi& m_ui;
 };
 
 // What a job may change in the model, put back when the preview's run ends: a print job
@@ -123,8 +141,11 @@ PreviewRun recordGerberJob(MainModel& model, Printer& printer, DesktopUi& ui)
     GerberTab tab = model.gerber;
     tab.formatChoice = desktopFormatChoice(tab);
     Rs274xParameters params(model.apertures, model.gerberIn);
-    const GerberJobReport report = GerberJob(tab, model.gerberIn, model.apertures, previewUi, *run.pages, params).run();
+    GerberJob job(tab, model.gerberIn, model.apertures, previewUi, *run.pages, params);
+    job.keepSnapPoints(true);
+    GerberJobReport report = job.run();
     for (const DeviceMapping& m : report.pageMappings) run.mappings.push_back(m);
+    run.snaps = std::move(report.pageSnaps);
     for (int row : report.pageRows) run.stackColours.push_back(printableColour(tab.rowColours[std::size_t(row)]));
     switch (report.outcome) {
     case GerberJobReport::Outcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
@@ -146,8 +167,11 @@ PreviewRun recordDrillJob(MainModel& model, Printer& printer, DesktopUi& ui)
     DrillTab tab = model.drill;
     GerberDrillComposer composer(previewUi, model.gerberIn, model.apertures, model.gerber.regionFill,
                                  model.drill.pageNames.empty() ? kDesktopFormatChoice : FormatChoice::Auto);
-    const DrillJobReport report = DrillJob(tab, model.drillIn, previewUi, *run.pages, &composer).run();
+    DrillJob job(tab, model.drillIn, previewUi, *run.pages, &composer);
+    job.keepSnapPoints(true);
+    DrillJobReport report = job.run();
     run.mappings = report.pageMappings;
+    run.snaps = std::move(report.pageSnaps);
     switch (report.outcome) {
     case DrillJobReport::Outcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
     case DrillJobReport::Outcome::Interrupted: run.end = PreviewRun::End::Interrupted; break;
@@ -203,6 +227,7 @@ PageView::PageView(QWidget* parent) : QWidget(parent)
     setMinimumSize(200, 200);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void PageView::setPage(const PreviewPage* page)
@@ -235,7 +260,97 @@ void PageView::setZoom(double zoom, QPointF origin)
     m_origin = origin;
     m_cacheValid = false;
     update();
+    updateScrollBars();
     emit zoomChanged(m_zoom);
+}
+
+double PageView::screenDpi() const
+{
+    if (m_screenDpi && *m_screenDpi > 0) return *m_screenDpi;
+    // The screen's own report of its size: a ruler on it reads true where that is honest.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->physicalDotsPerInchX() : 0;
+    return dpi > 0 ? dpi : 96.0;
+}
+
+double PageView::trueSizeRatio() const
+{
+    const int dpi = m_page ? m_page->dpi : 600;
+    return m_zoom * dpi / screenDpi();
+}
+
+void PageView::pan(QPointF delta)
+{
+    if (!m_page) return;
+    m_fit = Fit::None;
+    m_origin += delta;
+    m_cacheValid = false;
+    update();
+    updateScrollBars();
+}
+
+void PageView::setScrollBars(QScrollBar* horizontal, QScrollBar* vertical)
+{
+    m_hBar = horizontal;
+    m_vBar = vertical;
+    for (QScrollBar* bar : {m_hBar, m_vBar})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    updateScrollBars();
+}
+
+// The bars span the paper at the zoom in use with a margin around it; a bar's value is how
+// far the view's edge stands past the start of that span.
+void PageView::updateScrollBars()
+{
+    if (!m_hBar || !m_vBar) return;
+    m_syncingBars = true;
+    const QSizeF paper = paperSize() * m_zoom;
+    const auto sync = [](QScrollBar* bar, double start, double length, int viewLength) {
+        const int range = std::max(0, int(std::ceil(length + 2 * kFitMargin)) - viewLength);
+        bar->setRange(0, range);
+        bar->setPageStep(std::max(1, viewLength));
+        bar->setSingleStep(std::max(1, viewLength / 20));
+        bar->setValue(std::clamp(int(std::lround(kFitMargin - start)), 0, range));
+        bar->setEnabled(range > 0);
+    };
+    sync(m_hBar, m_origin.x(), paper.width(), width());
+    sync(m_vBar, m_origin.y(), paper.height(), height());
+    m_syncingBars = false;
+}
+
+void PageView::scrolled()
+{
+    if (m_syncingBars || !m_page) return;
+    const QPointF origin(kFitMargin - m_hBar->value(), kFitMargin - m_vBar->value());
+    // A bar without range leaves the page where the fit put it.
+    const QPointF target(m_hBar->maximum() > 0 ? origin.x() : m_origin.x(),
+                         m_vBar->maximum() > 0 ? origin.y() : m_origin.y());
+    if (target == m_origin) return;
+    m_fit = Fit::None;
+    m_origin = target;
+    m_cacheValid = false;
+    update();
+}
+
+void PageView::keyPressEvent(QKeyEvent* event)
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double step = std::max(20, std::min(width(), height()) / 10);
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomAbout(centre, 1.25); break;
+    case Qt::Key_Minus: zoomAbout(centre, 1 / 1.25); break;
+    case Qt::Key_0: fitPage(); break;
+    case Qt::Key_1: trueSize(); break;
+    case Qt::Key_Left: pan(QPointF(step, 0)); break;
+    case Qt::Key_Right: pan(QPointF(-step, 0)); break;
+    case Qt::Key_Up: pan(QPointF(0, step)); break;
+    case Qt::Key_Down: pan(QPointF(0, -step)); break;
+    case Qt::Key_PageUp: emit pageStep(-1); break;
+    case Qt::Key_PageDown: emit pageStep(1); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 void PageView::applyFit()
@@ -269,10 +384,7 @@ void PageView::trueSize()
 {
     if (!m_page) return;
     m_fit = Fit::None;
-    // The screen's own report of its size: a ruler on it reads true where that is honest.
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const double screenDpi = s ? s->physicalDotsPerInchX() : 96.0;
-    const double z = screenDpi / m_page->dpi;
+    const double z = screenDpi() / m_page->dpi;
     const QPointF centre(width() / 2.0, height() / 2.0);
     zoomAbout(centre, z / m_zoom);
 }
@@ -305,6 +417,8 @@ void PageView::setMeasuring(bool on)
     m_measuring = on;
     m_measureFrom.reset();
     m_measureTo.reset();
+    m_fromExact.reset();
+    m_toExact.reset();
     m_measureFixed = false;
     setCursor(on ? Qt::CrossCursor : Qt::OpenHandCursor);
     update();
@@ -442,6 +556,7 @@ void PageView::resizeEvent(QResizeEvent*)
 {
     m_cacheValid = false;
     applyFit();
+    updateScrollBars();
 }
 
 void PageView::wheelEvent(QWheelEvent* event)
@@ -481,34 +596,59 @@ void nearestDrawnPoint(const RecordingCanvas& page, QPointF at, double radius, s
     }
 }
 
+// The file's own point nearest to at within radius on page, kept in best.
+void nearestFilePoint(const PreviewPage& page, QPointF at, double radius, std::optional<MeasureEnd>& best,
+                      double& bestDistance)
+{
+    if (!page.snaps || !page.mapping) return;
+    for (const SnapPoint& p : page.snaps->points()) {
+        const Point d = boardToDevice(*page.mapping, p.xMm, p.yMm);
+        const double dx = d.x - at.x(), dy = d.y - at.y();
+        if (std::fabs(dx) > radius || std::fabs(dy) > radius) continue;
+        const double distance = std::hypot(dx, dy);
+        if (distance <= radius && distance < bestDistance) {
+            bestDistance = distance;
+            best = MeasureEnd{QPointF(d.x, d.y), p};
+        }
+    }
+}
+
 }  // namespace
 
-std::optional<QPointF> PageView::snapPoint(QPointF pagePoint, double radius) const
+std::optional<MeasureEnd> PageView::snapAt(QPointF pagePoint, double radius) const
 {
-    std::optional<QPointF> best;
-    double bestDistance = radius + 1;
-    if (m_stacked) {
-        for (const PreviewPage* layer : m_layers)
-            if (layer->document) nearestDrawnPoint(layer->document->canvas, pagePoint, radius, best, bestDistance);
-    } else if (m_page && m_page->document) {
-        nearestDrawnPoint(m_page->document->canvas, pagePoint, radius, best, bestDistance);
-    }
-    return best;
+    std::vector<const PreviewPage*> pages;
+    if (m_stacked) pages = m_layers;
+    else if (m_page) pages.push_back(m_page);
+    std::optional<MeasureEnd> exact;
+    double exactDistance = radius + 1;
+    for (const PreviewPage* page : pages) nearestFilePoint(*page, pagePoint, radius, exact, exactDistance);
+    if (exact) return exact;
+    std::optional<QPointF> drawn;
+    double drawnDistance = radius + 1;
+    for (const PreviewPage* page : pages)
+        if (page->document) nearestDrawnPoint(page->document->canvas, pagePoint, radius, drawn, drawnDistance);
+    if (drawn) return MeasureEnd{*drawn, std::nullopt};
+    return std::nullopt;
 }
 
 void PageView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return;
-    if (m_measuring) {
-        QPointF at = viewToPage(event->position());
+    const bool middle = event->button() == Qt::MiddleButton;
+    if (event->button() != Qt::LeftButton && !middle) return;
+    if (m_measuring && !middle) {
+        MeasureEnd at{viewToPage(event->position()), std::nullopt};
         if (!(event->modifiers() & Qt::ShiftModifier))
-            at = snapPoint(at, kSnapPixels / m_zoom).value_or(at);
+            if (auto snapped = snapAt(at.page, kSnapPixels / m_zoom)) at = *snapped;
         if (!m_measureFrom || m_measureFixed) {
-            m_measureFrom = at;
-            m_measureTo = at;
+            m_measureFrom = at.page;
+            m_measureTo = at.page;
+            m_fromExact = at.exact;
+            m_toExact = at.exact;
             m_measureFixed = false;
         } else {
-            m_measureTo = at;
+            m_measureTo = at.page;
+            m_toExact = at.exact;
             m_measureFixed = true;
         }
         update();
@@ -523,15 +663,14 @@ void PageView::mousePressEvent(QMouseEvent* event)
 void PageView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_dragging) {
-        m_fit = Fit::None;
-        m_origin += event->position() - m_dragFrom;
+        const QPointF delta = event->position() - m_dragFrom;
         m_dragFrom = event->position();
-        m_cacheValid = false;
-        update();
+        pan(delta);
     }
     const QPointF at = viewToPage(event->position());
-    if (m_measuring && m_measureFrom && !m_measureFixed) {
+    if (m_measuring && m_measureFrom && !m_measureFixed && !m_dragging) {
         m_measureTo = at;
+        m_toExact.reset();
         update();
         emit measureChanged(*m_measureFrom, *m_measureTo);
     }
@@ -540,9 +679,9 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
 
 void PageView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_dragging) return;
+    if ((event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton) || !m_dragging) return;
     m_dragging = false;
-    setCursor(Qt::OpenHandCursor);
+    setCursor(m_measuring ? Qt::CrossCursor : Qt::OpenHandCursor);
 }
 
 // ---------------------------------------------------------------- window
@@ -562,6 +701,7 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
         p.size = QSizeF(g.widthPx(), g.heightPx());
         p.dpi = g.dpi;
         if (i < m_run.mappings.size()) p.mapping = m_run.mappings[i];
+        if (i < m_run.snaps.size()) p.snaps = &m_run.snaps[i];
         if (i < m_run.stackColours.size()) {
             const Colour c = m_run.stackColours[i];
             p.stackColour = QColor(redOf(c), greenOf(c), blueOf(c));
@@ -576,12 +716,15 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
     TrueSizeButton = new QPushButton(QStringLiteral("実寸"));
     StackButton = new QPushButton(QStringLiteral("重ね表示"));
     MeasureButton = new QPushButton(QStringLiteral("測定"));
+    ScreenSizeButton = new QPushButton(QStringLiteral("画面の実寸合わせ"));
+    ScreenSizeButton->setToolTip(QStringLiteral("定規を画面に当てて、実寸表示の大きさを合わせます"));
     PrintButton = new QPushButton(QStringLiteral("印  刷"));
     StackButton->setCheckable(true);
     MeasureButton->setCheckable(true);
     StackButton->setToolTip(QStringLiteral("ガーバーのページを重ねて、各行の色で表示します"));
     MeasureButton->setToolTip(QStringLiteral("2 点をクリックして距離を測ります（基板 mm）"));
-    for (QPushButton* b : {FitPageButton, FitWidthButton, TrueSizeButton, StackButton, MeasureButton, PrintButton}) {
+    for (QPushButton* b :
+         {FitPageButton, FitWidthButton, TrueSizeButton, ScreenSizeButton, StackButton, MeasureButton, PrintButton}) {
         b->setAutoDefault(false);
         bar->addWidget(b);
     }
@@ -615,8 +758,20 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
     StackPanel->setVisible(false);
     StackButton->setEnabled(!m_stackChecks.empty());
     View = new PageView;
+    auto* viewArea = new QWidget;
+    auto* viewGrid = new QGridLayout(viewArea);
+    viewGrid->setContentsMargins(0, 0, 0, 0);
+    viewGrid->setSpacing(0);
+    HorizontalBar = new QScrollBar(Qt::Horizontal);
+    VerticalBar = new QScrollBar(Qt::Vertical);
+    viewGrid->addWidget(View, 0, 0);
+    viewGrid->addWidget(VerticalBar, 0, 1);
+    viewGrid->addWidget(HorizontalBar, 1, 0);
+    View->setScrollBars(HorizontalBar, VerticalBar);
+    // The keys belong to the page: the list follows the page shown.
+    PageList->setFocusPolicy(Qt::NoFocus);
     split->addWidget(side);
-    split->addWidget(View);
+    split->addWidget(viewArea);
     split->setStretchFactor(1, 1);
     setCentralWidget(split);
 
@@ -638,6 +793,7 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
     MeasureLabel = new QLabel;
     ScaleLabel = new QLabel;
     ZoomLabel = new QLabel;
+    ZoomLabel->setToolTip(QStringLiteral("画面での大きさ（実寸 = 100%）"));
     statusBar()->addWidget(PositionLabel, 1);
     statusBar()->addWidget(MeasureLabel, 1);
     statusBar()->addPermanentWidget(ScaleLabel);
@@ -651,19 +807,49 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
         View->setMeasuring(on);
         MeasureLabel->setText(on ? QStringLiteral("測定: 1 点目をクリック") : QString());
     });
-    connect(View, &PageView::measureChanged, this,
-            [this](QPointF from, QPointF to) { MeasureLabel->setText(measureText(from, to)); });
+    connect(View, &PageView::measureChanged, this, [this](QPointF from, QPointF to) {
+        MeasureLabel->setText(measureText(from, to, View->measureFromExact(), View->measureToExact()));
+    });
+    connect(View, &PageView::pageStep, this, [this](int step) { showPage(m_current + step); });
     connect(PrintButton, &QPushButton::clicked, this, [this] {
         if (m_print) m_print();
     });
+    connect(ScreenSizeButton, &QPushButton::clicked, this, [this] {
+        if (m_screenSize) m_screenSize();
+    });
     connect(PageList, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
     connect(View, &PageView::cursorMoved, this, [this](QPointF p) { PositionLabel->setText(positionText(p)); });
-    connect(View, &PageView::zoomChanged, this,
-            [this](double z) { ZoomLabel->setText(QStringLiteral("表示 %1%").arg(z * 100, 0, 'f', 1)); });
+    connect(View, &PageView::zoomChanged, this, [this](double) { ZoomLabel->setText(zoomText(View->trueSizeRatio())); });
 
     setWindowTitle(QString::fromUtf8(kCaption) + QStringLiteral(" - %1 ページ").arg(pageCount()));
     resize(1000, 760);
     if (!m_pages.empty()) PageList->setCurrentRow(0);
+    View->setFocus();
+}
+
+void TPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    if (MeasureButton->isChecked()) MeasureButton->setChecked(false);
+    else close();
+    event->accept();
+}
+
+QString TPreview::scaleText(float scale)
+{
+    // The float's own digits, then at most four decimals without trailing zeros.
+    QString text = QString::number(double(std::stod(floatToStr(double(scale)))), 'f', 4);
+    while (text.contains('.') && (text.endsWith('0') || text.endsWith('.'))) text.chop(1);
+    return QStringLiteral("スケール ") + text;
+}
+
+QString TPreview::zoomText(double trueSizeRatio)
+{
+    const double percent = trueSizeRatio * 100;
+    return QStringLiteral("表示 %1%").arg(percent, 0, 'f', percent < 10 ? 1 : 0);
 }
 
 TPreview::~TPreview() = default;
@@ -691,8 +877,8 @@ void TPreview::showPage(int index)
     if (PageList->currentRow() != index) PageList->setCurrentRow(index);
     const PreviewPage& p = m_pages[std::size_t(index)];
     View->setPage(&p);
-    ScaleLabel->setText(p.mapping ? QStringLiteral("スケール %1").arg(qs(floatToStr(double(p.mapping->scale))))
-                                  : QString());
+    ScaleLabel->setText(p.mapping ? scaleText(p.mapping->scale) : QString());
+    ZoomLabel->setText(zoomText(View->trueSizeRatio()));
     setWindowTitle(QString::fromUtf8(kCaption) + " - " + qs(p.document->title));
 }
 
@@ -710,17 +896,35 @@ QString TPreview::positionText(QPointF pagePoint) const
         .arg(pagePoint.y() * mmPerPx, 0, 'f', 2);
 }
 
-QString TPreview::measureText(QPointF from, QPointF to) const
+QString TPreview::measureText(QPointF from, QPointF to, const std::optional<SnapPoint>& exactFrom,
+                              const std::optional<SnapPoint>& exactTo) const
 {
     if (m_current < 0) return {};
     const PreviewPage& p = m_pages[std::size_t(m_current)];
     double dx, dy;
     QString where;
+    QString holes;
     if (p.mapping) {
-        const BoardPoint a = boardPointOf(*p.mapping, from.x(), from.y());
-        const BoardPoint b = boardPointOf(*p.mapping, to.x(), to.y());
+        const auto board = [&](QPointF at, const std::optional<SnapPoint>& exact) {
+            return exact ? BoardPoint{exact->xMm, exact->yMm} : boardPointOf(*p.mapping, at.x(), at.y());
+        };
+        const BoardPoint a = board(from, exactFrom);
+        const BoardPoint b = board(to, exactTo);
         dx = b.xMm - a.xMm;
         dy = b.yMm - a.yMm;
+        // A drill hit at either end: its tool and size, with its position.
+        const auto hole = [&](const std::optional<SnapPoint>& e) -> QString {
+            if (!e || e->kind != SnapKind::Hole) return {};
+            QString text = QStringLiteral("T%1").arg(e->tool, 2, 10, QLatin1Char('0'));
+            if (p.snaps) {
+                const auto it = p.snaps->toolSizes.find(e->tool);
+                if (it != p.snaps->toolSizes.end() && !it->second.empty()) text += " φ" + qs(it->second);
+            }
+            return text + QStringLiteral(" (X %1, Y %2)").arg(e->xMm, 0, 'f', 3).arg(e->yMm, 0, 'f', 3);
+        };
+        const QString h1 = hole(exactFrom), h2 = hole(exactTo);
+        if (!h1.isEmpty() || !h2.isEmpty())
+            holes = "   " + (h1.isEmpty() ? QStringLiteral("-") : h1) + " → " + (h2.isEmpty() ? QStringLiteral("-") : h2);
     } else {
         const double mmPerPx = 25.4 / p.dpi;
         dx = (to.x() - from.x()) * mmPerPx;
@@ -728,10 +932,11 @@ QString TPreview::measureText(QPointF from, QPointF to) const
         where = QStringLiteral("用紙 ");
     }
     return QStringLiteral("%1距離 %2 mm   ΔX %3 mm   ΔY %4 mm")
-        .arg(where)
-        .arg(std::hypot(dx, dy), 0, 'f', 3)
-        .arg(dx, 0, 'f', 3)
-        .arg(dy, 0, 'f', 3);
+               .arg(where)
+               .arg(std::hypot(dx, dy), 0, 'f', 3)
+               .arg(dx, 0, 'f', 3)
+               .arg(dy, 0, 'f', 3) +
+           holes;
 }
 
 }  // namespace perlido

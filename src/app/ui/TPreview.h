@@ -8,6 +8,7 @@
 #pragma once
 
 #include "gerber/GerberInFormat.h"
+#include "gerber/SnapPoints.h"
 #include "platform/PageGeometry.h"
 #include "platform/RecordingPrinter.h"
 
@@ -26,6 +27,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QScrollBar;
 
 namespace perlido {
 
@@ -46,6 +48,9 @@ struct PreviewRun {
     // A Gerber job's documents begun: each one's colour in the stacked view, its row's
     // colour. Empty for the drill job, which has no stacked view.
     std::vector<Colour> stackColours;
+    // For each document begun, the exact points drawn on it (line ends, flash centres,
+    // region vertices, arc centres, drill hits) in board millimetres.
+    std::vector<SnapPoints> snaps;
     End end = End::Finished;
     std::vector<std::string> shownFiles;      // the pages finished, named by their files
     std::vector<std::string> abandonedFiles;  // the pages abandoned
@@ -75,6 +80,14 @@ struct PreviewPage {
     int dpi = 600;
     std::optional<DeviceMapping> mapping;
     std::optional<QColor> stackColour;  // Gerber pages: the colour in the stacked view
+    const SnapPoints* snaps = nullptr;  // the page's exact points, when it has them
+};
+
+// A point a measurement took: where on the page, and the file's own point when it
+// snapped to one.
+struct MeasureEnd {
+    QPointF page;
+    std::optional<SnapPoint> exact;
 };
 
 // The current page large: paper, printable area and the page drawn at the zoom in use.
@@ -97,24 +110,44 @@ public:
     void setStack(bool stacked, std::vector<const PreviewPage*> layers);
     bool stacked() const { return m_stacked; }
     // Measuring: while on, a click sets the first point and the next the second (the one
-    // after starts again) instead of dragging the page. A click within kSnapPixels of a
-    // line's end or the centre of a round or rectangular flash takes that point exactly;
-    // with Shift held it is taken where it is.
+    // after starts again) instead of dragging the page (the middle button still drags). A
+    // click within kSnapPixels of a point the file gives (a line's end, a flash's or arc's
+    // centre, a region's vertex, a drill hit) takes the file's point in board units; of
+    // other drawn points (copies of a repeat, transformed images) the nearest line end or
+    // mark centre on the page. With Shift held the point is taken where it is.
     static constexpr double kSnapPixels = 6.0;
     void setMeasuring(bool on);
     bool measuring() const { return m_measuring; }
     std::optional<QPointF> measureFrom() const { return m_measureFrom; }
     std::optional<QPointF> measureTo() const { return m_measureTo; }
-    // The drawn point nearest to pagePoint within radius page pixels, on the page shown (on
-    // every layer in the stacked view).
-    std::optional<QPointF> snapPoint(QPointF pagePoint, double radius) const;
+    const std::optional<SnapPoint>& measureFromExact() const { return m_fromExact; }
+    const std::optional<SnapPoint>& measureToExact() const { return m_toExact; }
+    // The point a click at pagePoint snaps to within radius page pixels, on the page shown
+    // (on every layer in the stacked view): the nearest of the file's own points, or when
+    // there is none the nearest drawn point.
+    std::optional<MeasureEnd> snapAt(QPointF pagePoint, double radius) const;
+    std::optional<QPointF> snapPoint(QPointF pagePoint, double radius) const
+    {
+        const auto s = snapAt(pagePoint, radius);
+        return s ? std::optional<QPointF>(s->page) : std::nullopt;
+    }
     void fitPage();
     void fitWidth();
     void trueSize();
     // Zooms by factor keeping the page point under viewPos where it is.
     void zoomAbout(QPointF viewPos, double factor);
+    // Moves the page by delta screen pixels.
+    void pan(QPointF delta);
+    // The scroll bars that show and move the part of the page in view.
+    void setScrollBars(QScrollBar* horizontal, QScrollBar* vertical);
 
     double zoom() const { return m_zoom; }  // screen pixels per page pixel
+    // The screen's pixels per inch that true size is reckoned with: the screen's own report,
+    // or the value set (a screen measured by the user).
+    double screenDpi() const;
+    void setScreenDpi(std::optional<double> dpi) { m_screenDpi = dpi; }
+    // The zoom against true size: 1 when a millimetre of paper is a millimetre on screen.
+    double trueSizeRatio() const;
     QPointF pageToView(QPointF page) const { return m_origin + page * m_zoom; }
     QPointF viewToPage(QPointF view) const { return (view - m_origin) / m_zoom; }
 
@@ -124,6 +157,8 @@ signals:
     // The points measured between, in page pixels; to follows the cursor until the second
     // click fixes it.
     void measureChanged(QPointF from, QPointF to);
+    // Page Up / Page Down: the page before or after.
+    void pageStep(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,8 +167,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // + and - zoom about the centre, 0 fits the page, 1 shows true size, the arrows pan.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void updateScrollBars();
+    void scrolled();
     enum class Fit { Page, Width, None };
     void applyFit();
     void setZoom(double zoom, QPointF origin);
@@ -151,7 +190,13 @@ private:
     bool m_measuring = false;
     std::optional<QPointF> m_measureFrom;
     std::optional<QPointF> m_measureTo;
+    std::optional<SnapPoint> m_fromExact;
+    std::optional<SnapPoint> m_toExact;
     bool m_measureFixed = false;
+    std::optional<double> m_screenDpi;
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    bool m_syncingBars = false;
     Fit m_fit = Fit::Page;
     double m_zoom = 0.1;
     QPointF m_origin;
@@ -178,12 +223,21 @@ public:
 
     // What "印  刷" does: print the same job through the print dialog.
     void setPrintAction(std::function<void()> action) { m_print = std::move(action); }
+    // What "画面の実寸合わせ" does: measure the screen for true size.
+    void setScreenSizeAction(std::function<void()> action) { m_screenSize = std::move(action); }
 
     // The status bar's text for the cursor at a page point of the current page.
     QString positionText(QPointF pagePoint) const;
     // The measured distance and its X and Y parts between two page points of the current
     // page, in board millimetres (paper millimetres on a page without a board).
-    QString measureText(QPointF from, QPointF to) const;
+    // A point the file gives (exact) is read as the file gives it; a drill hit also names
+    // its tool and size.
+    QString measureText(QPointF from, QPointF to, const std::optional<SnapPoint>& exactFrom = std::nullopt,
+                        const std::optional<SnapPoint>& exactTo = std::nullopt) const;
+    // The status bar's scale: at most four decimals.
+    static QString scaleText(float scale);
+    // The status bar's zoom against true size.
+    static QString zoomText(double trueSizeRatio);
 
     // The stacked view of the Gerber pages, with a check box for each.
     void setStacked(bool stacked);
@@ -196,12 +250,19 @@ public:
     QPushButton* TrueSizeButton = nullptr;  // "実寸"
     QPushButton* StackButton = nullptr;     // "重ね表示" (checkable)
     QPushButton* MeasureButton = nullptr;   // "測定" (checkable)
+    QPushButton* ScreenSizeButton = nullptr;  // "画面の実寸合わせ"
     QPushButton* PrintButton = nullptr;     // "印  刷"
     QWidget* StackPanel = nullptr;          // the stacked view's check boxes
     QLabel* PositionLabel = nullptr;
     QLabel* MeasureLabel = nullptr;
     QLabel* ScaleLabel = nullptr;
     QLabel* ZoomLabel = nullptr;
+    QScrollBar* HorizontalBar = nullptr;
+    QScrollBar* VerticalBar = nullptr;
+
+protected:
+    // Esc leaves measuring, and when not measuring closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateStack();
@@ -212,6 +273,7 @@ private:
     std::vector<int> m_stackPages;
     int m_current = -1;
     std::function<void()> m_print;
+    std::function<void()> m_screenSize;
 };
 
 }  // namespace perlido

@@ -119,6 +119,7 @@ const Entry kEntries[] = {
     {nullptr, "Name", "名前"},
     {nullptr, "Size", "サイズ"},
     {nullptr, "Date Modified", "更新日時"},
+    {"QFileSystemModel", "Type", "種類"},
     {nullptr, "Computer", "コンピュータ"},
     {nullptr, "My Computer", "コンピュータ"},
     {nullptr, "New Folder", "新しいフォルダ"},

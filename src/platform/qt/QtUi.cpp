@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace perlido {
 
@@ -45,22 +48,39 @@ TPrtAbort::TPrtAbort(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("印刷中"));
-    setFixedSize(283, 110);
+    setFixedSize(323, 110);
     setModal(false);
     Label1 = new QLabel(this);
-    Label1->setGeometry(8, 8, 267, 18);
+    Label1->setGeometry(8, 8, 307, 18);
     Label1->setAlignment(Qt::AlignCenter);
     PageLabel = new QLabel(this);
-    PageLabel->setGeometry(8, 30, 267, 18);
+    PageLabel->setGeometry(8, 30, 307, 18);
     PageLabel->setAlignment(Qt::AlignCenter);
     Bar = new QProgressBar(this);
-    Bar->setGeometry(8, 52, 267, 16);
+    Bar->setGeometry(8, 52, 307, 16);
     Bar->setRange(0, 1000);
     Bar->setTextVisible(false);
     Button1 = new QPushButton(QStringLiteral("キャンセル"), this);
-    Button1->setGeometry(104, 78, 75, 25);
+    Button1->setGeometry(68, 78, 85, 25);
     Button1->setAutoDefault(false);
+    Button1->setToolTip(QStringLiteral("読込み中のページだけを中止し、次のページへ進みます"));
+    StopAllButton = new QPushButton(QStringLiteral("すべて中止"), this);
+    StopAllButton->setGeometry(170, 78, 85, 25);
+    StopAllButton->setAutoDefault(false);
+    StopAllButton->setToolTip(QStringLiteral("読込み中のページとそれ以降のページをすべて中止します"));
     connect(Button1, &QPushButton::clicked, this, [this] { cancelClicked(); });
+    connect(StopAllButton, &QPushButton::clicked, this, [this] {
+        m_stopAll = true;
+        cancelClicked();
+    });
+}
+
+void TPrtAbort::startJob()
+{
+    m_stopAll = false;
+    m_shown = 0;
+    Bar->setRange(0, 1000);
+    Bar->setValue(0);
 }
 
 void TPrtAbort::cancelClicked()
@@ -73,17 +93,31 @@ void TPrtAbort::setStatus(const std::string& status) { Label1->setText(qs(status
 
 std::string TPrtAbort::status() const { return Label1->text().toStdString(); }
 
+double TPrtAbort::jobFraction(const JobProgress& p)
+{
+    // The shares of a job's time, as the example boards and larger real boards spend it:
+    // the extents pass before the first page, then on each page the reading, the painting
+    // of the drawing list and the writing of the page (a drill file's own measuring counts
+    // with its page's reading).
+    constexpr double kMeasuringShare = 0.15;
+    constexpr double kPhaseStart[] = {0.0, 0.0, 0.6, 0.8};
+    constexpr double kPhaseShare[] = {0.0, 0.6, 0.2, 0.2};
+    const double f = p.fraction();
+    if (p.page <= 0) return p.phase == JobProgress::Phase::Measuring ? kMeasuringShare * f : kMeasuringShare;
+    const int pages = std::max(p.pages, p.page);
+    const int phase = int(p.phase);
+    const double inPage = kPhaseStart[phase] + kPhaseShare[phase] * f;
+    return std::min(1.0, kMeasuringShare + (1 - kMeasuringShare) * ((p.page - 1) + inPage) / pages);
+}
+
 void TPrtAbort::setProgress(const JobProgress& p)
 {
     static const char* const phases[] = {"範囲計算中", "読込み中", "描画中", "書込み中"};
     QString page = p.page > 0 ? QStringLiteral("ページ %1 / %2  ").arg(p.page).arg(p.pages) : QString();
     PageLabel->setText(page + QString::fromUtf8(phases[int(p.phase)]));
-    if (p.total == 0) {
-        Bar->setRange(0, 0);  // a moving bar while the size of the step is not known
-    } else {
-        Bar->setRange(0, 1000);
-        Bar->setValue(int(p.fraction() * 1000));
-    }
+    m_shown = std::max(m_shown, jobFraction(p));
+    Bar->setRange(0, 1000);
+    Bar->setValue(int(m_shown * 1000));
 }
 
 void TPrtAbort::showCentred()
@@ -240,6 +274,12 @@ void QtUi::hidePrinting() { m_printing->hide(); }
 
 void QtUi::showProgress(const JobProgress& progress) { m_printing->setProgress(progress); }
 
+bool QtUi::stopAllRequested() const { return m_printing->stopAll(); }
+
+void QtUi::clearStopAll() { m_printing->startJob(); }
+
+void QtUi::setPrintingCaption(const std::string& caption) { m_printing->setWindowTitle(qs(caption)); }
+
 std::string QtUi::printingStatus() const { return m_printing->status(); }
 
 void QtUi::processEvents()
@@ -263,6 +303,8 @@ void QtUi::prepare(QFileDialog& dialog, const FileDialogRequest& request)
 {
     dialog.setWindowTitle(qs(request.title));
     const QStringList filters = qtNameFilters(request.filter);
+    // CAD tools write their extensions in either case (.GTL, .gtl): the filters match both.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());
     if (request.defaultExtension) dialog.setDefaultSuffix(qs(*request.defaultExtension));

@@ -28,10 +28,12 @@ namespace perlido {
 
 class DesktopPrinter;
 
-// The printing window: caption "印刷中", a status label, the page and phase of the job with
-// a progress bar, and "キャンセル". The button writes "NG" into the label and closes the
-// window; the job finds the cancel in the label. The window has no border icons and shows
-// without making the main window wait; it stays up for the whole job.
+// The printing window: caption "印刷中" ("プレビュー作成中" while a preview runs), a status
+// label, the page and phase of the job, one progress bar for the whole job, "キャンセル" and
+// "すべて中止". キャンセル writes "NG" into the label and closes the window; the job finds
+// the cancel in the label and gives up the page being read. すべて中止 does the same and
+// also stops the job's further pages. The window has no border icons and shows without
+// making the main window wait; it stays up for the whole job.
 class TPrtAbort : public QDialog {
     Q_OBJECT
 public:
@@ -40,18 +42,28 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* PageLabel = nullptr;
     QProgressBar* Bar = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* Button1 = nullptr;  // "キャンセル"
+    QPushButton* StopAllButton = nullptr;  // "すべて中止"
 
     void setStatus(const std::string& status);
     std::string status() const;
+    // The bar shows the whole job: the extents pass first, then each page's phases, each
+    // with its share of a page's time; it never goes back within a job.
     void setProgress(const JobProgress& progress);
+    // The share of the whole job done, 0 ... 1, for where the job stands.
+    static double jobFraction(const JobProgress& progress);
     void showCentred();
+    bool stopAll() const { return m_stopAll; }
+    // A new job: no stop, the bar at its start.
+    void startJob();
 
     // Escape and the window system's close do nothing: only the button cancels.
     void reject() override {}
 
 private:
     void cancelClicked();
+    bool m_stopAll = false;
+    double m_shown = 0;  // the bar's share shown so far in this job
 };
 
 // The dialogs the windows need beyond the Ui of the jobs.
@@ -68,6 +80,8 @@ public:
     virtual int execModal(QDialog& dialog) = 0;
     // Offers a file to the desktop's viewer for its type.
     virtual void openWithDesktop(const std::string& path) = 0;
+    // The printing window's caption: "印刷中", or what a job that does not print shows.
+    virtual void setPrintingCaption(const std::string& caption) { (void)caption; }
     // Where the file dialogs find and note the last folder of each kind of file (owned by
     // the caller; nullptr: no folder is offered or noted).
     void setLastFolders(LastFolders* folders) { m_lastFolders = folders; }
@@ -96,6 +110,9 @@ public:
     std::string printingStatus() const override;
     void processEvents() override;
     void showProgress(const JobProgress& progress) override;
+    bool stopAllRequested() const override;
+    void clearStopAll() override;
+    void setPrintingCaption(const std::string& caption) override;
     void setBusy(bool busy) override;
     std::optional<std::string> openFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileDialog(const FileDialogRequest& request) override;
