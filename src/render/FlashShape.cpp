@@ -65,7 +65,15 @@ std::int64_t pixelOf(ClipperLib::cInt v)
 struct KeptShape {
     std::vector<std::int64_t> xy;  // x, y of each point
     std::vector<int> counts;
+    bool simplified = false;
 };
+
+std::size_t pointsOf(const ClipperLib::Paths& paths)
+{
+    std::size_t n = 0;
+    for (const ClipperLib::Path& path : paths) n += path.size();
+    return n;
+}
 constexpr std::size_t kKeptBudget = std::size_t(64) << 20;
 struct KeptShapes {
     std::unordered_map<std::string, KeptShape> shapes;
@@ -149,9 +157,20 @@ void FlashShape::endPrimitive(bool exposureOn)
 
 // Each primitive's paths wind once round what it covers (the clipper's output), so under
 // the nonzero rule the waiting paths together cover what any of them covers.
+bool FlashShape::spend(const Paths& a, const Paths& b, std::size_t limit)
+{
+    const std::size_t points = pointsOf(a) + pointsOf(b);
+    if (m_work + points <= limit) {
+        m_work += points;
+        return true;
+    }
+    m_simplified = true;
+    return false;
+}
+
 void FlashShape::applyPending()
 {
-    if (!m_pending.empty() && (m_pendingOn || !m_flash.empty())) {
+    if (!m_pending.empty() && (m_pendingOn || !m_flash.empty()) && spend(m_flash, m_pending, 2 * kWorkBudget)) {
         ClipperLib::Clipper clipper;
         clipper.AddPaths(m_flash, ClipperLib::ptSubject, true);
         clipper.AddPaths(m_pending, ClipperLib::ptClip, true);
@@ -204,12 +223,14 @@ void FlashShape::polygons(std::vector<Point>& points, std::vector<int>& counts)
             }
             shape.counts.push_back(int(path.size()));
         }
+        shape.simplified = m_simplified;
         const std::size_t bytes = m_key.size() + shape.xy.size() * sizeof(std::int64_t) + shape.counts.size() * sizeof(int);
         if (kept.bytes + bytes > kKeptBudget) forgetKept();
         kept.bytes += bytes;
         found = kept.shapes.emplace(m_key, std::move(shape)).first;
     }
     const KeptShape& shape = found->second;
+    m_simplified = shape.simplified;
     points.clear();
     counts.clear();
     std::size_t at = 0;
@@ -232,6 +253,7 @@ void FlashShape::polygons(std::vector<Point>& points, std::vector<int>& counts)
 
 void FlashShape::take(const Paths& area, Colour colour)
 {
+    if (!spend(m_primitive, area, kWorkBudget)) return;
     ClipperLib::Clipper clipper;
     clipper.AddPaths(m_primitive, ClipperLib::ptSubject, true);
     clipper.AddPaths(area, ClipperLib::ptClip, true);

@@ -38,6 +38,14 @@ public:
     // Forgets the results kept for later flashes (for tests; each thread keeps its own).
     static void forgetKept();
 
+    // The points the clipper may work through for one flash, counted over every step of
+    // the combination: a macro of thousands of moiré rings or huge outlines would otherwise
+    // take minutes. Beyond it no further area is taken into a primitive, and the flash
+    // says so; the primitives made are still combined, up to twice the budget.
+    static constexpr std::size_t kWorkBudget = 1000000;
+    // Whether steps were left out (after polygons()).
+    bool simplified() const { return m_simplified; }
+
 protected:
     void doLineTo(Point from, Point to) override;
     void doEllipse(int x1, int y1, int x2, int y2) override;
@@ -83,6 +91,10 @@ private:
     std::vector<int> m_counts;
     std::string m_key;  // the operations and their paint, as bytes
     bool m_replaying = false;
+    bool m_simplified = false;
+    std::size_t m_work = 0;  // points given to the clipper so far
+    // Counts the points of a step of the clipper; false when they take the work past limit.
+    bool spend(const ClipperLib::Paths& a, const ClipperLib::Paths& b, std::size_t limit);
     bool m_hasOrigin = false;
     Point m_origin;
 

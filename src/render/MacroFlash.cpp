@@ -127,17 +127,22 @@ void MacroFlash::setExposure(bool on, Group group)
     m_canvas.pen.color = pen;
 }
 
+void MacroFlash::warnSimplified()
+{
+    if (m_ctx && !m_ctx->simplifiedWarned) {
+        m_ctx->simplifiedWarned = true;
+        m_ctx->ui.messageDlg("アパーチャマクロの図形が細かすぎるため、簡略化して印刷します: " + m_ctx->filePath,
+                             MsgType::Warning, MsgButtons::Ok);
+    }
+}
+
 int MacroFlash::allowance(int wanted, int simplified)
 {
     if (m_recorded + wanted <= kFlashPointBudget) {
         m_recorded += wanted;
         return wanted;
     }
-    if (m_ctx && !m_ctx->simplifiedWarned) {
-        m_ctx->simplifiedWarned = true;
-        m_ctx->ui.messageDlg("アパーチャマクロの図形が細かすぎるため、簡略化して印刷します: " + m_ctx->filePath,
-                             MsgType::Warning, MsgButtons::Ok);
-    }
+    warnSimplified();
     const int allowed = std::min(wanted, simplified);
     m_recorded += allowed;
     return allowed;
@@ -247,6 +252,7 @@ void MacroFlash::paintCombined(FlashShape& shape)
     std::vector<Point> points;
     std::vector<int> counts;
     shape.polygons(points, counts);
+    if (shape.simplified()) warnSimplified();
     if (counts.empty()) return;
     const bool positive = !m_colours.negativeImage, clear = m_polarity == Polarity::Clear;
     if (positive && !clear) {

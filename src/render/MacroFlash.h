@@ -77,6 +77,8 @@ private:
     // Combines the primitives of the macro at nameLine and paints the result.
     void drawCombined(int nameLine);
     void paintCombined(FlashShape& shape);
+    // Tells the user once per file that a flash was drawn simplified.
+    void warnSimplified();
 
     enum class Group { CircleOrVector, Filled, Moire };
     void setExposure(bool on, Group group);

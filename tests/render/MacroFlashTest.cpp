@@ -289,3 +289,26 @@ TEST(MacroFlash, AKeptCombinedShapeIsTheOneANewCombinationGives)
         EXPECT_EQ(both[1], fresh[0]) << place.file;
     }
 }
+
+// A combined flash whose combination would take the clipper through millions of points (a
+// moiré of hundreds of fine rings under an exposure-off hole) stops at the flash's budget:
+// it is drawn simplified, with the one warning of a simplified macro, and does not run on.
+TEST(MacroFlash, ACombinationBeyondItsBudgetIsSimplifiedWithOneWarning)
+{
+    GerberHarness h;
+    h.table.putMacroLine(1, "M");
+    h.table.putMacroLine(2, "6,0,0,20,0.01,0.01,1000,0.1,22,0");
+    h.table.putMacroLine(3, "1,0,1,0,0");
+    h.table.putMacroLine(4, "END");
+    h.table.setMacroCount(4);
+    h.table.setLibraryLoaded(true);
+    h.table.setShape(5, "Macro 1");
+    h.table.setSize(5, "**********");
+    FlashShape::forgetKept();
+    h.run("D14*X20000Y20000D03*X60000Y20000D03*");
+    int polygons = 0;
+    for (const std::string& op : h.canvasOps()) polygons += op.rfind("PolyPolygon", 0) == 0;
+    EXPECT_EQ(polygons, 2);
+    ASSERT_EQ(h.ui.messages.size(), 1u);
+    EXPECT_NE(h.ui.messages[0].text.find("簡略化"), std::string::npos);
+}
