@@ -75,6 +75,13 @@ private:
     // The page of a row over the sheets of the tile grid: drawn once, each sheet showing
     // its part of it.
     Next printTiledRow(int row, GerberJobReport& report);
+    // The title line of a page: the file (or the page's name) and the scale.
+    void printTitle(Canvas& canvas, const std::string& path, const std::string& pageName);
+    // Ends a page of path (or abandons it when it was not drawn) and counts it. Stop:
+    // abandoned with every page after it ("すべて中止").
+    enum class Ended { Printed, Abandoned, Stop };
+    Ended endPage(bool drawn, const std::string& path, GerberJobReport& report);
+    void warnEmpty(const std::string& path, GerberJobReport& report);
 
     GerberTab& m_tab;
     Ui& m_ui;
@@ -353,10 +360,7 @@ void JobRun::run(GerberJobReport& report)
             m_ctx.colours.negativeImage = true;
             canvas.font.color = kBlack;
         }
-        if (m_tab.printTitle) {
-            canvas.textOut(1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
-                                     (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
-        }
+        if (m_tab.printTitle) printTitle(canvas, path, pageName);
         const std::uint64_t shapesBefore = canvas.shapesDrawn();
 
         const PassResult result = drawFile(row, canvas);
@@ -367,22 +371,36 @@ void JobRun::run(GerberJobReport& report)
                            m_page.mmPerPixelY);
         if (drawn) m_progress.file = fileNamePart(path);
         if (!drawn) m_printer.abort();
-        if (!drawn || !m_printer.endDoc()) {
-            ++report.pagesAbandoned;
-            report.abandonedFiles.push_back(path);
-            if (m_ui.stopRequested()) {
-                report.outcome = GerberJobReport::Outcome::Interrupted;
-                return;
-            }
-            continue;
-        }
+        const Ended ended = endPage(drawn, path, report);
+        if (ended == Ended::Stop) return;
+        if (ended == Ended::Printed && empty) warnEmpty(path, report);
+    }
+}
+
+void JobRun::printTitle(Canvas& canvas, const std::string& path, const std::string& pageName)
+{
+    canvas.textOut(1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
+                             (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
+}
+
+JobRun::Ended JobRun::endPage(bool drawn, const std::string& path, GerberJobReport& report)
+{
+    if (drawn && m_printer.endDoc()) {
         ++report.pagesPrinted;
         report.printedFiles.push_back(path);
-        if (empty) {
-            report.emptyPages.push_back(path);
-            m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
-        }
+        return Ended::Printed;
     }
+    ++report.pagesAbandoned;
+    report.abandonedFiles.push_back(path);
+    if (!m_ui.stopRequested()) return Ended::Abandoned;
+    report.outcome = GerberJobReport::Outcome::Interrupted;
+    return Ended::Stop;
+}
+
+void JobRun::warnEmpty(const std::string& path, GerberJobReport& report)
+{
+    report.emptyPages.push_back(path);
+    m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
 }
 
 JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
@@ -458,28 +476,14 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
             if (m_tab.printTitle) {
                 canvas.font = titleFont;
                 canvas.brush = titleBrush;
-                canvas.textOut(1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
-                                         (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
+                printTitle(canvas, path, pageName);
             }
             if (m_tab.printRuler)
                 drawScaleRuler(canvas, m_ctx.mapping, pageWidth, pageHeight, m_page.mmPerPixelX, m_page.mmPerPixelY);
-            if (!m_printer.endDoc()) {
-                ++report.pagesAbandoned;
-                report.abandonedFiles.push_back(path);
-                if (m_ui.stopRequested()) {
-                    report.outcome = GerberJobReport::Outcome::Interrupted;
-                    return Next::Stop;
-                }
-                continue;
-            }
-            ++report.pagesPrinted;
-            report.printedFiles.push_back(path);
+            if (endPage(true, path, report) == Ended::Stop) return Next::Stop;
         }
     }
-    if (empty) {
-        report.emptyPages.push_back(path);
-        m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
-    }
+    if (empty) warnEmpty(path, report);
     return Next::Continue;
 }
 
