@@ -279,27 +279,23 @@ void ShiftedCanvas::doRectangle(int x1, int y1, int x2, int y2)
     m_target.rectangle(x(x1), y(y1), x(x2), y(y2));
 }
 
-namespace {
-
-void boundsOf(const Point* p, int count, long long& l, long long& t, long long& r, long long& b)
+bool ShiftedCanvas::shifted(const Point* points, int count, std::vector<Point>& moved) const
 {
-    l = t = INT32_MAX;
-    r = b = INT32_MIN;
+    long long l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, b = INT32_MIN;
     for (int i = 0; i < count; ++i) {
-        l = std::min<long long>(l, p[i].x), r = std::max<long long>(r, p[i].x);
-        t = std::min<long long>(t, p[i].y), b = std::max<long long>(b, p[i].y);
+        l = std::min<long long>(l, points[i].x), r = std::max<long long>(r, points[i].x);
+        t = std::min<long long>(t, points[i].y), b = std::max<long long>(b, points[i].y);
     }
+    if (!visible(l, t, r, b)) return false;
+    moved.assign(points, points + count);
+    for (Point& p : moved) p = {x(p.x), y(p.y)};
+    return true;
 }
-
-}  // namespace
 
 void ShiftedCanvas::doPolygon(const Point* points, int count)
 {
-    long long l, t, r, b;
-    boundsOf(points, count, l, t, r, b);
-    if (!visible(l, t, r, b)) return;
-    std::vector<Point> moved(points, points + count);
-    for (Point& p : moved) p = {x(p.x), y(p.y)};
+    std::vector<Point> moved;
+    if (!shifted(points, count, moved)) return;
     sync();
     m_target.polygon(moved);
 }
@@ -308,11 +304,8 @@ void ShiftedCanvas::doPolyPolygon(const Point* points, const int* counts, int po
 {
     int total = 0;
     for (int i = 0; i < polygons; ++i) total += counts[i];
-    long long l, t, r, b;
-    boundsOf(points, total, l, t, r, b);
-    if (!visible(l, t, r, b)) return;
-    std::vector<Point> moved(points, points + total);
-    for (Point& p : moved) p = {x(p.x), y(p.y)};
+    std::vector<Point> moved;
+    if (!shifted(points, total, moved)) return;
     sync();
     m_target.polyPolygon(moved.data(), counts, polygons);
 }

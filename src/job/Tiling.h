@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace perlido {
 
@@ -99,6 +100,8 @@ private:
     int y(int v) const;
     // Whether the box (device pixels before the shift, either order) can reach the target.
     bool visible(long long x1, long long y1, long long x2, long long y2) const;
+    // The points moved onto the sheet, false when none of their bounds reaches it.
+    bool shifted(const Point* points, int count, std::vector<Point>& moved) const;
 
     Canvas& m_target;
     Point m_shift;

@@ -114,6 +114,20 @@ private:
     std::uint64_t m_shapesDrawn = 0;
 };
 
+// A canvas that takes every drawing and keeps nothing: the page of an output that is left
+// out, or the base of a canvas that looks at one kind of operation only.
+class NullCanvas : public Canvas {
+protected:
+    void doLineTo(Point, Point) override {}
+    void doEllipse(int, int, int, int) override {}
+    void doRectangle(int, int, int, int) override {}
+    void doPolygon(const Point*, int) override {}
+    void doPolyPolygon(const Point*, const int*, int) override {}
+    void doArc(int, int, int, int, int, int, int, int) override {}
+    void doPie(int, int, int, int, int, int, int, int) override {}
+    void doTextOut(int, int, const std::string&) override {}
+};
+
 // The box of two corners in either order, as every canvas device takes them; width and
 // height > 0 when it is valid (normalBox's result).
 struct CanvasBox {

@@ -170,16 +170,9 @@ TEST(ToolTable, SlotsAndRoutesFillTheTypeColumn)
 namespace {
 
 // Keeps the point size of every text.
-struct TextSizes : Canvas {
+struct TextSizes : NullCanvas {
     std::map<std::string, int> points;
     void doTextOut(int, int, const std::string& s) override { points[s] = font.pointSize; }
-    void doLineTo(Point, Point) override {}
-    void doEllipse(int, int, int, int) override {}
-    void doRectangle(int, int, int, int) override {}
-    void doPolygon(const Point*, int) override {}
-    void doPolyPolygon(const Point*, const int*, int) override {}
-    void doArc(int, int, int, int, int, int, int, int) override {}
-    void doPie(int, int, int, int, int, int, int, int) override {}
 };
 
 }  // namespace

@@ -30,17 +30,24 @@ struct MacroCase {
     Lines records;    // the drawing list
 };
 
+// Macro "M" of the given primitive lines, as after loading a macro library, on the table
+// row of a D code (row 5: D14).
+void defineMacro(ApertureTable& table, const Lines& primitives, int row = 5)
+{
+    table.putMacroLine(1, "M");
+    int line = 2;
+    for (const std::string& p : primitives) table.putMacroLine(line++, p);
+    table.putMacroLine(line, "END");
+    table.setMacroCount(line);
+    table.setLibraryLoaded(true);
+    table.setShape(row, "Macro 1");
+    table.setSize(row, "**********");
+}
+
 std::pair<Lines, Lines> flash(const Lines& primitives, bool negative)
 {
     GerberHarness h;
-    h.table.putMacroLine(1, "M");
-    int line = 2;
-    for (const std::string& p : primitives) h.table.putMacroLine(line++, p);
-    h.table.putMacroLine(line, "END");
-    h.table.setMacroCount(line);
-    h.table.setLibraryLoaded(true);  // as after loading a macro library
-    h.table.setShape(5, "Macro 1");  // D14
-    h.table.setSize(5, "**********");
+    defineMacro(h.table, primitives);
     h.ctx.colours.rowColour = 0x0000FF;
     h.ctx.colours.rowBrushColour = 0x0000FF;
     h.canvas.brush.color = h.canvas.pen.color = 0x0000FF;
@@ -218,14 +225,7 @@ TEST(MacroFlash, ExposureOffCutsTheFlashOnly)
     for (const Case& c : cases) {
         test::RenderHarness h(c.page);
         h.ctx.fileOrderUnderClear = true;
-        h.table.putMacroLine(1, "M");
-        int line = 2;
-        for (const std::string& p : c.macro) h.table.putMacroLine(line++, p);
-        h.table.putMacroLine(line, "END");
-        h.table.setMacroCount(line);
-        h.table.setLibraryLoaded(true);
-        h.table.setShape(26 - 9, "Macro 1");
-        h.table.setSize(26 - 9, "**********");
+        defineMacro(h.table, c.macro, 26 - 9);
         h.run(c.file);
         h.flush();
         std::vector<std::uint32_t> pixels(std::size_t(kSize) * kSize, c.page == Page::Positive ? white : red);
@@ -243,15 +243,7 @@ TEST(MacroFlash, AKeptCombinedShapeIsTheOneANewCombinationGives)
 {
     const auto polygonOf = [](const char* file) {
         GerberHarness h;
-        h.table.putMacroLine(1, "M");
-        h.table.putMacroLine(2, "1,1,0.9,0,0");
-        h.table.putMacroLine(3, "1,0,0.5,0,0");
-        h.table.putMacroLine(4, "21,0,1.0,0.15,0,0,45");
-        h.table.putMacroLine(5, "END");
-        h.table.setMacroCount(5);
-        h.table.setLibraryLoaded(true);
-        h.table.setShape(5, "Macro 1");
-        h.table.setSize(5, "**********");
+        defineMacro(h.table, {"1,1,0.9,0,0", "1,0,0.5,0,0", "21,0,1.0,0.15,0,0,45"});
         h.run(file);
         Lines polygons;
         for (const std::string& op : h.canvasOps())
@@ -296,14 +288,7 @@ TEST(MacroFlash, AKeptCombinedShapeIsTheOneANewCombinationGives)
 TEST(MacroFlash, ACombinationBeyondItsBudgetIsSimplifiedWithOneWarning)
 {
     GerberHarness h;
-    h.table.putMacroLine(1, "M");
-    h.table.putMacroLine(2, "6,0,0,20,0.01,0.01,1000,0.1,22,0");
-    h.table.putMacroLine(3, "1,0,1,0,0");
-    h.table.putMacroLine(4, "END");
-    h.table.setMacroCount(4);
-    h.table.setLibraryLoaded(true);
-    h.table.setShape(5, "Macro 1");
-    h.table.setSize(5, "**********");
+    defineMacro(h.table, {"6,0,0,20,0.01,0.01,1000,0.1,22,0", "1,0,1,0,0"});
     FlashShape::forgetKept();
     h.run("D14*X20000Y20000D03*X60000Y20000D03*");
     int polygons = 0;

@@ -55,19 +55,6 @@ QPageLayout::Orientation qtOrientation(Orientation o)
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// The canvas of a page left out of the output: it takes every drawing and keeps nothing.
-class NowhereCanvas : public Canvas {
-protected:
-    void doLineTo(Point, Point) override {}
-    void doEllipse(int, int, int, int) override {}
-    void doRectangle(int, int, int, int) override {}
-    void doPolygon(const Point*, int) override {}
-    void doPolyPolygon(const Point*, const int*, int) override {}
-    void doArc(int, int, int, int, int, int, int, int) override {}
-    void doPie(int, int, int, int, int, int, int, int) override {}
-    void doTextOut(int, int, const std::string&) override {}
-};
-
 // The paper as print systems name it: the standard names of the three papers, else a
 // custom size in millimetres.
 std::string mediaName(const PaperSize& paper)
@@ -145,7 +132,7 @@ void DocumentPrinter::beginDoc()
     // Drawing outside a document reaches no page.
     m_idleCanvas.clear();
     m_skipping = !m_selection.contains(++m_documentsBegun);
-    if (m_skipping && !m_nowhere) m_nowhere = std::make_unique<NowhereCanvas>();
+    if (m_skipping && !m_nowhere) m_nowhere = std::make_unique<NullCanvas>();
     Canvas& c = m_skipping ? *m_nowhere : openDocument();
     // A new document starts from the canvas settings in force, as a printer canvas keeps them.
     c.pen = m_idleCanvas.pen;
