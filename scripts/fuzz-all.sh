@@ -11,7 +11,9 @@
 # regression test replays it (the folders are named in the table below). Prints per target
 # the executions (and per second), the coverage and the CPU time it had (user and system),
 # and exits 1 when a target found a crash. Given TARGETs, runs only those. PARALLEL=1 runs
-# the targets one after another instead of all at once.
+# the targets one after another instead of all at once. CPU=1 makes SECONDS the processor time
+# (user and system) each target gets instead of its wall time: on a shared machine under nice
+# a target then runs until it has had its share, however long that takes.
 #
 #   nice -n 19 scripts/fuzz-all.sh 600
 set -euo pipefail
@@ -99,6 +101,24 @@ export TMPDIR="$scratch"
 # libFuzzer's time limit per input is wall time: the 120 s leave room for a campaign run
 # under nice on a shared machine, where an input of a second's work can wait for minutes.
 mkdir -p "$out/logs"
+wall=$seconds
+# stop_at_cpu PID SECONDS BINARY: interrupts the fuzzer BINARY started under PID (libFuzzer ends
+# cleanly on SIGINT, its corpus already written) once it has had SECONDS of processor time.
+stop_at_cpu() {
+  local ticks limit p fuzzer
+  ticks=$(getconf CLK_TCK)
+  limit=$(($2 * ticks))
+  while kill -0 "$1" 2>/dev/null; do
+    sleep 5
+    fuzzer=""
+    for p in $(pgrep -P "$1") $(pgrep -P "$(pgrep -P "$1" | tr '\n' ',' | sed 's/,$//')" 2>/dev/null); do
+      [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$3" ] && fuzzer=$p
+    done
+    [ -n "$fuzzer" ] && [ -r "/proc/$fuzzer/stat" ] || continue
+    if [ "$(awk '{print $14 + $15}' "/proc/$fuzzer/stat")" -ge "$limit" ]; then kill -INT "$fuzzer"; return; fi
+  done
+}
+if [ "${CPU:-0}" = 1 ]; then wall=$((seconds * 50)); fi
 pids=()
 for t in "${targets[@]}"; do
   read -r name maxlen dict _ <<<"$t"
@@ -107,12 +127,13 @@ for t in "${targets[@]}"; do
   (
     cd "$out/crashes/$name"
     /usr/bin/time -f "cpu %U %S wall %e" -o "$out/logs/$name.time" \
-      "$out/fuzz/$name" -max_total_time="$seconds" -max_len="$maxlen" -timeout=120 -rss_limit_mb=2048 \
+      "$out/fuzz/$name" -max_total_time="$wall" -max_len="$maxlen" -timeout=120 -rss_limit_mb=2048 -interrupt_exit_code=0 \
       -dict="$top/fuzz/dict/$dict.dict" -artifact_prefix="$out/crashes/$name/" -print_final_stats=1 \
       "$out/corpus/$name" >"$out/logs/$name.log" 2>&1
   ) &
   pids+=($!)
-  if [ "${PARALLEL:-0}" = 1 ]; then wait "$!" || true; fi
+  if [ "${CPU:-0}" = 1 ]; then stop_at_cpu "$!" "$seconds" "$out/fuzz/$name" & fi
+  if [ "${PARALLEL:-0}" = 1 ]; then wait "${pids[-1]}" || true; fi
 done
 status=0
 for i in "${!pids[@]}"; do wait "${pids[$i]}" || status=1; done
