@@ -11,6 +11,7 @@
 #include "job/GerberJob.h"
 #include "job/Placement.h"
 #include "platform/BandedPage.h"
+#include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "platform/Convert.h"
 #include "platform/Errors.h"
@@ -97,6 +98,8 @@ DiffRevision::DiffRevision(const std::vector<std::string>& inputs)
     }
     for (const std::string& input : inputs) {
         const std::string path = fullPath(input);
+        // A file that cannot be read ends the comparison before anything is drawn.
+        { ByteReader probe(path); }
         m_files.push_back({path, fileNamePart(path), functionOfFile(path)});
     }
     if (!inputs.empty()) m_name = fileNamePart(inputs[0]);
@@ -221,7 +224,7 @@ public:
             g = {like.deviceCaps(), like.pageWidth(), like.pageHeight()};
         }
         like.setOrientation(start);
-        m_idle.keepMoves(false);
+        m_page.keepMoves(false);
     }
 
     DeviceCaps deviceCaps() const override { return geometry().caps; }
@@ -230,16 +233,19 @@ public:
     Orientation orientation() const override { return m_orientation; }
     void setOrientation(Orientation o) override { m_orientation = o; }
     void setTitle(const std::string&) override {}
+    // One canvas for every page, as a printer's: the pen, brush and font set between pages
+    // hold for the next.
     void beginDoc() override
     {
-        m_page = std::make_unique<RecordingCanvas>();
-        m_page->keepMoves(false);
+        m_page.clear();
+        m_open = true;
     }
     bool endDoc() override
     {
         PackedPage packed;
-        const bool drawn = drawPacked(*m_page, pageWidth(), pageHeight(), nullptr, packed);
-        m_page.reset();
+        const bool drawn = drawPacked(m_page, pageWidth(), pageHeight(), nullptr, packed);
+        m_page.clear();
+        m_open = false;
         if (!drawn) {
             m_taken(std::nullopt);
             return false;
@@ -249,12 +255,13 @@ public:
     }
     void abort() override
     {
-        if (!m_page) return;
-        m_page.reset();
+        if (!m_open) return;
+        m_page.clear();
+        m_open = false;
         m_taken(std::nullopt);
     }
-    bool printing() const override { return m_page != nullptr; }
-    Canvas& canvas() override { return m_page ? *m_page : m_idle; }
+    bool printing() const override { return m_open; }
+    Canvas& canvas() override { return m_page; }
     std::optional<Calibration> calibration() const override { return m_calibration; }
 
 private:
@@ -268,8 +275,8 @@ private:
     std::optional<Calibration> m_calibration;
     Geometry m_portrait, m_landscape;
     Orientation m_orientation = Orientation::Portrait;
-    std::unique_ptr<RecordingCanvas> m_page;
-    RecordingCanvas m_idle;
+    RecordingCanvas m_page;
+    bool m_open = false;
 };
 
 struct Box {
@@ -293,6 +300,7 @@ struct Box {
 struct PairPages {
     std::size_t layer = 0;  // in the report
     BitImage oldImage, newImage;
+    SnapPoints snaps;  // of both files
     LayerChange change;
     std::vector<ChangeArea> areas;
 };
@@ -317,7 +325,7 @@ private:
     void printPair(const PairPages& pair, bool changed);
     void printList();
     // Begins a page of the output named so.
-    Canvas& beginPage(const std::string& title, const std::string& label);
+    Canvas& beginPage(const std::string& title, const std::string& label, const SnapPoints* snaps);
     void endPage();
     void drawMarkers(Canvas& canvas, const std::vector<ChangeArea>& areas);
     void drawTitle(Canvas& canvas, const std::string& text);
@@ -445,7 +453,8 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
     Rs274xParameters params(m_table, m_format);
     params.setUi(&m_layerUi);
     GerberJob job(tab, m_format, m_table, m_layerUi, pixels, params);
-    const GerberJobReport drawn = job.run();
+    job.keepSnapPoints(m_options.keepSnapPoints);
+    GerberJobReport drawn = job.run();
     if (drawn.outcome == JobOutcome::Failed) {
         m_report.outcome = JobOutcome::Failed;
         m_report.error = drawn.error;
@@ -469,6 +478,12 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
         pair.newImage = std::move(*pages[n]);
         pages[o].reset();
         pages[n].reset();
+        // The points of both files, for measuring on the pair's pages.
+        for (std::size_t side : {o, n})
+            if (side < drawn.pageSnaps.size()) {
+                for (const SnapPoint& point : drawn.pageSnaps[side].points()) pair.snaps.add(point);
+                drawn.pageSnaps[side] = SnapPoints();
+            }
         pair.change = compareLayers(pair.oldImage, pair.newImage, m_options.tolerance);
         if (!pair.change.changed()) {
             layer.state = DiffLayer::State::Identical;
@@ -504,14 +519,15 @@ DiffArea DiffRun::boardArea(const ChangeArea& a) const
     return area;
 }
 
-Canvas& DiffRun::beginPage(const std::string& title, const std::string& label)
+Canvas& DiffRun::beginPage(const std::string& title, const std::string& label, const SnapPoints* snaps)
 {
     m_printer.setOrientation(m_orientation);
     m_printer.setJobName("比較 " + m_old.name() + " → " + m_new.name());
     m_printer.setTitle(title);
     m_printer.setPageLabel(label);
     m_printer.beginDoc();
-    if (m_mapping) m_report.pageMappings.push_back(*m_mapping);
+    m_report.pageMappings.push_back(snaps ? m_mapping : std::nullopt);
+    if (m_options.keepSnapPoints) m_report.pageSnaps.push_back(snaps ? *snaps : SnapPoints());
     return m_printer.canvas();
 }
 
@@ -556,7 +572,7 @@ void DiffRun::printPair(const PairPages& pair, bool changed)
     const std::string counted =
         changed ? "変更 " + std::to_string(pair.areas.size()) + " か所（赤: 旧のみ  緑: 新のみ  灰: 共通）" : "同一";
     {
-        Canvas& canvas = beginPage("比較 " + layer.name, layer.name);
+        Canvas& canvas = beginPage("比較 " + layer.name, layer.name, &pair.snaps);
         if (changed) {
             const BitImage changes = pair.change.oldOnly.united(pair.change.newOnly);
             paintImage(canvas, pair.oldImage.united(pair.newImage).without(changes), kCommonColour);
@@ -576,7 +592,7 @@ void DiffRun::printPair(const PairPages& pair, bool changed)
         const char* label;
     } sides[] = {{&pair.change.oldOnly, "旧 − 新", " 旧−新"}, {&pair.change.newOnly, "新 − 旧", " 新−旧"}};
     for (const auto& side : sides) {
-        Canvas& canvas = beginPage("比較 " + layer.name + side.label, layer.name + side.label);
+        Canvas& canvas = beginPage("比較 " + layer.name + side.label, layer.name + side.label, &pair.snaps);
         paintImage(canvas, *side.image, kBlack);
         drawMarkers(canvas, pair.areas);
         drawTitle(canvas, layer.name + "  " + side.what + "  " + files + "  " + counted);
@@ -624,7 +640,7 @@ void DiffRun::printList()
     m_printer.setOrientation(m_orientation);
     const int perPage = std::max(1, m_printer.pageHeight() / step - 1);
     for (std::size_t first = 0; first < lines.size(); first += std::size_t(perPage)) {
-        Canvas& canvas = beginPage("比較の一覧", "一覧");
+        Canvas& canvas = beginPage("比較の一覧", "一覧", nullptr);
         canvas.brush.style = BrushStyle::Clear;
         canvas.font.color = kBlack;
         int y = 1;

@@ -11,6 +11,7 @@
 
 #include "aperture/ApertureTable.h"
 #include "gerber/GerberInFormat.h"
+#include "gerber/SnapPoints.h"
 #include "job/GerberTab.h"
 #include "job/JobEnding.h"
 #include "job/LayerFunction.h"
@@ -18,6 +19,7 @@
 #include "platform/Ui.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,7 @@ struct DiffOptions {
     int tolerance = 0;         // pixels: changes this close to an edge of the other revision are not counted
     bool diffPages = false;    // also the pages old minus new and new minus old
     bool allLayers = false;    // print identical layers too (when anything changed)
+    bool keepSnapPoints = false;  // keep the files' exact points of every page (for measuring)
     // The scale, offsets and region fill of the pages, as the Gerber tab holds them.
     GerberTab page;
 };
@@ -97,8 +100,10 @@ struct DiffReport {
     std::vector<std::string> oldOnlyFiles, newOnlyFiles;  // unpaired
     int pagesPrinted = 0;
     std::string error, errorContext;
-    // The board-to-page mapping of every page printed (for reading board millimetres back).
-    std::vector<DeviceMapping> pageMappings;
+    // For every page begun, its board-to-page mapping (none on the list's pages), and with
+    // DiffOptions::keepSnapPoints the exact points of both revisions' files drawn on it.
+    std::vector<std::optional<DeviceMapping>> pageMappings;
+    std::vector<SnapPoints> pageSnaps;
 
     // Whether the revisions differ: a changed layer or an unpaired file.
     bool differ() const;

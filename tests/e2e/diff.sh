@@ -28,7 +28,7 @@ pdftotext -layout "$work/rev.pdf" "$work/rev.txt"
 grep -q "F.Cu .*変更 3 か所" "$work/rev.txt" || { echo "revision: copper title"; fail=1; }
 grep -q "F.Mask .*変更 1 か所" "$work/rev.txt" || { echo "revision: mask title"; fail=1; }
 grep -q "Edge.Cuts .*同一" "$work/rev.txt" || { echo "revision: the outline is not listed as identical"; fail=1; }
-grep -Eq "X +30\.0[0-9]+ +Y +22\.0[0-9]+ mm" "$work/rev.txt" || grep -Eq "X +29\.9[0-9]+ +Y +22\.0[0-9]+ mm" "$work/rev.txt" ||
+grep -Eq "X +(29\.9|30\.0)[0-9]* +Y +(21\.9|22\.0)[0-9]* mm .*新のみ" "$work/rev.txt" ||
   { echo "revision: the new via's place is not listed"; fail=1; }
 
 # Lists of files pair by function; PNG pages with the one-colour pages.

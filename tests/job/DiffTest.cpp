@@ -222,11 +222,12 @@ TEST(DiffJob, FindsTheFourChangesOfTheRevisionWhereTheyAre)
         EXPECT_EQ(a.oldPixels > 0, w.oldPart);
         EXPECT_EQ(a.newPixels > 0, w.newPart);
     }
-    // A colour page per changed layer, then the list; the identical outline is not printed.
+    // A colour page per changed layer in the package's order (mask above copper), then the
+    // list; the identical outline is not printed.
     const auto pages = c.printer.printedDocuments();
     ASSERT_EQ(pages.size(), 3u);
-    EXPECT_EQ(pages[0]->title, "比較 F.Cu");
-    EXPECT_EQ(pages[1]->title, "比較 F.Mask");
+    EXPECT_EQ(pages[0]->title, "比較 F.Mask");
+    EXPECT_EQ(pages[1]->title, "比較 F.Cu");
     EXPECT_EQ(pages[2]->title, "比較の一覧");
     EXPECT_EQ(report.pageMappings.size(), 3u);
     EXPECT_EQ(c.printer.finishes, 1);
@@ -253,17 +254,18 @@ TEST(DiffJob, OptionsAddPagesAndForgiveSmallMoves)
     // Each changed layer three pages, the identical outline one, the list one.
     std::vector<std::string> titles;
     for (const RecordedDocument* d : c.printer.printedDocuments()) titles.push_back(d->title);
-    EXPECT_EQ(titles, (std::vector<std::string>{"比較 F.Cu", "比較 F.Cu 旧−新", "比較 F.Cu 新−旧", "比較 F.Mask",
-                                                "比較 F.Mask 旧−新", "比較 F.Mask 新−旧", "比較 Edge.Cuts",
+    EXPECT_EQ(titles, (std::vector<std::string>{"比較 F.Mask", "比較 F.Mask 旧−新", "比較 F.Mask 新−旧", "比較 F.Cu",
+                                                "比較 F.Cu 旧−新", "比較 F.Cu 新−旧", "比較 Edge.Cuts",
                                                 "比較の一覧"}));
 
     // The mask opening grew by 0.3 mm a side (7 pixels at 600 dpi): a tolerance of 8
-    // pixels forgives it; the copper's removed pad and new via stay.
+    // pixels forgives it; the copper's changes lie further from the other revision's ink
+    // (the track moved by 0.5 mm, 12 pixels) and stay.
     Comparison tolerant;
     tolerant.options.tolerance = 8;
     const DiffReport forgiving = tolerant.run("diff/old", "diff/new");
     EXPECT_EQ(layerNamed(forgiving, "F.Mask")->state, DiffLayer::State::Identical);
-    EXPECT_EQ(layerNamed(forgiving, "F.Cu")->areas.size(), 2u);
+    EXPECT_EQ(layerNamed(forgiving, "F.Cu")->areas.size(), 3u);
 }
 
 }  // namespace
