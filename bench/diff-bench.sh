@@ -13,6 +13,8 @@
 # PERLIDO_PRINT=PATH measures that perlido-print (default: build-bench/perlido-print, built
 # in Release); PERLIDO_GENERATOR=PATH uses that GerberGenerator.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/options.sh"
+bench_options "${BASH_SOURCE[0]}" "$@"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PERLIDO_BENCH_BUILD:-$root/build-bench}"
 size_mb="${1:-46}"
@@ -38,7 +40,7 @@ mkdir -p "$pair/old" "$pair/new"
 cp "$data/big-274x.gbr" "$pair/old/board.gbr"
 # The revision: the first three flashes after the middle of the file are taken out.
 lines=$(wc -l <"$pair/old/board.gbr")
-awk -v from=$((lines / 2)) 'NR > from && taken < 3 && /D03\*$/ { taken++; next } { print }' \
+awk -v from=$((lines / 2)) 'NR > from && taken < 3 && /D03\*\r?$/ { taken++; next } { print }' \
     "$pair/old/board.gbr" >"$pair/new/board.gbr"
 
 runs="$root/bench/out/diff-runs"

@@ -414,7 +414,11 @@ bool DiffRun::run()
             return false;
         if (m_report.outcome != JobOutcome::Finished) return true;
     }
-    if (m_report.differ()) printList();
+    if (!m_report.differ()) return true;
+    // Revisions that differ only by unpaired files still show the identical layers asked for.
+    for (PairPages& waiting : m_waiting) printPair(waiting, false);
+    m_waiting.clear();
+    printList();
     return true;
 }
 

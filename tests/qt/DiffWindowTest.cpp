@@ -112,9 +112,15 @@ TEST_F(DiffWindowTest, IdenticalRevisionsOpenNoPreviewAndSaySo)
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_NE(ui.messages.back().find("同じ"), std::string::npos) << ui.messages.back();
 
-    // A side left empty is told and the window stays open for it.
+    // The window offers the files of last time; a side emptied by "削除" is told and the
+    // window stays open for it.
     ui.messages.clear();
     ui.modalScript = [](QDialog& dialog) {
+        auto& diff = dynamic_cast<TDiff&>(dialog);
+        EXPECT_EQ(diff.OldList->count(), 1);
+        diff.OldList->selectAll();
+        diff.findChild<QPushButton*>(QStringLiteral("旧Remove"))->click();
+        EXPECT_EQ(diff.OldList->count(), 0);
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         EXPECT_TRUE(dialog.isVisible());
     };

@@ -48,6 +48,7 @@ TDiff::TDiff(DesktopUi& ui, QWidget* parent) : QDialog(parent), m_ui(ui)
         auto* folder = new QPushButton(QStringLiteral("フォルダ・パッケージ..."), this);
         auto* remove = new QPushButton(QStringLiteral("削除"), this);
         files->setObjectName(QString::fromUtf8(c.caption) + QStringLiteral("Files"));
+        remove->setObjectName(QString::fromUtf8(c.caption) + QStringLiteral("Remove"));
         buttons->addWidget(files);
         buttons->addWidget(folder);
         buttons->addWidget(remove);
