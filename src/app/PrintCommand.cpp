@@ -31,6 +31,7 @@ std::string usageText()
        perlido-print gerber [オプション] パッケージ（フォルダ、.zip、.gbrjob）
        perlido-print drill [オプション] ドリルファイル[=ガーバーファイル]...
        perlido-print table [出力オプション] テーブル.apt|ファイル.gap
+       perlido-print diff [オプション] 旧 新
        perlido-print calibrate --printer QUEUE [--measured 幅x高さ]
        perlido-print --help
 
@@ -38,6 +39,8 @@ std::string usageText()
 calibrate はプリンタの校正ページを印刷し、測った枠の寸法から校正を保存します
 （perlido-print calibrate --help）。
 table はアパーチャテーブル（.apt とマクロファイル、または GAP ファイル）の一覧を印刷します。
+diff は基板の 2 つの版を比べ、変わった所を色分けして印刷します（perlido-print diff --help）。
+終了コード 0 は同じ（何も出力しない）、4 は違いがある。
 
 ガーバーファイル（最大 15 個）をグリッドの 1 行目から順に並べ、ガーバー印刷を行います。
 印刷する各行が 1 ページになり、全ページが同じスケール・同じ位置に印刷されます。

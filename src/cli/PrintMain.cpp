@@ -2,6 +2,7 @@
 // printer (PDF, PNG pages or a print queue), runs the job with answers and messages on the
 // terminal, and completes the output.
 #include "app/CalibrationCommand.h"
+#include "app/DiffCommand.h"
 #include "app/DrillCommand.h"
 #include "app/PrintCommand.h"
 #include "app/TableCommand.h"
@@ -169,12 +170,35 @@ int calibrateMain(int argc, char** argv, const std::vector<std::string>& args)
     }
 }
 
+int diffMain(int argc, char** argv, const std::vector<std::string>& args)
+{
+    const DiffCommandLine command = parseDiffCommandLine(args);
+    if (command.action == DiffCommandLine::Action::Help) {
+        std::cout << diffUsageText();
+        return ExitOk;
+    }
+    if (command.action == DiffCommandLine::Action::Invalid) return usageError(command.error);
+    const DiffCommandOptions& options = command.diff;
+    std::vector<std::string> files = options.oldFiles;
+    files.insert(files.end(), options.newFiles.begin(), options.newFiles.end());
+    TerminalUi ui = makeUi(options, options.output, files);
+    return printWith(argc, argv, options.output, ui, [&](OutputPrinter& printer, PagesOutcome& outcome) {
+        DiffReport report;
+        const int result = runDiffCommand(options, currentFolder(), printer, ui, &report);
+        // Two revisions alike print nothing by design; the end message says so, and the
+        // remark on a job without pages would only repeat it.
+        outcome.pagesPrinted = result == ExitOk ? 1 : report.pagesPrinted;
+        return result;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "drill") return drillMain(argc, argv, {args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "diff") return diffMain(argc, argv, {args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "calibrate") return calibrateMain(argc, argv, {args.begin() + 1, args.end()});
     const CommandLine command = parseCommandLine(args);
     if (command.action == CommandLine::Action::Help) {

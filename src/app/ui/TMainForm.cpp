@@ -12,6 +12,7 @@
 #include "app/ui/TCalibration.h"
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/THelp.h"
+#include "app/ui/TDiff.h"
 #include "app/ui/TPreview.h"
 #include "app/ui/TScreenSize.h"
 #include "platform/qt/widgets/TSel.h"
@@ -216,6 +217,9 @@ void TMainForm::buildTopBar()
     Button2 = makeButton("ドリル印刷", bar, 116, 7, 104, 26);
     Button3 = makeButton("ヘルプ", bar, 224, 7, 104, 26);
     Button11 = makeButton("バージョン情報", bar, 332, 7, 104, 26);
+    DiffButton = makeButton("比較...", bar, 440, 7, 104, 26);
+    DiffButton->setToolTip(QStringLiteral("基板の 2 つの版を比べ、変わった所をプレビューに表示します"));
+    connect(DiffButton, &QPushButton::clicked, this, [this] { compareRevisions(); });
     Button4 = makeButton("終　了", bar, kClientWidth - 112, 7, 104, 26);
     connect(Button1, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(0); });
     connect(Button2, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(1); });
@@ -857,12 +861,17 @@ void TMainForm::showPreview(bool drill)
     const std::string message = previewEndMessage(run);
     if (!message.empty()) m_ui->messageDlg(message, MsgType::Information, MsgButtons::Ok);
     if (!previewHasPages(run)) return;
-    delete Preview;
-    Preview = new TPreview(std::move(run), this);
-    Preview->setPrintAction([this, drill] {
+    openPreview(std::move(run), [this, drill] {
         if (drill) printDrillJob();
         else printGerberJob();
     });
+}
+
+void TMainForm::openPreview(PreviewRun run, std::function<void()> print)
+{
+    delete Preview;
+    Preview = new TPreview(std::move(run), this);
+    Preview->setPrintAction(std::move(print));
     Preview->setScreenSizeAction([this] { measureScreen(); });
     if (const std::string* dpi = m_model.settingsExtras.find(kScreenDpiKey)) {
         double value = 0;
@@ -871,6 +880,49 @@ void TMainForm::showPreview(bool drill)
     Preview->show();
     Preview->raise();
     Preview->activateWindow();
+}
+
+void TMainForm::compareRevisions()
+{
+    if (m_jobRunning) return;
+    TDiff dialog(*m_ui, this);
+    dialog.setFiles(TDiff::Side::Old, diffOldFiles);
+    dialog.setFiles(TDiff::Side::New, diffNewFiles);
+    dialog.setOptions(diffOptions);
+    if (m_ui->execModal(dialog) != QDialog::Accepted) return;
+    diffOldFiles = dialog.files(TDiff::Side::Old);
+    diffNewFiles = dialog.files(TDiff::Side::New);
+    diffOptions = dialog.options();
+    setJobRunning(true);
+    DiffReport report;
+    PreviewRun run = recordDiffJob(m_model, m_printer, *m_ui, diffOldFiles, diffNewFiles, diffOptions, &report);
+    setJobRunning(false);
+    if (run.end == PreviewRun::End::Finished && !report.differ() && report.layersAbandoned() == 0) {
+        m_ui->messageDlg(diffEndMessage(report), MsgType::Information, MsgButtons::Ok);
+        return;
+    }
+    const std::string message = previewEndMessage(run);
+    if (!message.empty()) m_ui->messageDlg(message, MsgType::Information, MsgButtons::Ok);
+    if (!previewHasPages(run)) return;
+    openPreview(std::move(run), [this] { printDiff(); });
+}
+
+void TMainForm::printDiff()
+{
+    if (m_jobRunning) return;
+    setJobRunning(true);
+    try {
+        const DiffRevision oldRevision(diffOldFiles), newRevision(diffNewFiles);
+        DiffOptions options = diffOptions;
+        options.page = m_model.gerber;
+        GerberInFormat format = m_model.gerberIn;
+        ApertureTable table = m_model.apertures;
+        const DiffReport report = DiffJob(oldRevision, newRevision, options, format, table, *m_ui, m_printer).run();
+        finishOutput(report.outcome != JobOutcome::DialogCancelled);
+    } catch (const PerlidoError& e) {
+        m_ui->messageDlg(describeError(e, m_ui->shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
+    }
+    setJobRunning(false);
 }
 
 void TMainForm::measureScreen()

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "app/MainModel.h"
+#include "job/DiffJob.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@ class TGinFormat;
 class THelp;
 class TNinFormat;
 class TPreview;
+struct PreviewRun;
 class TSel;
 class TVerDisp;
 
@@ -65,6 +68,7 @@ public:
     QPushButton* Button3 = nullptr;   // "ヘルプ"
     QPushButton* Button11 = nullptr;  // "バージョン情報"
     QPushButton* Button4 = nullptr;   // "終　了"
+    QPushButton* DiffButton = nullptr;  // "比較...": two revisions compared in the preview
     QTabWidget* PageControl1 = nullptr;
 
     QTableWidget* StringGrid1 = nullptr;  // the Gerber file grid
@@ -171,6 +175,12 @@ public:
     // OK, fills both tabs from it. False when it could not be opened or was not taken.
     bool openPackage(const std::string& path);
     void dropDrillFiles(const std::vector<std::string>& files);
+    // "比較...": the comparison window, then the comparison of its two revisions in the
+    // preview (whose "印  刷" prints the comparison).
+    void compareRevisions();
+    // What the comparison window showed last, offered again.
+    std::vector<std::string> diffOldFiles, diffNewFiles;
+    DiffOptions diffOptions;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -188,6 +198,9 @@ private:
     void showColourMode();
     void setJobRunning(bool running);
     void showPreview(bool drill);
+    // Opens run in the preview window; print is its "印  刷".
+    void openPreview(PreviewRun run, std::function<void()> print);
+    void printDiff();
 
     MainModel& m_model;
     Printer& m_printer;

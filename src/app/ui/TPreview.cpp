@@ -11,6 +11,7 @@
 #include "job/Placement.h"
 #include "platform/ColourNames.h"
 #include "platform/Convert.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/RasterCanvas.h"
 #include "platform/qt/DesktopPrinter.h"
@@ -180,6 +181,42 @@ PreviewRun recordDrillJob(MainModel& model, Printer& printer, DesktopUi& ui)
     }
     run.shownFiles = report.printedPages;
     run.abandonedFiles = report.abandonedPages;
+    return run;
+}
+
+PreviewRun recordDiffJob(MainModel& model, Printer& printer, DesktopUi& ui, const std::vector<std::string>& oldFiles,
+                         const std::vector<std::string>& newFiles, DiffOptions options, DiffReport* reportOut)
+{
+    PreviewRun run;
+    run.pages = std::make_unique<RecordingPrinter>(previewGeometry(printer));
+    ModelKeeper keep(model);
+    PreviewUi previewUi(ui);
+    std::optional<DiffRevision> oldRevision, newRevision;
+    try {
+        oldRevision.emplace(oldFiles);
+        newRevision.emplace(newFiles);
+    } catch (const PerlidoError& e) {
+        ui.messageDlg(describeError(e, ui.shownPath(e.context())), MsgType::Error, MsgButtons::Ok);
+        run.end = PreviewRun::End::Failed;
+        return run;
+    }
+    options.page = model.gerber;
+    options.keepSnapPoints = true;
+    DiffJob job(*oldRevision, *newRevision, options, model.gerberIn, model.apertures, previewUi, *run.pages);
+    DiffReport report = job.run();
+    run.mappings = report.pageMappings;
+    run.snaps = std::move(report.pageSnaps);
+    switch (report.outcome) {
+    case JobOutcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
+    case JobOutcome::Interrupted: run.end = PreviewRun::End::Interrupted; break;
+    case JobOutcome::Failed: run.end = PreviewRun::End::Failed; break;
+    default: run.end = PreviewRun::End::Finished; break;
+    }
+    for (const DiffLayer& layer : report.layers) {
+        if (layer.state == DiffLayer::State::Abandoned) run.abandonedFiles.push_back(layer.name);
+        else if (layer.state == DiffLayer::State::Changed || options.allLayers) run.shownFiles.push_back(layer.name);
+    }
+    if (reportOut) *reportOut = std::move(report);
     return run;
 }
 

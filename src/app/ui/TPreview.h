@@ -10,6 +10,7 @@
 #include "gerber/GerberInFormat.h"
 #include "gerber/SnapPoints.h"
 #include "platform/PageGeometry.h"
+#include "job/DiffJob.h"
 #include "platform/RecordingPrinter.h"
 
 #include <QMainWindow>
@@ -72,6 +73,12 @@ PageGeometry previewGeometry(Printer& printer);
 // table with its file field, both input formats and both tabs.
 PreviewRun recordGerberJob(MainModel& model, Printer& printer, DesktopUi& ui);
 PreviewRun recordDrillJob(MainModel& model, Printer& printer, DesktopUi& ui);
+// Runs the comparison of two revisions (each a package, or Gerber files) on the Gerber
+// tab's scale and offsets, as perlido-print diff would, for the preview: its pages keep
+// their mappings and both files' exact points for measuring.
+PreviewRun recordDiffJob(MainModel& model, Printer& printer, DesktopUi& ui, const std::vector<std::string>& oldFiles,
+                         const std::vector<std::string>& newFiles, DiffOptions options,
+                         DiffReport* reportOut = nullptr);
 
 // One page on screen.
 struct PreviewPage {
