@@ -145,6 +145,32 @@ TEST(ApertureEditingWindow, SizeInputShowsTheFormOfTheShapesSize)
     EXPECT_EQ(hints, (std::vector<std::string>{"幅-高さ　例 1.2-0.8", "外径-内径[-隙間]　例 2-1.2-0.3", ""}));
 }
 
+// OK on a size that does not fit the shape's form says what is wrong and keeps the window.
+TEST(ApertureEditingWindow, SizeThatDoesNotFitTheFormIsRefusedOnOk)
+{
+    ApertureTable table;
+    table.setShape(1, "長方形");
+    table.setSize(1, "1-1");
+    TestUi ui;
+    TAptbl window(table, ui, drawMacroPreview);
+    window.show();
+    bool stayedOpen = false;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->clear();
+        test::type(size.Edit1, QStringLiteral("1.2x0.8"));  // the "x" does not pass the filter
+        test::key(size.Edit1, Qt::Key_Return, QStringLiteral("\r"));
+        stayedOpen = size.isVisible();
+        size.Edit1->setText(QStringLiteral("1.2-0.8"));
+        size.Button1->click();
+    };
+    window.CellSel(3, 1);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("「1.20.8」は数値として読めません"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(table.size(1), "1.2-0.8");
+}
+
 // Cell edits mark the table as unsaved; loading, importing or quitting asks first.
 TEST(ApertureEditingWindow, UnsavedEditsAreMarkedAndAskedAboutBeforeTheyAreDropped)
 {
