@@ -13,7 +13,7 @@
 
 namespace perlido {
 
-inline constexpr const char* kParameterFilter = "Parameter Files(*.prm)|*.prm|All Files(*.*)|*.*";
+inline constexpr const char* kParameterFilter = "印刷パラメータファイル (*.prm)|*.prm|すべてのファイル (*)|*";
 inline constexpr const char* kSaveParametersTitle = "印刷ﾊﾟﾗﾒｰﾀの保存";
 inline constexpr const char* kLoadParametersTitle = "印刷ﾊﾟﾗﾒｰﾀの選択";
 inline constexpr const char* kMissingGerberFileMessage =

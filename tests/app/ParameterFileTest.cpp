@@ -139,7 +139,7 @@ TEST(ParameterFile, DialogsUseTheProgramsTitlesAndFilter)
     EXPECT_EQ(ui.saveDialogsShown[0].title, "印刷ﾊﾟﾗﾒｰﾀの保存");
     EXPECT_EQ(ui.saveDialogsShown[0].fileName, std::optional<std::string>("*.prm"));
     EXPECT_EQ(ui.openDialogsShown[0].title, "印刷ﾊﾟﾗﾒｰﾀの選択");
-    EXPECT_EQ(ui.openDialogsShown[0].filter, "Parameter Files(*.prm)|*.prm|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.openDialogsShown[0].filter, "印刷パラメータファイル (*.prm)|*.prm|すべてのファイル (*)|*");
     EXPECT_TRUE(fileExists(dir.file("x.prm")));
 }
 

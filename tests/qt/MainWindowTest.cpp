@@ -7,6 +7,7 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TSizeIn.h"
+#include "app/Settings.h"
 #include "app/FileFilters.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
@@ -317,7 +318,9 @@ TEST_F(MainWindowTest, ColourModeShowsSwatchesAndTheColourDialogSetsTheRow)
 TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
 {
     start();
-    ASSERT_EQ(ui.messages, std::vector<std::string>{"ファイルが見つかりません"});
+    // The first start: no settings file yet, named after the file message.
+    ASSERT_EQ(ui.messages,
+              std::vector<std::string>{"ファイルが見つかりません\n" + folder.file("Perlido.INI") + "\n" + kFirstStartNote});
     window->RadioGroupMode->button(1)->click();
     window->RadioGroupTitle->button(1)->click();
     window->RadioGroupDrillTitle->button(1)->click();

@@ -44,7 +44,7 @@ void showFailure(DesktopUi& ui, const PerlidoError& e)
 
 // ---------------------------------------------------------------- ApertureGridModel
 
-const char* const ApertureGridModel::kHeaders[4] = {"No.", "Dｺｰﾄﾞ", "      形  状", "      サイズ(mm)"};
+const char* const ApertureGridModel::kHeaders[4] = {"番号", "Dｺｰﾄﾞ", "      形  状", "      サイズ(mm)"};
 
 int ApertureGridModel::rowCount(const QModelIndex& parent) const
 {

@@ -24,7 +24,7 @@ class TSel;
 class TSizeIn;
 class TMacro;
 
-// The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
+// The grid's view of the table: the 990 rows under a header row, columns "番号", "Dｺｰﾄﾞ",
 // shape and size.
 class ApertureGridModel : public QAbstractTableModel {
     Q_OBJECT
