@@ -26,7 +26,7 @@ inline constexpr int kTableSizeField = 20;
 inline constexpr int kTableFileSize = ApertureTable::kRowCount * kTableRecordSize;  // 36,630
 
 // Dialog and message texts.
-inline constexpr const char* kTableFilter = "Aperture Table Files(*.apt)|*.apt|All Files(*.*)|*.*";
+inline constexpr const char* kTableFilter = "アパーチャテーブルファイル (*.apt)|*.apt|すべてのファイル (*)|*";
 inline constexpr const char* kMacroFilter = "Aperture Macro Files(*.lib)|*.lib|All Files(*.*)|*.*";
 inline constexpr const char* kLoadTableTitle = "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの選択";
 inline constexpr const char* kLoadMacroTitle = "ｱﾊﾟｰﾁｬﾏｸﾛﾌｧｲﾙの選択";

@@ -1,6 +1,8 @@
 // CellEditing: cell selection, the shape list and the size input's outcomes.
 #include "aperture/CellEditing.h"
 
+#include <utility>
+
 namespace perlido {
 
 const std::vector<std::string>& shapePickerEntries()
@@ -29,6 +31,59 @@ std::string sizeFormHint(const std::string& shape)
     };
     for (const auto& [name, form] : kForms)
         if (shape == name) return form;
+    return {};
+}
+
+namespace {
+
+// The number of values a shape's size takes, least and most; {0, 0} for shapes whose size
+// is not read.
+std::pair<int, int> sizeValueCount(const std::string& shape)
+{
+    static const std::pair<const char*, std::pair<int, int>> kCounts[] = {
+        {"丸", {1, 1}},          {"正方形", {1, 1}},      {"長方形", {2, 2}},     {"楕円形", {2, 2}},
+        {"キリ穴", {2, 2}},      {"サーマル×", {2, 3}},  {"サーマル＋", {2, 3}}, {"丸ドーナツ", {2, 3}},
+        {"角ドーナツ", {3, 4}},  {"楕円ドーナツ", {3, 4}},
+    };
+    for (const auto& [name, count] : kCounts)
+        if (shape == name) return count;
+    return {0, 0};
+}
+
+// Digits with at most one ".", and at least one digit.
+bool isSizeNumber(const std::string& value)
+{
+    int digits = 0, points = 0;
+    for (char c : value) {
+        if (c >= '0' && c <= '9') ++digits;
+        else if (c == '.') ++points;
+        else return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+}  // namespace
+
+std::string sizeTextProblem(const std::string& shape, const std::string& text)
+{
+    const auto [least, most] = sizeValueCount(shape);
+    if (text.empty() || most == 0) return {};
+    std::vector<std::string> values{std::string()};
+    for (char c : text) {
+        if (c == '-') values.emplace_back();
+        else values.back() += c;
+    }
+    const std::string form = "「" + text + "」は" + shape + "のサイズになりません。\n形式: " + sizeFormHint(shape);
+    for (const std::string& value : values) {
+        if (value.empty()) return form + "\n「-」の前後に数値がありません。";
+        if (!isSizeNumber(value)) return form + "\n「" + value + "」は数値として読めません。";
+    }
+    const int n = int(values.size());
+    if (n < least || n > most) {
+        const std::string wanted = least == most ? std::to_string(least) + " 個" : std::to_string(least) + "～" +
+                                                                                  std::to_string(most) + " 個";
+        return form + "\n数値が " + std::to_string(n) + " 個あります（" + wanted + "を「-」でつなぎます）。";
+    }
     return {};
 }
 

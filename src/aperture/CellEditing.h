@@ -25,6 +25,12 @@ const std::vector<std::string>& shapePickerEntries();
 // not known.
 std::string sizeFormHint(const std::string& shape);
 
+// What is wrong with a size text typed for a shape, for the size input to say on OK
+// instead of storing it: a value that is not a number ("1.20.8", an empty value around a
+// "-") or too few or too many values for the shape's form. Empty when the text will do
+// (an empty text, which clears the size, and any text for a shape whose size is not read).
+std::string sizeTextProblem(const std::string& shape, const std::string& text);
+
 // The size input's state between opening and closing: the size box and the text it had
 // when the window opened.
 class SizeInput {

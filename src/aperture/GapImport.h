@@ -13,7 +13,7 @@
 namespace perlido {
 
 inline constexpr const char* kGapTitle = "GAPﾌｧｲﾙの選択";
-inline constexpr const char* kGapFilter = "GAP Aperture Table Files(*.gap)|*.gap|All Files(*.*)|*.*";
+inline constexpr const char* kGapFilter = "GAP アパーチャファイル (*.gap)|*.gap|すべてのファイル (*)|*";
 // Shown once after an import that met D codes the table has no row for.
 inline constexpr const char* kGapSkippedMessage = "D10～D999の範囲外のDコードの行は取り込みませんでした：";
 // How many skipped codes the message names before it ends in "…".

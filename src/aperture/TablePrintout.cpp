@@ -50,10 +50,10 @@ std::vector<std::string> tablePrintoutHeadLines(const std::string& fileField)
             "*",
             "*   アパーチャテーブルの印刷",
             "*",
-            "*   Aperture Table File: " + fileField,
+            "*   アパーチャテーブルファイル: " + fileField,
             "*",
             "",
-            " DｺｰﾄﾞNo.\t形    状\t\tサイズ",
+            " Dｺｰﾄﾞ番号\t形    状\t\tサイズ",
             kTablePrintRule};
 }
 

@@ -180,7 +180,11 @@ bool readSettings(const std::string& path, AppSettings& settings, Ui& ui)
         // message; a line too long or a file that is no regular file: the message with the
         // file (and the line). The program goes on with what has been applied so far.
         const bool named = e.line() > 0 || std::string(e.what()) == kNotRegularFile;
-        ui.messageDlg(named ? describeError(e) : std::string(e.what()), MsgType::Error, MsgButtons::Ok);
+        std::string text = named ? describeError(e) : std::string(e.what());
+        // A first start has no settings file yet: the message names the file looked for
+        // and says what happens.
+        if (text == kFileNotFound) text += "\n" + path + "\n" + kFirstStartNote;
+        ui.messageDlg(text, MsgType::Error, MsgButtons::Ok);
         return false;
     }
     return true;

@@ -16,6 +16,8 @@
 namespace perlido {
 
 inline constexpr const char* kSettingsFileName = "Perlido.INI";
+// After the missing settings file's message and its path.
+inline constexpr const char* kFirstStartNote = "設定ファイルがないので、初期値で始めます。終了するときに作成します。";
 inline constexpr int kGerberRows = 15;
 // The section after the four of the settings file that keeps this program's own settings as
 // "Key=Value" lines.

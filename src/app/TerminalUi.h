@@ -32,6 +32,7 @@ public:
     void showProgress(const JobProgress& progress) override;
     bool stopRequested() const override;
     std::string shownPath(const std::string& path) const override;
+    bool commandLine() const override { return true; }
 
     // A file's full path and the words the user gave for it.
     void nameFile(const std::string& fullPath, const std::string& given) { m_given[fullPath] = given; }

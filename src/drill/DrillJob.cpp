@@ -247,7 +247,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         if (m_format.formatFromHeader) {
             format = withHeaderFormat(m_format, header);
         } else {
-            const std::string warning = drillHeaderWarning(fileNamePart(path), m_format, header);
+            const std::string warning = drillHeaderWarning(fileNamePart(path), m_format, header, m_ui.commandLine());
             if (!warning.empty()) {
                 m_report.warnings.push_back(warning);
                 m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);

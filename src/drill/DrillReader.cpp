@@ -738,7 +738,7 @@ DrillInFormat withHeaderFormat(const DrillInFormat& format, const DrillHeaderFor
 }
 
 std::string drillHeaderWarning(const std::string& fileName, const DrillInFormat& format,
-                               const DrillHeaderFormat& header)
+                               const DrillHeaderFormat& header, bool commandLine)
 {
     std::vector<std::string> parts;
     if (header.unit && *header.unit != format.unit) {
@@ -759,8 +759,9 @@ std::string drillHeaderWarning(const std::string& fileName, const DrillInFormat&
     if (parts.empty()) return {};
     std::string text = fileName + ": ファイルのヘッダがドリル入力フォーマットの設定と違います（";
     for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "、" : "") + parts[i];
-    text += "）。設定のフォーマットで読みます。ヘッダのフォーマットで読むには「ヘッダの書式を使う」"
-            "（--drill-format header）を選んで下さい。";
+    text += "）。設定のフォーマットで読みます。ヘッダのフォーマットで読むには";
+    text += commandLine ? "「--drill-format header」を指定して下さい。"
+                        : "ドリル入力フォーマットの「ヘッダの書式を使う」を選んで下さい。";
     return text;
 }
 

@@ -206,8 +206,9 @@ DrillHeaderFormat readDrillHeader(ByteReader& in);
 DrillInFormat withHeaderFormat(const DrillInFormat& format, const DrillHeaderFormat& header);
 
 // The warning for a header that disagrees with format, naming both; empty when it agrees
-// (or says nothing).
+// (or says nothing). It says how to read by the header: the box "ヘッダの書式を使う", and
+// with commandLine the option too.
 std::string drillHeaderWarning(const std::string& fileName, const DrillInFormat& format,
-                               const DrillHeaderFormat& header);
+                               const DrillHeaderFormat& header, bool commandLine = false);
 
 }  // namespace perlido

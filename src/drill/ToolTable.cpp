@@ -26,10 +26,12 @@ constexpr int kColumnRules[] = {20, 35, 50, 65};
 struct Heading {
     int x;
     const char* text;
+    int columnRight;  // the rule the heading must end before
 };
 constexpr Heading kHeadings[] = {
-    {11, "マーク"}, {22, "ツール"}, {37, "仕上径"}, {52, "タイプ"}, {67, "数  量"},
+    {11, "マーク", 20}, {22, "ツール", 35}, {37, "仕上径", 50}, {52, "タイプ", 65}, {67, "数  量", 80},
 };
+constexpr double kHeadingGapMm = 0.5;  // between a heading's end and the next rule
 constexpr int kMarkCentreX = 15, kToolX = 24, kSizeX = 37, kTypeX = 52, kCountX = 67;
 constexpr int kHeadingY = 22;
 constexpr int kToolsPerPage = 2 * kRowsPerBlock;
@@ -39,18 +41,19 @@ constexpr int kTypePoints = 7, kTwoTypesPoints = 6, kSmallestTypePoints = 4;
 constexpr double kTypeWidthMm = 12.5;
 constexpr double kMmPerPoint = 25.4 / 72;
 
-// The point size at which text fits the type column: the table's font is fixed pitch, a
-// character of one byte half an em wide and any other character a whole em.
-int typePoints(const std::string& text, int largest)
+// The point size at which text fits a width (the type column's): the table's font is fixed
+// pitch, a character of one byte half an em wide and any other character a whole em.
+int fittingPoints(const std::string& text, int largest, double widthMm)
 {
     int halfEms = 0;
     for (unsigned char c : text) {
         if ((c & 0xC0) == 0x80) continue;
         halfEms += c < 0x80 ? 1 : 2;
     }
-    const int fit = halfEms == 0 ? largest : int(kTypeWidthMm / (halfEms * kMmPerPoint / 2));
+    const int fit = halfEms == 0 ? largest : int(widthMm / (halfEms * kMmPerPoint / 2));
     return std::max(kSmallestTypePoints, std::min(largest, fit));
 }
+int typePoints(const std::string& text, int largest) { return fittingPoints(text, largest, kTypeWidthMm); }
 constexpr double kNoteY = 140;
 
 }  // namespace
@@ -94,8 +97,15 @@ void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToo
             canvas.lineTo(px(x + shift), py(kBottom));
         }
     }
+    // A heading too long for the table's size before its column's rule ("マーク") is set
+    // smaller, so that it is not cut by the rule.
+    const int tablePoints = canvas.font.pointSize;
     for (int shift = 0; shift <= kBlockShift; shift += kBlockShift)
-        for (const Heading& h : kHeadings) canvas.textOut(px(h.x + shift), py(kHeadingY), h.text);
+        for (const Heading& h : kHeadings) {
+            canvas.font.pointSize = fittingPoints(h.text, tablePoints, h.columnRight - h.x - kHeadingGapMm);
+            canvas.textOut(px(h.x + shift), py(kHeadingY), h.text);
+        }
+    canvas.font.pointSize = tablePoints;
 
     // The tools of this page, by place in the grid (0 ... 35): T01 ... T36 on the first page,
     // the used tools above 36 on the others.

@@ -12,6 +12,7 @@
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
 #include "gerber/ParameterHandler.h"
+#include "gerber/Rs274xParameters.h"
 #include "job/JobEnding.h"
 #include "platform/ChunkedQueue.h"
 #include "platform/ColourNames.h"
@@ -20,6 +21,7 @@
 #include "platform/Errors.h"
 #include "platform/InputSpool.h"
 #include "platform/OutputFile.h"
+#include "platform/Paths.h"
 #include "platform/RecordingCanvas.h"
 
 #include <algorithm>
@@ -38,6 +40,12 @@ const char* const kPrinting = "を印刷中です";
 const char* const kComposing = "を合成中です";
 
 }  // namespace
+
+std::string tableReplacedLine(const std::string& fileField)
+{
+    return "アパーチャテーブル「" + fileNamePart(fileField) + "」は、RS-274X ファイルのアパーチャ定義に置き換えられました（" +
+           Rs274xParameters::kUnsaved + "）。";
+}
 
 GerberJob::GerberJob(GerberTab& tab, GerberInFormat& format, ApertureTable& table, Ui& ui,
                      Printer& printer, ParameterHandler& params)
@@ -61,6 +69,7 @@ public:
     // are thrown. Completing or dropping the output is the caller's.
     void run(GerberJobReport& report);
     void keepSnapPoints(bool keep) { m_keepSnaps = keep; }
+    void setTableGuard(const std::function<bool()>& guard) { m_tableGuard = guard; }
     // What the job told about its scale.
     const std::vector<std::string>& notices() const { return m_notices; }
 
@@ -110,6 +119,7 @@ private:
     std::optional<Calibration> m_calibration;  // of the printer, when it has one
     TileGrid m_tiles;  // one sheet unless a board that does not fit is tiled
     bool m_keepSnaps = false;
+    std::function<bool()> m_tableGuard;
 };
 
 // While an RS-274X file of a mixed job is read, the context's table holds that job's own
@@ -167,8 +177,16 @@ JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
     // A job of RS-274D and RS-274X files keeps the loaded table for its RS-274D files; the
     // RS-274X files build a table of their own, which the job drops.
     if (extents.parameterSeen && !m_mixedFormats) {
-        // The RS-274X files rebuild the table from their own aperture definitions.
+        if (m_tableGuard && !m_tableGuard()) {
+            report.outcome = GerberJobReport::Outcome::DialogCancelled;
+            return Prepare::EndJob;
+        }
+        // The RS-274X files rebuild the table from their own aperture definitions; it is no
+        // longer the file it was loaded from, and the caption says so as the field does.
+        const std::string before = m_ctx.table.fileField();
+        if (!before.empty() && before != Rs274xParameters::kUnsaved) report.tableReplaced = before;
         m_ctx.table.setFileField("");
+        m_ctx.table.setCaption(ApertureTable::kDefaultCaption);
         m_ctx.table.clearAll();
     }
 
@@ -514,6 +532,7 @@ GerberJobReport GerberJob::run()
             if (sameFile(m_printer.outputFile(), path)) throw PerlidoError(outputOverInputMessage(path));
         JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params, progress);
         job.keepSnapPoints(m_keepSnaps);
+        job.setTableGuard(m_tableGuard);
         job.run(report);
         report.notices = job.notices();
         if (report.outcome == GerberJobReport::Outcome::Interrupted || m_ui.stopRequested()) {
@@ -539,6 +558,7 @@ GerberJobReport GerberJob::run()
         std::string message = kEndMessage;
         if (report.pagesAbandoned > 0) message += "\n" + pagesLine(report.printedFiles, report.abandonedFiles);
         for (const std::string& notice : report.notices) message += "\n" + notice;
+        if (!report.tableReplaced.empty()) message += "\n" + tableReplacedLine(report.tableReplaced);
         m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
         break;
     }

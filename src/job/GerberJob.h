@@ -13,6 +13,7 @@
 #include "platform/Printer.h"
 #include "platform/Ui.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,13 @@ struct GerberJobReport {
     // What the job told about its scale (a given scale fitted to the page, a tiny fitted
     // scale), also added to the end message.
     std::vector<std::string> notices;
+    // The file field of a loaded table that the job's RS-274X files replaced (empty when
+    // the table held no loaded file, or was kept); named in the end message.
+    std::string tableReplaced;
 };
+
+// The end message's line for a loaded table that a job's RS-274X files replaced.
+std::string tableReplacedLine(const std::string& fileField);
 
 class GerberJob {
 public:
@@ -52,9 +59,13 @@ public:
     GerberJobReport run();
     // Keeps every page's exact points for measuring in the report (the preview's job).
     void keepSnapPoints(bool keep) { m_keepSnaps = keep; }
+    // Asked before the job's RS-274X files replace the table's contents (after the extents
+    // pass, before the first page); false ends the job with nothing printed and no message.
+    void setTableGuard(std::function<bool()> guard) { m_tableGuard = std::move(guard); }
 
 private:
     bool m_keepSnaps = false;
+    std::function<bool()> m_tableGuard;
     GerberTab& m_tab;
     GerberInFormat& m_format;
     ApertureTable& m_table;

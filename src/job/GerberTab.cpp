@@ -7,7 +7,7 @@ GerberTab::GerberTab()
 {
     for (int r = 1; r <= kFileRows; ++r) rowColours[std::size_t(r)] = kDefaultRowColours[std::size_t(r - 1)];
     static const char* const kHeaders[kColumns] = {
-        "No.", "             ファイル名", "単独出力", "  ミラー", "ﾈｶﾞﾎﾟｼﾞ", "式", "合成１", "式", "合成２",
+        "行", "             ファイル名", "単独出力", "  ミラー", "ﾈｶﾞﾎﾟｼﾞ", "式", "合成１", "式", "合成２",
         "式", "合成３", "式", "合成４",
     };
     for (int c = 0; c < kColumns; ++c) cell(0, c) = kHeaders[c];

@@ -7,7 +7,13 @@ MsgResult ScriptedUi::messageDlg(const std::string& text, MsgType type, MsgButto
 {
     messages.push_back({text, type, buttons});
     MsgResult result = MsgResult::Ok;
-    if (buttons != MsgButtons::Ok) result = answerYes ? MsgResult::Yes : MsgResult::No;
+    if (buttons != MsgButtons::Ok) {
+        result = answerYes ? MsgResult::Yes : MsgResult::No;
+        if (!answers.empty()) {
+            result = answers.front();
+            answers.pop_front();
+        }
+    }
     if (onMessage) onMessage(messages.back(), result);
     return result;
 }

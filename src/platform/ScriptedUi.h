@@ -41,6 +41,7 @@ public:
 
     // Script.
     bool answerYes = true;            // answer to every Yes/No question
+    std::deque<MsgResult> answers;    // answers to the next questions, before answerYes
     bool acceptPrintDialog = true;
     std::string cancelWhenStatus;     // press cancel at the first event pass showing this status
     int cancelAfterEventPasses = 0;   // ... after this many further event passes

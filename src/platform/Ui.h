@@ -87,6 +87,9 @@ public:
     virtual void clearStopAll() {}
     // A file as the user named it, for messages (the command line keeps the words given).
     virtual std::string shownPath(const std::string& path) const { return path; }
+    // True on the command line: a message may then name an option ("--drill-format
+    // header"); a window names the control instead.
+    virtual bool commandLine() const { return false; }
 
     virtual void setBusy(bool busy) = 0;
 

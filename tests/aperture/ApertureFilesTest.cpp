@@ -243,7 +243,7 @@ TEST_F(ApertureFilesTest, LoadDialogCancelledChangesNothing)
     EXPECT_EQ(loadTableWithDialogs(table, ui), TableLoadResult::Cancelled);
     ASSERT_EQ(ui.openDialogsShown.size(), 1u);
     EXPECT_EQ(ui.openDialogsShown[0].title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの選択");
-    EXPECT_EQ(ui.openDialogsShown[0].filter, "Aperture Table Files(*.apt)|*.apt|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.openDialogsShown[0].filter, "アパーチャテーブルファイル (*.apt)|*.apt|すべてのファイル (*)|*");
     EXPECT_FALSE(ui.openDialogsShown[0].fileName.has_value());  // as last used
     EXPECT_EQ(table.shape(1), "丸");
     EXPECT_EQ(table.fileField(), "/x/old.apt");
@@ -257,7 +257,7 @@ TEST_F(ApertureFilesTest, SaveProposalAndCaption)
     EXPECT_EQ(saveTableWithDialogs(table, ui), TableSaveResult::TableOnly);
     ASSERT_EQ(ui.saveDialogsShown.size(), 1u);
     EXPECT_EQ(ui.saveDialogsShown[0].title, "ｱﾊﾟｰﾁｬﾃｰﾌﾞﾙの保存");
-    EXPECT_EQ(ui.saveDialogsShown[0].filter, "Aperture Table Files(*.apt)|*.apt|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.saveDialogsShown[0].filter, "アパーチャテーブルファイル (*.apt)|*.apt|すべてのファイル (*)|*");
     EXPECT_EQ(ui.saveDialogsShown[0].defaultExtension, std::optional<std::string>("apt"));
     EXPECT_EQ(ui.saveDialogsShown[0].fileName, std::optional<std::string>("*.apt"));
     EXPECT_EQ(table.caption(), "アパーチャテーブル");

@@ -142,3 +142,35 @@ TEST(CellEditing, SizeBoxKeys)
     for (char32_t c : {U'0', U'9', U'-', U'.', U'\b'}) EXPECT_TRUE(SizeInput::acceptsKey(c));
     for (char32_t c : {U'X', U' ', U',', U'+', U'e', U'０'}) EXPECT_FALSE(SizeInput::acceptsKey(c));
 }
+
+TEST(CellEditing, SizeTextsAreCheckedAgainstTheShapesForm)
+{
+    struct Case {
+        const char* shape;
+        const char* text;
+        const char* said;  // part of the message; nullptr: the text will do
+    } cases[] = {
+        {"丸", "0.8", nullptr},
+        {"丸", "", nullptr},                       // an empty box clears the size
+        {"長方形", "1.2-0.8", nullptr},
+        {"サーマル×", "2-1.2-0.3", nullptr},      // the gap may be given ...
+        {"サーマル×", "2-1.2", nullptr},          // ... or left out
+        {"角ドーナツ", "2-1.5-0.8-0.6", nullptr},
+        {"カスタム", "1..2", nullptr},             // a shape whose size is not read
+        {"長方形", "1.20.8", "「1.20.8」は数値として読めません"},  // "1.2x0.8" after the key filter
+        {"長方形", "1.2", "数値が 1 個あります（2 個を"},
+        {"丸", "1-2", "数値が 2 個あります（1 個を"},
+        {"角ドーナツ", "2-1.5", "（3～4 個を"},
+        {"楕円形", "1.2-", "「-」の前後に数値がありません"},
+        {"キリ穴", ".-0.8", "「.」は数値として読めません"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = sizeTextProblem(c.shape, c.text);
+        if (!c.said) {
+            EXPECT_EQ(problem, "") << c.shape << " " << c.text;
+            continue;
+        }
+        EXPECT_NE(problem.find(c.said), std::string::npos) << c.shape << " " << c.text << ": " << problem;
+        EXPECT_NE(problem.find(sizeFormHint(c.shape)), std::string::npos) << "the form is shown";
+    }
+}

@@ -23,10 +23,10 @@ TEST(TablePrintoutLines, OneRoundRowGivesHeadRowAndClosingRule)
         "*",
         "*   アパーチャテーブルの印刷",
         "*",
-        "*   Aperture Table File: /pcb/board.apt",
+        "*   アパーチャテーブルファイル: /pcb/board.apt",
         "*",
         "",
-        " DｺｰﾄﾞNo.\t形    状\t\tサイズ",
+        " Dｺｰﾄﾞ番号\t形    状\t\tサイズ",
         "---------------------------------------",
         "    D10        丸\t\t0.5",
         "---------------------------------------",
@@ -69,7 +69,7 @@ TEST(TablePrintoutLines, BlankAndEmptyShapesAreNotPrintedAndGapLabelsAreUsed)
     table.setLabel(990, "X999");
     const Lines lines = tablePrintoutLines(table);
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[5], "*   Aperture Table File: 未保存");
+    EXPECT_EQ(lines[5], "*   アパーチャテーブルファイル: 未保存");
     EXPECT_EQ(lines[10], "    X999       丸\t\t1");
 }
 

@@ -1,5 +1,6 @@
 // Print parameter files: the 180-line layout, round trips, the missing-file rule and its
-// guard against names that leave the parameter file's folder.
+// guard against names that leave the parameter file's folder, and jobs whose files lie in
+// other folders (copied beside the parameter file or named by full paths).
 #include "TestSupport.h"
 
 #include "app/ParameterFile.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace perlido;
+using perlido::test::readFile;
 using perlido::test::TempDir;
 
 namespace {
@@ -137,6 +139,109 @@ TEST(ParameterFile, DialogsUseTheProgramsTitlesAndFilter)
     EXPECT_EQ(ui.saveDialogsShown[0].title, "印刷ﾊﾟﾗﾒｰﾀの保存");
     EXPECT_EQ(ui.saveDialogsShown[0].fileName, std::optional<std::string>("*.prm"));
     EXPECT_EQ(ui.openDialogsShown[0].title, "印刷ﾊﾟﾗﾒｰﾀの選択");
-    EXPECT_EQ(ui.openDialogsShown[0].filter, "Parameter Files(*.prm)|*.prm|All Files(*.*)|*.*");
+    EXPECT_EQ(ui.openDialogsShown[0].filter, "印刷パラメータファイル (*.prm)|*.prm|すべてのファイル (*)|*");
     EXPECT_TRUE(fileExists(dir.file("x.prm")));
+}
+
+namespace {
+
+// A job of three rows: one file beside the parameter file, two from another folder.
+struct SpreadJob {
+    TempDir prmDir, otherDir;
+    GerberTab tab;
+    std::string prm;
+    SpreadJob()
+    {
+        prm = prmDir.file("job.prm");
+        const std::string files[] = {prmDir.write("top.gbr", "D10*"), otherDir.write("bottom.gbr", "D11*"),
+                                     otherDir.write("silk.gbr", "D12*")};
+        tab.setFiles({files[0], files[1], files[2]}, 3);
+        tab.cell(2, GerberTab::ColMirror) = GerberTab::kYes;
+    }
+};
+
+}  // namespace
+
+TEST(ParameterFile, FilesFromOtherFoldersAreCopiedBesideOrNamedByFullPath)
+{
+    // Cancel writes nothing.
+    {
+        SpreadJob job;
+        ScriptedUi ui;
+        ui.answers = {MsgResult::Cancel};
+        EXPECT_FALSE(saveParameterFileAsking(job.prm, job.tab, ui));
+        EXPECT_FALSE(fileExists(job.prm));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_NE(ui.messages[0].text.find(job.otherDir.file("bottom.gbr")), std::string::npos);
+        EXPECT_NE(ui.messages[0].text.find("「job.prm」"), std::string::npos);
+        EXPECT_EQ(ui.messages[0].text.find(job.prmDir.file("top.gbr")), std::string::npos)
+            << "a file beside the parameter file is not in question";
+    }
+    // No: full paths for the others, the plain name for the file beside it; loading reads
+    // the full paths as they stand.
+    {
+        SpreadJob job;
+        ScriptedUi ui;
+        ui.answers = {MsgResult::No};
+        ASSERT_TRUE(saveParameterFileAsking(job.prm, job.tab, ui));
+        const std::vector<std::string> lines = readTextLines(job.prm);
+        EXPECT_EQ(lines[0], "top.gbr");
+        EXPECT_EQ(lines[1], job.otherDir.file("bottom.gbr"));
+        EXPECT_FALSE(fileExists(job.prmDir.file("bottom.gbr")));
+
+        GerberTab loaded;
+        EXPECT_EQ(loadParameterFile(job.prm, loaded, ui), ParameterLoadResult::Loaded);
+        EXPECT_EQ(loaded.paths[1], job.prmDir.file("top.gbr"));
+        EXPECT_EQ(loaded.paths[2], job.otherDir.file("bottom.gbr"));
+        EXPECT_EQ(loaded.cell(2, GerberTab::ColFileName), "bottom.gbr");
+        EXPECT_EQ(loaded.cell(2, GerberTab::ColMirror), GerberTab::kYes);
+
+        // A file of that name put beside the parameter file is taken first.
+        job.prmDir.write("bottom.gbr", "D13*");
+        EXPECT_EQ(loadParameterFile(job.prm, loaded, ui), ParameterLoadResult::Loaded);
+        EXPECT_EQ(loaded.paths[2], job.prmDir.file("bottom.gbr"));
+    }
+    // Yes: copies beside it, and plain names. A different file already of that name there
+    // is kept, and its row keeps the full path (the user is told); an identical one is used.
+    {
+        SpreadJob job;
+        const std::string clash = job.prmDir.write("silk.gbr", "something else");
+        ScriptedUi ui;
+        ui.answers = {MsgResult::Yes};
+        ASSERT_TRUE(saveParameterFileAsking(job.prm, job.tab, ui));
+        EXPECT_EQ(readFile(job.prmDir.file("bottom.gbr")), "D11*");
+        EXPECT_EQ(readFile(clash), "something else");
+        const std::vector<std::string> lines = readTextLines(job.prm);
+        EXPECT_EQ(lines[1], "bottom.gbr");
+        EXPECT_EQ(lines[2], job.otherDir.file("silk.gbr"));
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[1].type, MsgType::Information);
+        EXPECT_NE(ui.messages[1].text.find(job.otherDir.file("silk.gbr")), std::string::npos);
+
+        ui.answers = {MsgResult::Yes};
+        ASSERT_TRUE(saveParameterFileAsking(job.prm, job.tab, ui));
+        EXPECT_EQ(readTextLines(job.prm)[1], "bottom.gbr") << "the copy made before is the same file";
+    }
+}
+
+TEST(ParameterFile, StoredFullPathFoundNowhereEmptiesTheGrid)
+{
+    for (const std::string stored : {std::string("/no/such/folder/gone.gbr"), std::string("C:\\board\\gone.gbr")}) {
+        TempDir dir;
+        GerberTab tab = twoRowGrid(dir);
+        std::vector<std::string> lines = parameterFileLines(tab);
+        lines[1] = stored;
+        writeTextLines(dir.file("job.prm"), lines);
+        ScriptedUi ui;
+        EXPECT_EQ(loadParameterFile(dir.file("job.prm"), tab, ui), ParameterLoadResult::MissingGerberFile);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, stored + kMissingStoredFileMessage);
+        EXPECT_EQ(tab.paths[1], "");
+
+        // The same line finds the file by its last part beside the parameter file.
+        dir.write("gone.gbr", "D10*");
+        EXPECT_EQ(loadParameterFile(dir.file("job.prm"), tab, ui), ParameterLoadResult::Loaded) << stored;
+        EXPECT_EQ(tab.paths[2], dir.file("gone.gbr"));
+    }
 }

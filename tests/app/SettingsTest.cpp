@@ -161,7 +161,7 @@ TEST(Settings, MissingFileShowsTheFileMessageAndKeepsBuiltIns)
     EXPECT_FALSE(readSettings(settingsPath(dir.path()), settings, ui));
     EXPECT_TRUE(settings == AppSettings());
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "ファイルが見つかりません");
+    EXPECT_EQ(ui.messages[0].text, "ファイルが見つかりません\n" + dir.path() + "/Perlido.INI\n" + kFirstStartNote);
     EXPECT_EQ(ui.messages[0].type, MsgType::Error);
     EXPECT_EQ(settingsPath("/start"), "/start/Perlido.INI");
 }

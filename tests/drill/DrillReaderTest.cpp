@@ -497,8 +497,12 @@ TEST(DrillHeader, FormatFromTheHeaderAndTheWarning)
     // One warning naming both sides of every difference.
     const std::string w = drillHeaderWarning("a.drl", settings, h);
     for (const char* part : {"a.drl", "「INCH,LZ」がインチ、設定がミリ", "「INCH,LZ」がTZ、設定がLZ",
-                             "「;FILE_FORMAT=2:4」が2.4、設定が3.2", "--drill-format header"})
+                             "「;FILE_FORMAT=2:4」が2.4、設定が3.2", "「ヘッダの書式を使う」"})
         EXPECT_NE(w.find(part), std::string::npos) << part << "\n" << w;
+    // A window's message names the box, never the command line's option; the command
+    // line names the option.
+    EXPECT_EQ(w.find("--"), std::string::npos) << w;
+    EXPECT_NE(drillHeaderWarning("a.drl", settings, h, true).find("「--drill-format header」"), std::string::npos);
     EXPECT_EQ(drillHeaderWarning("a.drl", f, h), "");
     // A header that says only what the settings say, or nothing: no warning.
     EXPECT_EQ(drillHeaderWarning("a.drl", settings, DrillHeaderFormat{}), "");

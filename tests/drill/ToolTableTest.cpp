@@ -196,6 +196,12 @@ TEST(ToolTable, TypeTextsEndBeforeTheCountColumn)
     EXPECT_EQ(c.points["スロット 12"], 6);
     EXPECT_EQ(c.points["ルート 3"], 6);
     EXPECT_EQ(c.points["0"], 9);
+    // The headings end before the next rule: "マーク" (3 ems from 11 mm, the rule at 20 mm)
+    // is set smaller; the others keep the table's size.
+    EXPECT_LT(widthMm(6, c.points["マーク"]), 20 - 11);
+    EXPECT_EQ(c.points["マーク"], 8);
+    EXPECT_EQ(c.points["ツール"], 9);
+    EXPECT_EQ(c.points["数  量"], 9);
 }
 
 TEST(ToolTable, ToolsAbove36FollowOnFurtherPages)

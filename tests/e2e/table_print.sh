@@ -14,7 +14,7 @@ timeout 60 "$exe" table "$src/examples/shapes.apt" -o "$work/shapes.pdf" 2>"$wor
   { echo "shapes.apt: failed"; cat "$work/shapes.log"; fail=1; }
 [ "$(pages "$work/shapes.pdf")" = 1 ] || { echo "shapes.apt: expected 1 page"; fail=1; }
 pdftotext "$work/shapes.pdf" "$work/shapes.txt"
-grep -q "Aperture Table File: .*shapes.apt" "$work/shapes.txt" || { echo "shapes.apt: file line"; fail=1; }
+grep -q "アパーチャテーブルファイル: .*shapes.apt" "$work/shapes.txt" || { echo "shapes.apt: file line"; fail=1; }
 grep -q "アパーチャテーブルの印刷" "$work/shapes.txt" || { echo "shapes.apt: banner"; fail=1; }
 # The size column lines up: the size after "丸" starts where the size after "正方形" does.
 size_x() {  # the left edge of the word after the first word "$2" on a line of the PDF

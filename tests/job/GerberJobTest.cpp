@@ -257,6 +257,47 @@ TEST(GerberJob, Rs274xParametersHoldForTheJobAndEmptyTheTable)
     EXPECT_EQ(f.table.shape(1), "");
 }
 
+TEST(GerberJob, ReplacingALoadedTableIsAskedAndToldInTheEndMessage)
+{
+    JobFixture f;
+    f.format.format = GerberFormat::RS274X;
+    f.table.setFileField("/tables/board.apt");
+    f.table.setCaption("board.apt");
+    f.addFile(1, "x.gbr", "%FSLAX33Y33*%\n%MOMM*%\nD10*X10000Y20000D02*X110000Y20000D01*M02*\n");
+    int asked = 0;
+    bool allow = false;
+    auto run = [&] {
+        GerberJob job(f.tab, f.format, f.table, f.ui, f.printer, f.params);
+        job.setTableGuard([&] {
+            ++asked;
+            return allow;
+        });
+        return job.run();
+    };
+
+    // Refused: nothing printed, nothing said, the table as loaded.
+    EXPECT_EQ(run().outcome, GerberJobReport::Outcome::DialogCancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(f.printer.printedDocuments().empty());
+    EXPECT_TRUE(f.ui.messages.empty());
+    EXPECT_EQ(f.table.fileField(), "/tables/board.apt");
+    EXPECT_EQ(f.table.shape(1), "丸");
+
+    // Allowed: the end message names the table replaced; the caption no longer names it.
+    allow = true;
+    const GerberJobReport report = run();
+    ASSERT_EQ(report.outcome, GerberJobReport::Outcome::Finished);
+    EXPECT_EQ(report.tableReplaced, "/tables/board.apt");
+    EXPECT_EQ(f.messageTexts().back(),
+              std::string(kEnd) + "\nアパーチャテーブル「board.apt」は、RS-274X ファイルのアパーチャ定義に置き換えられました（未保存）。");
+    EXPECT_EQ(f.table.caption(), ApertureTable::kDefaultCaption);
+
+    // The next job replaces no loaded table: the end message stays plain.
+    f.table.setFileField(Rs274xParameters::kUnsaved);
+    EXPECT_EQ(run().tableReplaced, "");
+    EXPECT_EQ(f.messageTexts().back(), kEnd);
+}
+
 TEST(GerberJob, FailuresEndTheJobWithTheirMessage)
 {
     JobFixture f;

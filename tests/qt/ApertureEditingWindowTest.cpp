@@ -90,38 +90,60 @@ TEST(ApertureEditingWindow, CancelEscapeAndLockedRows)
     EXPECT_TRUE(ui.modalsShown.empty());
 }
 
-TEST(ApertureEditingWindow, MacroLabelOpensThePreviewDrawnAtTheCentre)
+TEST(ApertureEditingWindow, MacroLabelOpensThePreviewFittedToTheWindow)
 {
     ApertureTable table;
     table.putMacroLine(1, "THERM1");
     table.putMacroLine(2, "1,1,1.0,0,0");
     table.putMacroLine(3, "1,0,0.5,0,0");
     table.putMacroLine(4, "END");
+    table.putMacroLine(5, "BIG");  // a disc of 10 mm: seven times that overflows the window
+    table.putMacroLine(6, "1,1,10,0,0");
+    table.putMacroLine(7, "END");
     table.setShape(6, "Macro 1");
+    table.setShape(7, "Macro 5");
     TestUi ui;
     TAptbl window(table, ui, drawMacroPreview);
     window.show();
-    bool shown = false;
+
+    struct Seen {
+        std::string title;
+        QImage picture;
+        double magnification = 0;
+    };
+    std::vector<Seen> seen;
     ui.modalScript = [&](QDialog& dialog) {
         auto& preview = dynamic_cast<TMacro&>(dialog);
-        shown = true;
-        EXPECT_EQ(preview.windowTitle().toStdString(), "マクロアパーチャ形状");
-        const QImage picture = preview.Image1->pixmap().toImage();
-        const MacroPreviewFrame f = preview.frame();
-        ASSERT_EQ(picture.size(), QSize(f.width, f.height));
-        const int cx = f.width / 2, cy = f.height / 2;
-        const int ring = int(0.375 * 7 / f.mmPerPixelX);  // between the hole and the rim
-        EXPECT_EQ(picture.pixelColor(cx, cy), QColor(Qt::white));          // the exposure-off hole
-        EXPECT_EQ(picture.pixelColor(cx + ring, cy), QColor(Qt::black));   // the disc around it
-        EXPECT_EQ(picture.pixelColor(f.width - 2, f.height - 2), QColor(Qt::white));
+        seen.push_back({preview.windowTitle().toStdString(), preview.Image1->pixmap().toImage(), preview.magnification()});
     };
     window.CellSel(1, 6);
-    EXPECT_TRUE(shown);
+    window.CellSel(1, 7);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, "マクロアパーチャ形状 - THERM1");
+    EXPECT_EQ(seen[1].title, "マクロアパーチャ形状 - BIG");
+    EXPECT_GT(seen[0].magnification, 7.0) << "a small shape is enlarged";
+    EXPECT_LT(seen[1].magnification, 7.0) << "a large one reduced";
+    EXPECT_NEAR(seen[0].magnification / seen[1].magnification, 10.0, 1.0) << "both fill the same room";
+
+    for (const Seen& s : seen) {
+        const QImage& p = s.picture;
+        const int cx = p.width() / 2, cy = p.height() / 2;
+        // The disc's rim: the first black pixel from the left on the middle row, inside the
+        // margin and near it.
+        int rim = 0;
+        while (rim < cx && p.pixelColor(rim, cy) != QColor(Qt::black)) ++rim;
+        EXPECT_GE(rim, 4) << s.title;
+        EXPECT_LT(rim, cx / 2) << s.title;
+        EXPECT_EQ(p.pixelColor(cx + (cx - rim) * 3 / 4, cy), QColor(Qt::black)) << s.title;
+    }
+    // The exposure-off hole of THERM1 at the centre.
+    EXPECT_EQ(seen[0].picture.pixelColor(seen[0].picture.width() / 2, seen[0].picture.height() / 2), QColor(Qt::white));
     EXPECT_TRUE(window.Macro->Image1->pixmap().isNull());  // emptied on closing
+    EXPECT_EQ(TMacro::scaleText(12.345).toStdString(), "表示倍率 12.3 倍（画面上の大きさ / 実寸）");
 
     // The label of a row without a macro opens nothing.
     ui.modalsShown.clear();
-    window.CellSel(1, 7);
+    window.CellSel(1, 8);
     EXPECT_TRUE(ui.modalsShown.empty());
 }
 
@@ -143,6 +165,32 @@ TEST(ApertureEditingWindow, SizeInputShowsTheFormOfTheShapesSize)
     };
     for (int row : {1, 2, 3}) window.CellSel(3, row);
     EXPECT_EQ(hints, (std::vector<std::string>{"幅-高さ　例 1.2-0.8", "外径-内径[-隙間]　例 2-1.2-0.3", ""}));
+}
+
+// OK on a size that does not fit the shape's form says what is wrong and keeps the window.
+TEST(ApertureEditingWindow, SizeThatDoesNotFitTheFormIsRefusedOnOk)
+{
+    ApertureTable table;
+    table.setShape(1, "長方形");
+    table.setSize(1, "1-1");
+    TestUi ui;
+    TAptbl window(table, ui, drawMacroPreview);
+    window.show();
+    bool stayedOpen = false;
+    ui.modalScript = [&](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->clear();
+        test::type(size.Edit1, QStringLiteral("1.2x0.8"));  // the "x" does not pass the filter
+        test::key(size.Edit1, Qt::Key_Return, QStringLiteral("\r"));
+        stayedOpen = size.isVisible();
+        size.Edit1->setText(QStringLiteral("1.2-0.8"));
+        size.Button1->click();
+    };
+    window.CellSel(3, 1);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("「1.20.8」は数値として読めません"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(table.size(1), "1.2-0.8");
 }
 
 // Cell edits mark the table as unsaved; loading, importing or quitting asks first.

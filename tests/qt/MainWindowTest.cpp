@@ -7,6 +7,7 @@
 #include "aperture/ApertureFiles.h"
 #include "aperture/ui/TAptbl.h"
 #include "aperture/ui/TSizeIn.h"
+#include "app/Settings.h"
 #include "app/FileFilters.h"
 #include "app/MainModel.h"
 #include "app/ParameterFile.h"
@@ -317,7 +318,9 @@ TEST_F(MainWindowTest, ColourModeShowsSwatchesAndTheColourDialogSetsTheRow)
 TEST_F(MainWindowTest, SettingsSurviveARestartThroughTheSettingsFile)
 {
     start();
-    ASSERT_EQ(ui.messages, std::vector<std::string>{"ファイルが見つかりません"});
+    // The first start: no settings file yet, named after the file message.
+    ASSERT_EQ(ui.messages,
+              std::vector<std::string>{"ファイルが見つかりません\n" + folder.file("Perlido.INI") + "\n" + kFirstStartNote});
     window->RadioGroupMode->button(1)->click();
     window->RadioGroupTitle->button(1)->click();
     window->RadioGroupDrillTitle->button(1)->click();
@@ -791,6 +794,57 @@ TEST_F(MainWindowTest, AnRs274xJobLeavesTheUsersInputFormat)
     EXPECT_EQ(lines[34], "Unit = mm");
     EXPECT_EQ(lines[38], "3");
     EXPECT_EQ(lines[39], "3");
+}
+
+// Hand edits of a loaded table are asked about before an RS-274X job replaces the table;
+// the end message names the table replaced, and the table window's title follows the field.
+TEST_F(MainWindowTest, AnRs274xJobAsksBeforeReplacingAnEditedTable)
+{
+    startQuietly();
+    model.gerberIn.format = GerberFormat::RS274X;
+    model.apertures.setFileField("/t/board.apt");
+    model.apertures.setCaption("board.apt");
+    model.apertures.setShape(1, "丸");
+    model.apertures.setSize(1, "0.5");
+    ui.modalScript = [](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->setText(QStringLiteral("0.6"));
+        size.Button1->click();
+    };
+    window->Aptbl->CellSel(3, 1);
+    ui.modalScript = nullptr;
+    ASSERT_TRUE(window->Aptbl->edited());
+    ui.filesAnswers.push_back({test::example("rs274x/inch-bottom.gbr")});
+    window->chooseGerberFiles();
+
+    // キャンセル: no page, the table and its edits as they were.
+    ui.answers = {MsgResult::Cancel};
+    window->printGerberJob();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              "このジョブの RS-274X ファイルのアパーチャ定義が、アパーチャテーブルの内容を置き換えます。\n"
+              "アパーチャテーブル「board.apt」の変更を保存しますか？");
+    EXPECT_TRUE(printer.printedDocuments().empty());
+    EXPECT_EQ(model.apertures.size(1), "0.6");
+    EXPECT_TRUE(window->Aptbl->edited());
+
+    // いいえ: printed without saving; the end message names the table replaced.
+    ui.answers = {MsgResult::No};
+    window->printGerberJob();
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！\n"
+                                  "アパーチャテーブル「board.apt」は、RS-274X ファイルのアパーチャ定義に置き換えられました（未保存）。");
+    EXPECT_FALSE(window->Aptbl->edited());
+    EXPECT_EQ(model.apertures.fileField(), "未保存");
+    std::string title;
+    ui.modalScript = [&](QDialog& dialog) { title = dialog.windowTitle().toStdString(); };
+    window->openApertureTable();
+    EXPECT_EQ(title, "アパーチャテーブル") << "no longer the title of board.apt";
+
+    // The next job has no loaded table to replace: no question, a plain end message.
+    const std::size_t before = ui.messages.size();
+    window->printGerberJob();
+    ASSERT_EQ(ui.messages.size(), before + 1);
+    EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
 }
 
 // With RS274D chosen, a grid or composed file that carries RS-274X parameter blocks is asked

@@ -453,13 +453,36 @@ TEST_F(PreviewWindowTest, StackedViewShowsEachPageInItsRowColour)
         const Colour row = model.gerber.rowColours[std::size_t(i == 2 ? 4 : i + 1)];
         EXPECT_EQ(colours.back(), QColor(redOf(row), greenOf(row), blueOf(row))) << "page " << i + 1;
     }
+    // Pixels of the paper tinted towards a colour by a good share of ink.
+    const auto tinted = [](const QImage& shot, const QColor& c) {
+        const QColor p = PageView::stackPaper();
+        const double dr = c.red() - p.red(), dg = c.green() - p.green(), db = c.blue() - p.blue();
+        const double length = dr * dr + dg * dg + db * db;
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor q = shot.pixelColor(x, y);
+                const double qr = q.red() - p.red(), qg = q.green() - p.green(), qb = q.blue() - p.blue();
+                const double t = (qr * dr + qg * dg + qb * db) / length;
+                n += t >= 0.3 && std::abs(qr - t * dr) <= 3 && std::abs(qg - t * dg) <= 3 && std::abs(qb - t * db) <= 3;
+            }
+        return n;
+    };
     const QImage all = preview.View->grab().toImage();
-    for (int i = 0; i < 3; ++i) EXPECT_GT(count(all, layerPixel(colours[std::size_t(i)])), 50) << "page " << i + 1;
+    for (int i : {0, 2}) EXPECT_GT(count(all, layerPixel(colours[std::size_t(i)])), 50) << "page " << i + 1;
+    // One title for the stack, not the three pages' titles over one another.
+    const std::string title = preview.View->stackTitle();
+    EXPECT_NE(title.find("board-top.gbr + board-bottom.gbr"), std::string::npos) << title;
+    EXPECT_NE(title.find("Scale:"), std::string::npos) << title;
 
-    preview.stackChecks()[0]->setChecked(false);
+    // Each page alone shows in its colour; unticked, it leaves the view.
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) preview.stackChecks()[std::size_t(k)]->setChecked(k == i);
+        EXPECT_GT(tinted(preview.View->grab().toImage(), colours[std::size_t(i)]), 50) << "page " << i + 1;
+    }
+    for (int k = 0; k < 3; ++k) preview.stackChecks()[std::size_t(k)]->setChecked(k != 0);
     const QImage two = preview.View->grab().toImage();
     EXPECT_EQ(count(two, layerPixel(colours[0])), 0);
-    EXPECT_GT(count(two, layerPixel(colours[1])), 50);
 
     preview.StackButton->click();
     EXPECT_FALSE(preview.View->stacked());

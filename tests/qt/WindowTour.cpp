@@ -10,6 +10,7 @@
 #include "app/ui/TMainForm.h"
 #include "app/ui/TPreview.h"
 #include "gerber/Coordinates.h"
+#include "platform/qt/widgets/OnScreen.h"
 #include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/JapaneseQtTexts.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     perlido::applyBaseFont();
     perlido::installJapaneseQtTexts();
+    perlido::OnScreenGuard::install();
     const Shots shots{argv[1]};
     const std::string examples = argv[2];
     QDir().mkpath(QString::fromStdString(shots.folder));
@@ -179,6 +182,52 @@ int main(int argc, char** argv)
         }
         shootModal(shots, "macro-preview", [&] { window.Aptbl->showMacroPreview(990); });
         shootModal(shots, "version", [&] { window.Button11->click(); });
+        // A size that does not fit the shape's form: the message over the size input.
+        QTimer::singleShot(300, [&shots] {
+            auto* size = qobject_cast<perlido::TSizeIn*>(QApplication::activeModalWidget());
+            if (!size) return;
+            size->Edit1->setText(QStringLiteral("1.20.8"));
+            QTimer::singleShot(400, [&shots, size] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    shoot(shots, box, "size-refused");
+                    box->close();
+                }
+                QTimer::singleShot(200, [size] { size->close(); });
+            });
+            size->Button1->click();
+        });
+        {
+            perlido::SizeInput input;
+            input.open("D12", "1.2-0.8", "長方形");
+            window.Aptbl->editSize(input);
+        }
+        // Files from two folders saved in one parameter file: the question.
+        {
+            const QString other = QDir::tempPath() + QStringLiteral("/perlido-tour-other");
+            QDir().mkpath(other);
+            QFile::copy(QString::fromStdString(examples + "/board-bottom.gbr"), other + QStringLiteral("/board-bottom.gbr"));
+            perlido::GerberTab tab;
+            tab.setFiles({examples + "/board-top.gbr", other.toStdString() + "/board-bottom.gbr"}, 2);
+            QTimer::singleShot(400, [&shots] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    shoot(shots, box, "parameter-save-question");
+                    box->button(QMessageBox::Cancel)->click();
+                }
+            });
+            perlido::saveParameterFileAsking(QDir::tempPath().toStdString() + "/perlido-tour.prm", tab, window.ui());
+        }
+        shootModal(shots, "calibration", [&] { window.openCalibration(); });
+        // A package: the message about files left out comes first, then the file list.
+        QTimer::singleShot(400, [&shots] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
+            QTimer::singleShot(600, [&shots] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    shoot(shots, w, "package");
+                    w->close();
+                }
+            });
+        });
+        window.openPackage(examples + "/../tests/fixtures/packages/kicad-board");
 
         // An edited table: the unsaved mark beside the file field.
         QTimer::singleShot(300, [&] {
@@ -194,6 +243,14 @@ int main(int argc, char** argv)
             window.Aptbl->close();
         });
         window.openApertureTable();
+        // An RS-274X job about to replace the edited table: the question (cancelled).
+        QTimer::singleShot(400, [&shots] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shoot(shots, box, "table-replace-question");
+                box->button(QMessageBox::Cancel)->click();
+            }
+        });
+        window.Aptbl->confirmDropEdits("このジョブの RS-274X ファイルのアパーチャ定義が、アパーチャテーブルの内容を置き換えます。");
 
         // Measuring in the preview: the scale bar and the outline of the top layer, and two
         // mounting holes on the drill page.
@@ -208,6 +265,7 @@ int main(int argc, char** argv)
             window.Preview->View->trueSize();
             wait(200);
             shoot(shots, window.Preview, "preview-true-size");
+            shootModal(shots, "screen-size", [&] { window.Preview->ScreenSizeButton->click(); });
             window.Preview->close();
         }
         perlido::selectDrillFiles(model.drill, {examples + "/drill/board.drl"});

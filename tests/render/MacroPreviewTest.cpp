@@ -152,5 +152,5 @@ TEST(MacroPreview, MacroOfAPrintedRs274xFile)
     RecordingCanvas canvas;
     drawMacroPreview(table, row, canvas, MacroPreviewFrame{274, 262, 0.25, 0.25});
     EXPECT_GT(canvas.dumpLines().size(), 2u);
-    EXPECT_EQ(tablePrintoutLines(table)[5], "*   Aperture Table File: 未保存");
+    EXPECT_EQ(tablePrintoutLines(table)[5], "*   アパーチャテーブルファイル: 未保存");
 }

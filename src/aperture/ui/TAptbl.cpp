@@ -44,7 +44,7 @@ void showFailure(DesktopUi& ui, const PerlidoError& e)
 
 // ---------------------------------------------------------------- ApertureGridModel
 
-const char* const ApertureGridModel::kHeaders[4] = {"No.", "Dｺｰﾄﾞ", "      形  状", "      サイズ(mm)"};
+const char* const ApertureGridModel::kHeaders[4] = {"番号", "Dｺｰﾄﾞ", "      形  状", "      サイズ(mm)"};
 
 int ApertureGridModel::rowCount(const QModelIndex& parent) const
 {
@@ -223,13 +223,14 @@ void TAptbl::setEdited(bool edited)
     EditedMark->setVisible(edited);
 }
 
-bool TAptbl::confirmDropEdits()
+bool TAptbl::confirmDropEdits(const std::string& reason)
 {
     if (!m_edited) return true;
     // The question names the table, so that quitting says which edits would be lost.
     const std::string& field = m_table.fileField();
     const std::string table = field.empty() ? "アパーチャテーブル" : "アパーチャテーブル「" + fileNamePart(field) + "」";
-    switch (m_ui.messageDlg(table + "の変更を保存しますか？", MsgType::Confirmation, MsgButtons::YesNoCancel)) {
+    const std::string lead = reason.empty() ? std::string() : reason + "\n";
+    switch (m_ui.messageDlg(lead + table + "の変更を保存しますか？", MsgType::Confirmation, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes: return save();
     case MsgResult::No: setEdited(false); return true;
     default: return false;

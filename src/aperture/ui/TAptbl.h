@@ -24,7 +24,7 @@ class TSel;
 class TSizeIn;
 class TMacro;
 
-// The grid's view of the table: the 990 rows under a header row, columns "No.", "Dｺｰﾄﾞ",
+// The grid's view of the table: the 990 rows under a header row, columns "番号", "Dｺｰﾄﾞ",
 // shape and size.
 class ApertureGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -74,7 +74,8 @@ public:
     // Before the edits would be dropped: asks "アパーチャテーブル「name」の変更を保存しますか？"
     // (the table named by its file). Yes saves through the save dialog, No drops them; false (go no further) for キャンセル or when the save
     // did not happen. True at once when nothing is edited.
-    bool confirmDropEdits();
+    // reason, when given, comes first on its own line (why the edits would be dropped).
+    bool confirmDropEdits(const std::string& reason = {});
 
     // The printer the table list goes to (the main window's).
     void setPrinter(Printer& printer) { m_printer = &printer; }

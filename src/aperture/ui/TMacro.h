@@ -1,11 +1,14 @@
-// TMacro: the macro preview window: one picture filling the window, showing the title and
-// the macro's primitives seven times their size on the screen around the picture's centre.
+// TMacro: the macro preview window (its title names the macro): one picture filling the
+// window, showing the title line, the macro's primitives around the picture's centre,
+// enlarged or reduced so that the shape fills the window but for a margin, and the scale
+// it is shown at against its true size.
 #pragma once
 
 #include "aperture/ApertureTable.h"
 #include "aperture/MacroPreviewFrame.h"
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 
@@ -25,6 +28,12 @@ public:
     void showRow(int row);
     // The frame of the picture at the window's current size on its screen.
     MacroPreviewFrame frame() const;
+    // The frame the row's macro is drawn with: the screen's pixel size scaled so that the
+    // shape fits the picture; magnification() then gives its scale on the screen.
+    MacroPreviewFrame fittedFrame(int row) const;
+    double magnification() const { return m_magnification; }
+    // "表示倍率 12.5 倍（画面上の大きさ / 実寸）".
+    static QString scaleText(double magnification);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +42,7 @@ private:
     const ApertureTable& m_table;
     DesktopUi& m_ui;
     MacroPreviewPainter m_painter;
+    mutable double m_magnification = 7.0;
 };
 
 }  // namespace perlido

@@ -45,6 +45,14 @@ TSizeIn::TSizeIn(QWidget* parent)
     Button2->setAutoDefault(false);
 
     auto ok = [this] {
+        // A text that does not fit the shape's form is not handed back: the message says
+        // what is wrong, and the box keeps it for mending.
+        const std::string problem = sizeTextProblem(m_shape, Edit1->text().toStdString());
+        if (!problem.empty() && m_ui) {
+            m_ui->messageDlg(problem, MsgType::Warning, MsgButtons::Ok);
+            Edit1->setFocus();
+            return;
+        }
         m_closed = SizeInput::Closed::Ok;
         accept();
     };
@@ -58,6 +66,8 @@ TSizeIn::TSizeIn(QWidget* parent)
 
 SizeInput::Closed TSizeIn::run(SizeInput& input, DesktopUi& ui)
 {
+    m_shape = input.shape();
+    m_ui = &ui;
     Label2->setText(qs(input.label()));
     FormHint->setText(qs(sizeFormHint(input.shape())));
     Edit1->setText(qs(input.box()));
@@ -65,6 +75,7 @@ SizeInput::Closed TSizeIn::run(SizeInput& input, DesktopUi& ui)
     m_closed = SizeInput::Closed::Escape;
     ui.execModal(*this);
     input.setBox(Edit1->text().toStdString());
+    m_ui = nullptr;
     return m_closed;
 }
 

@@ -1,12 +1,15 @@
 // TSizeIn: the size input of the aperture table: the row's D code label and an editable
 // size box that takes only digits, "-" and "."; "Ｏ  Ｋ" or Enter hands the box's text
-// back, "キャンセル" puts back the text it opened with, Escape and the close box keep what
-// was typed without handing it back.
+// back once it fits the form of the row's shape (else a message says what is wrong and the
+// window stays), "キャンセル" puts back the text it opened with, Escape and the close box
+// keep what was typed without handing it back.
 #pragma once
 
 #include "aperture/CellEditing.h"
 
 #include <QDialog>
+
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +41,8 @@ protected:
 
 private:
     SizeInput::Closed m_closed = SizeInput::Closed::Escape;
+    std::string m_shape;      // the row's shape, while the window is up
+    DesktopUi* m_ui = nullptr;
 };
 
 }  // namespace perlido

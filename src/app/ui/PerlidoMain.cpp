@@ -7,6 +7,7 @@
 #include "app/ui/TFormatWindows.h"
 #include "app/ui/TMainForm.h"
 #include "app/ui/TPreview.h"
+#include "platform/qt/widgets/OnScreen.h"
 #include "platform/qt/widgets/Widgets.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/JapaneseQtTexts.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 
     perlido::applyBaseFont();
     perlido::installJapaneseQtTexts();
+    perlido::OnScreenGuard::install();
     QApplication::setWindowIcon(perlido::programIcon());
 
     perlido::MainModel model;

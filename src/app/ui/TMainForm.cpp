@@ -667,6 +667,10 @@ void TMainForm::printGerberJob()
         Rs274xParameters params(m_model.apertures, format);
         params.setUi(m_ui);
         GerberJob job(tab, format, m_model.apertures, *m_ui, m_printer, params);
+        // Hand edits of the table would be overwritten by the files' own apertures.
+        job.setTableGuard([this] {
+            return Aptbl->confirmDropEdits("このジョブの RS-274X ファイルのアパーチャ定義が、アパーチャテーブルの内容を置き換えます。");
+        });
         const GerberJobReport report = job.run();
         finishOutput(report.outcome != GerberJobReport::Outcome::DialogCancelled);
     }

@@ -16,6 +16,7 @@
 #include "platform/RasterCanvas.h"
 #include "platform/qt/DesktopPrinter.h"
 #include "platform/qt/PagePainter.h"
+#include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtTextPainter.h"
 #include "platform/qt/QtUi.h"
 #include "platform/qt/widgets/Widgets.h"
@@ -148,6 +149,7 @@ PreviewRun recordGerberJob(MainModel& model, Printer& printer, DesktopUi& ui)
     for (const DeviceMapping& m : report.pageMappings) run.mappings.push_back(m);
     run.snaps = std::move(report.pageSnaps);
     for (int row : report.pageRows) run.stackColours.push_back(printableColour(tab.rowColours[std::size_t(row)]));
+    run.jobName = tab.jobName;
     switch (report.outcome) {
     case GerberJobReport::Outcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
     case GerberJobReport::Outcome::Interrupted: run.end = PreviewRun::End::Interrupted; break;
@@ -441,10 +443,81 @@ QSizeF PageView::paperSize() const
     return m_page ? m_page->size : QSizeF();
 }
 
-void PageView::setStack(bool stacked, std::vector<const PreviewPage*> layers)
+namespace {
+
+// Passes every drawing on to a target canvas but the texts.
+class WithoutTexts : public Canvas {
+public:
+    explicit WithoutTexts(Canvas& target) : m_target(target) {}
+
+protected:
+    void doMoveTo(Point to) override
+    {
+        take();
+        m_target.moveTo(to.x, to.y);
+    }
+    void doLineTo(Point from, Point to) override
+    {
+        take();
+        m_target.moveTo(from.x, from.y);
+        m_target.lineTo(to.x, to.y);
+    }
+    void doEllipse(int x1, int y1, int x2, int y2) override
+    {
+        take();
+        m_target.ellipse(x1, y1, x2, y2);
+    }
+    void doRectangle(int x1, int y1, int x2, int y2) override
+    {
+        take();
+        m_target.rectangle(x1, y1, x2, y2);
+    }
+    void doPolygon(const Point* points, int count) override
+    {
+        take();
+        m_target.polygon(points, count);
+    }
+    void doPolyPolygon(const Point* points, const int* counts, int polygons) override
+    {
+        take();
+        m_target.polyPolygon(points, counts, polygons);
+    }
+    void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override
+    {
+        take();
+        m_target.arc(x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override
+    {
+        take();
+        m_target.pie(x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    void doTextOut(int, int, const std::string&) override {}
+
+private:
+    // The pen, brush and font the operation was recorded with.
+    void take()
+    {
+        m_target.pen = pen;
+        m_target.brush = brush;
+        m_target.font = font;
+    }
+    Canvas& m_target;
+};
+
+}  // namespace
+
+void PageView::setStack(bool stacked, std::vector<const PreviewPage*> layers, const std::string& title)
 {
     m_stacked = stacked;
     m_layers = std::move(layers);
+    if (title != m_stackTitleText) {
+        // Written where and as the job writes a page's title.
+        m_stackTitleText = title;
+        m_stackTitle.canvas.clear();
+        m_stackTitle.canvas.brush.style = BrushStyle::Clear;
+        if (!title.empty()) m_stackTitle.canvas.textOut(1, 1, title);
+    }
     m_cacheValid = false;
     update();
 }
@@ -461,7 +534,7 @@ void PageView::setMeasuring(bool on)
     update();
 }
 
-void PageView::drawPage(QPainter& painter, const PreviewPage& page) const
+void PageView::drawPage(QPainter& painter, const PreviewPage& page, bool withText) const
 {
     if (!page.document) return;
     const QRectF paper(m_origin, page.size * m_zoom);
@@ -490,7 +563,8 @@ void PageView::drawPage(QPainter& painter, const PreviewPage& page) const
             band.pageHeight = pageH;
             QtTextPainter text(page.dpi);
             RasterCanvas canvas(band, &text);
-            page.document->canvas.replay(canvas);
+            WithoutTexts shapes(canvas);
+            page.document->canvas.replay(withText ? static_cast<Canvas&>(canvas) : shapes);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             const QRectF target(pageToView(QPointF(left, top)), pageToView(QPointF(right, bottom)));
             painter.drawImage(target, rows, QRectF(left, 0, right - left, bottom - top));
@@ -500,14 +574,35 @@ void PageView::drawPage(QPainter& painter, const PreviewPage& page) const
         QTransform toView;
         toView.translate(m_origin.x(), m_origin.y());
         toView.scale(m_zoom, m_zoom);
-        paintRecordedPage(painter, page.document->canvas, page.size, page.dpi, toView);
+        if (withText) {
+            paintRecordedPage(painter, page.document->canvas, page.size, page.dpi, toView);
+        } else {
+            painter.save();
+            painter.setTransform(toView, true);
+            {
+                QtCanvas canvas(painter, page.dpi, page.size);
+                WithoutTexts shapes(canvas);
+                page.document->canvas.replay(shapes);
+            }
+            painter.restore();
+        }
     }
     painter.restore();
 }
 
 void PageView::drawStack(QPainter& painter, QSize pixels, qreal ratio) const
 {
-    for (const PreviewPage* layer : m_layers) {
+    // The pages without their titles, then the one title on the first page's paper.
+    std::vector<std::pair<const PreviewPage*, bool>> layers;
+    for (const PreviewPage* layer : m_layers) layers.push_back({layer, false});
+    PreviewPage title;
+    if (!m_layers.empty() && !m_stackTitle.canvas.empty()) {
+        title = *m_layers.front();
+        title.document = &m_stackTitle;
+        title.stackColour = stackTitleColour();
+        layers.push_back({&title, true});
+    }
+    for (const auto& [layer, withText] : layers) {
         // The page on white, then each pixel's ink (how far it is from white) becomes the
         // opacity of the layer's colour.
         QImage ink(pixels, QImage::Format_RGB32);
@@ -515,7 +610,7 @@ void PageView::drawStack(QPainter& painter, QSize pixels, qreal ratio) const
         ink.fill(Qt::white);
         {
             QPainter p(&ink);
-            drawPage(p, *layer);
+            drawPage(p, *layer, withText);
         }
         const QColor c = layer->stackColour.value_or(QColor(Qt::black));
         QImage tint(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -904,7 +999,18 @@ void TPreview::updateStack()
     std::vector<const PreviewPage*> layers;
     for (std::size_t i = 0; i < m_stackChecks.size(); ++i)
         if (m_stackChecks[i]->isChecked()) layers.push_back(&m_pages[std::size_t(m_stackPages[i])]);
-    View->setStack(StackButton->isChecked(), std::move(layers));
+    // One title for the stack: the job's name, else the names of the pages stacked, with
+    // the job's one scale.
+    std::string name = m_run.jobName;
+    if (name.empty())
+        for (const PreviewPage* layer : layers)
+            name += (name.empty() ? "" : " + ") + fileNamePart(layer->document->title);
+    std::string title;
+    if (!layers.empty()) {
+        const std::optional<DeviceMapping>& mapping = layers.front()->mapping;
+        title = mapping ? pageTitle(name, float(mapping->scale)) : name;
+    }
+    View->setStack(StackButton->isChecked(), std::move(layers), title);
 }
 
 void TPreview::showPage(int index)

@@ -49,6 +49,9 @@ struct PreviewRun {
     // A Gerber job's documents begun: each one's colour in the stacked view, its row's
     // colour. Empty for the drill job, which has no stacked view.
     std::vector<Colour> stackColours;
+    // The job's name (a package's), for the stacked view's one title; empty: the stacked
+    // pages' names.
+    std::string jobName;
     // For each document begun, the exact points drawn on it (line ends, flash centres,
     // region vertices, arc centres, drill hits) in board millimetres.
     std::vector<SnapPoints> snaps;
@@ -112,9 +115,14 @@ public:
 
     void setPage(const PreviewPage* page);
     // The stacked view: layers drawn over one another on the size of the first, each page's
-    // ink in its stack colour; page stays the page the position is read on. Without
-    // stacked, the page alone.
-    void setStack(bool stacked, std::vector<const PreviewPage*> layers);
+    // ink in its stack colour but without its texts (the page titles would lie on top of
+    // one another), and title once in their place; page stays the page the position is
+    // read on. Without stacked, the page alone.
+    void setStack(bool stacked, std::vector<const PreviewPage*> layers, const std::string& title = {});
+    // The stacked view's title, as drawn.
+    const std::string& stackTitle() const { return m_stackTitleText; }
+    // The stacked view's title colour: light, on the dark paper.
+    static QColor stackTitleColour() { return QColor(235, 235, 235); }
     bool stacked() const { return m_stacked; }
     // Measuring: while on, a click sets the first point and the next the second (the one
     // after starts again) instead of dragging the page (the middle button still drags). A
@@ -186,14 +194,17 @@ private:
     double minZoom() const;
     void renderCache();
     QSizeF paperSize() const;
-    // Draws page on painter (the cache's) at the view's zoom and origin, clipped to the paper.
-    void drawPage(QPainter& painter, const PreviewPage& page) const;
+    // Draws page on painter (the cache's) at the view's zoom and origin, clipped to the
+    // paper; without its texts unless withText.
+    void drawPage(QPainter& painter, const PreviewPage& page, bool withText = true) const;
     // Draws the stacked layers: each page's ink over the paper in its colour.
     void drawStack(QPainter& painter, QSize pixels, qreal ratio) const;
 
     const PreviewPage* m_page = nullptr;
     bool m_stacked = false;
     std::vector<const PreviewPage*> m_layers;
+    std::string m_stackTitleText;
+    RecordedDocument m_stackTitle;  // the title alone, drawn as the pages' titles are
     bool m_measuring = false;
     std::optional<QPointF> m_measureFrom;
     std::optional<QPointF> m_measureTo;

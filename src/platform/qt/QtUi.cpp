@@ -145,7 +145,7 @@ QStringList qtNameFilters(const std::string& filter)
         else
             filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
-    if (filters.isEmpty()) filters << QStringLiteral("All Files(*)");
+    if (filters.isEmpty()) filters << QStringLiteral("すべてのファイル (*)");
     return filters;
 }
 

@@ -1,24 +1,28 @@
 // TSel: list pickers.
 #include "platform/qt/widgets/TSel.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace perlido {
 
 namespace {
 constexpr int kEntryHeight = 16;
 constexpr int kWidth = 96;
+// Beside the caption, a title bar holds the window's icon and its close box.
+constexpr int kTitleBarRoom = 110;
 }  // namespace
 
 TSel::TSel(const std::string& caption, const std::vector<std::string>& entries, std::string& resultField,
            QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_result(resultField)
 {
-    setCaption(caption);
     setModal(true);
     ListBox1 = new QListWidget(this);
     for (const std::string& e : entries) {
@@ -28,14 +32,21 @@ TSel::TSel(const std::string& caption, const std::vector<std::string>& entries, 
     ListBox1->setUniformItemSizes(true);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int listHeight = int(entries.size()) * kEntryHeight + 4;
-    ListBox1->setGeometry(2, 2, kWidth - 4, listHeight);
-    setFixedSize(kWidth, listHeight + 4);
+    m_listHeight = int(entries.size()) * kEntryHeight + 4;
+    setCaption(caption);
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
 }
 
-void TSel::setCaption(const std::string& caption) { setWindowTitle(QString::fromUtf8(caption.c_str())); }
+void TSel::setCaption(const std::string& caption)
+{
+    const QString title = QString::fromUtf8(caption.c_str());
+    setWindowTitle(title);
+    // As wide as the list, or as its caption needs to be read whole in the title bar.
+    const int width = std::max(kWidth, fontMetrics().horizontalAdvance(title) + kTitleBarRoom);
+    ListBox1->setGeometry(2, 2, width - 4, m_listHeight);
+    setFixedSize(width, m_listHeight + 4);
+}
 
 void TSel::choose(int index)
 {

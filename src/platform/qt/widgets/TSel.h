@@ -33,6 +33,7 @@ protected:
 
 private:
     std::string& m_result;
+    int m_listHeight = 0;
 };
 
 }  // namespace perlido
