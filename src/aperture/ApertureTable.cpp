@@ -28,11 +28,26 @@ void ApertureTable::resetLabels()
     for (int r = 1; r <= kRowCount; ++r) m_rows[std::size_t(r - 1)].label = defaultLabel(r);
 }
 
+void ApertureTable::setShape(int row, std::string text)
+{
+    Row& r = m_rows[index(row)];
+    r.shape = std::move(text);
+    r.definition.readShape(r.shape);
+}
+
+void ApertureTable::setSize(int row, std::string text)
+{
+    Row& r = m_rows[index(row)];
+    r.size = std::move(text);
+    r.definition.readSize(r.size);
+}
+
 void ApertureTable::clearAll()
 {
     for (Row& row : m_rows) {
         row.shape.clear();
         row.size.clear();
+        row.definition = ApertureDefinition();
     }
 }
 

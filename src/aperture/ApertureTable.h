@@ -1,9 +1,12 @@
 // ApertureTable: the program's one store of apertures. Row r (1 ... 990) belongs to D code
-// r + 9 and holds a shape text and a size text; beside the rows the store keeps the
+// r + 9 and holds a shape text and a size text, and their definition read from them
+// whenever they change (aperture/ApertureDefinition); beside the rows the store keeps the
 // macro definition lines that "Macro n" shapes refer to, the table file field and the
 // window caption. Texts are UTF-8 in memory; byte counts of the file fields are those of
 // their code page 932 form (see ApertureFiles).
 #pragma once
+
+#include "aperture/ApertureDefinition.h"
 
 #include <array>
 #include <string>
@@ -29,8 +32,10 @@ public:
     const std::string& shape(int row) const { return m_rows[index(row)].shape; }
     const std::string& size(int row) const { return m_rows[index(row)].size; }
     const std::string& label(int row) const { return m_rows[index(row)].label; }
-    void setShape(int row, std::string text) { m_rows[index(row)].shape = std::move(text); }
-    void setSize(int row, std::string text) { m_rows[index(row)].size = std::move(text); }
+    // The row's shape and sizes as the texts give them.
+    const ApertureDefinition& definition(int row) const { return m_rows[index(row)].definition; }
+    void setShape(int row, std::string text);
+    void setSize(int row, std::string text);
     void setLabel(int row, std::string text) { m_rows[index(row)].label = std::move(text); }
     // Labels back to "D" + (r + 9), as the window writes them whenever it is shown.
     void resetLabels();
@@ -64,6 +69,7 @@ private:
         std::string label;
         std::string shape;
         std::string size;
+        ApertureDefinition definition;
     };
     static std::size_t index(int row);
 

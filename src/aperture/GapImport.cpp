@@ -1,6 +1,7 @@
 // GapImport: GAP data lines into table rows.
 #include "aperture/GapImport.h"
 
+#include "aperture/ApertureDefinition.h"
 #include "platform/BusyCursor.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
@@ -53,7 +54,6 @@ constexpr ShapeWord kShapeWords[] = {
     {"ROUND", "丸"},       {"SQUARE", "正方形"}, {"RECTANGLE", "長方形"}, {"OBLONG", "楕円形"},
     {"TARGET", "トンボ"},  {"DONUT", "キリ穴"},  {"THERMAL", "サーマル×"},
 };
-constexpr const char* kUnknownShape = "？？？？？";
 
 }  // namespace
 
@@ -70,7 +70,7 @@ GapLine parseGapDataLine(const std::string& line)
     const std::string word = beforeBlank(rest);
     result.row = strToInt(withoutFirstChar(result.label)) - 9;
 
-    result.shape = kUnknownShape;
+    result.shape = kUnknownShapeText;
     for (const auto& w : kShapeWords)
         if (word == w.word) result.shape = w.shape;
 

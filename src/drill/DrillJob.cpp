@@ -88,7 +88,25 @@ public:
 
 private:
     enum class Next { Continue, EndCommand };
+    // One drill file: its drawing page (over the composed Gerber file, or over sheets),
+    // its tool table and its end message.
     Next runFile(std::size_t index);
+    struct FileRun;
+    // The Gerber file under the marks, measured and drawn; its placement is the page's.
+    Next compose(FileRun& f);
+    // The format the file's header asks for, or the warning that it disagrees.
+    void readFormat(FileRun& f, ByteReader& in);
+    // The drill file's own extents and placement, when no Gerber file placed the page.
+    Next measure(FileRun& f, ByteReader& in);
+    void beginDrawing(FileRun& f);
+    Canvas& drawingCanvas(FileRun& f);
+    // The marks of every hit and the warning for a page without any.
+    void drawHits(FileRun& f, ByteReader& in);
+    void printSheets(FileRun& f);
+    // Ends the drawing page and counts it; EndCommand after a stop.
+    Next endDrawingPage(FileRun& f);
+    void printToolTables(FileRun& f);
+    void endFile(FileRun& f);
     void resetCanvas();
 
     const DrillTab& m_tab;
@@ -148,214 +166,259 @@ void CommandRun::run()
     m_report.errorContext.clear();
 }
 
-CommandRun::Next CommandRun::runFile(std::size_t index)
-{
-    const std::string& path = m_tab.drillFiles[index];
-    const std::string& gerber = m_tab.composition(index);
-    // A package's drill file names its pages by its function; others by the file.
-    const std::string& pageName = DrillTab::entry(m_tab.pageNames, index);
-    const std::string& pageLabel = DrillTab::entry(m_tab.pageLabels, index);
-    const std::string shownName = pageName.empty() ? fileNamePart(path) : pageName;
-    const std::string shownLabel = pageLabel.empty() ? fileNamePart(path) : pageLabel;
-    const std::string& titlePath = pageName.empty() ? path : pageName;
-    if (m_ui.stopAllRequested()) return Next::EndCommand;
-    m_tables.clearCounts();
-    // Each drill file starts from portrait and the unswapped printable sizes, whatever the
-    // file before it needed.
-    m_printer.setOrientation(Orientation::Portrait);
-    PageMetrics page = m_page;
+// What the steps of one drill file share.
+struct CommandRun::FileRun {
+    FileRun(const DrillTab& tab, std::size_t i) : index(i), path(tab.drillFiles[i]), gerber(tab.composition(i))
+    {
+        // A package's drill file names its pages by its function; others by the file.
+        const std::string& pageName = DrillTab::entry(tab.pageNames, i);
+        const std::string& pageLabel = DrillTab::entry(tab.pageLabels, i);
+        shownName = pageName.empty() ? fileNamePart(path) : pageName;
+        shownLabel = pageLabel.empty() ? fileNamePart(path) : pageLabel;
+        titlePath = pageName.empty() ? path : pageName;
+        sheets.keepMoves(false);
+    }
+
+    std::size_t index;
+    const std::string& path;
+    const std::string& gerber;  // composed under the marks; empty: none
+    std::string shownName, shownLabel, titlePath;
+    PageMetrics page;
     DeviceMapping map;
     // A calibrated printer stretches the placed drawing; scale and offsets stay as placed.
-    const std::optional<Calibration> calibration = m_printer.calibration();
-    const std::string titleEnd = calibration ? calibrationTitle(*calibration) : std::string();
+    std::optional<Calibration> calibration;
+    std::string titleEnd;
     bool composed = false;
     bool abandoned = false;
+    DrillInFormat format;
+    DrillNumberFormat number;
     // A drawing that does not fit at the given scale, tiled: drawn once into `sheets`, then
     // printed sheet by sheet once it is complete.
     TileGrid tiles;
     BoardBox placed;  // the drawing placed, unscaled
     RecordingCanvas sheets;
-    sheets.keepMoves(false);
     SnapPoints tiledSnaps;  // the drawing's points for measuring, the same on every sheet
-    const auto drawingCanvas = [&]() -> Canvas& { return tiles.tiled() ? sheets : m_printer.canvas(); };
-    const auto beginDrawing = [&] {
-        if (tiles.tiled()) {
-            const Canvas& c = m_printer.canvas();
-            sheets.pen = c.pen;
-            sheets.brush = c.brush;
-            sheets.font = c.font;
-            m_progress.pages += tiles.sheets() - 1;
-            return;
-        }
-        m_printer.beginDoc();
-        m_report.pageMappings.push_back(map);
-        if (keepSnaps) m_report.pageSnaps.emplace_back();
-        ++m_progress.page;
-    };
+};
 
-    if (!gerber.empty() && m_composer) {
-        // A failure without a file of its own (a number that does not convert) concerns the
-        // file being read.
-        m_report.errorContext = gerber;
-        m_ui.showPrinting(fileNamePart(gerber) + kPrinting);
-        m_progress.file = fileNamePart(gerber);
-        CancelPoll measurePoll(m_ui, &m_progress);
-        measurePoll.beginPhase(JobProgress::Phase::Measuring, fileSize(gerber));
-        const ComposeMeasure measured = m_composer->measure(gerber, measurePoll);
-        if (measured.outcome == ComposeMeasure::Outcome::EndCommand) return Next::EndCommand;
-        if (measured.outcome == ComposeMeasure::Outcome::Ready) {
-            composed = true;
-            placed = boardBoxOf(measured.extents);
-            map = placeBoard(placed, placementSettingsOf(m_tab), page, m_printer, kDrillPlacement, nullptr, &tiles);
-            if (calibration) map = calibratedMapping(map, *calibration);
-            m_printer.setTitle(shownName);
-            m_printer.setPageLabel(shownLabel);
-            beginDrawing();
-            Canvas& c = drawingCanvas();
-            // The title stands white on a black band over the Gerber image.
-            c.brush.style = BrushStyle::Solid;
-            c.brush.color = kBlack;
-            c.font.color = kWhite;
-            if (m_tab.printTitle && !tiles.tiled()) c.textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
-            CancelPoll drawPoll(m_ui, &m_progress);
-            // The Gerber file in a tint under the black marks: a mark on copper shows as
-            // well as one on bare paper.
-            TintedCanvas tinted(c, kComposedInk);
-            const bool drawn = m_composer->draw(gerber, tinted, map, drawPoll);
+CommandRun::Next CommandRun::runFile(std::size_t index)
+{
+    if (m_ui.stopAllRequested()) return Next::EndCommand;
+    m_tables.clearCounts();
+    // Each drill file starts from portrait and the unswapped printable sizes, whatever the
+    // file before it needed.
+    m_printer.setOrientation(Orientation::Portrait);
+    FileRun f(m_tab, index);
+    f.page = m_page;
+    f.calibration = m_printer.calibration();
+    f.titleEnd = f.calibration ? calibrationTitle(*f.calibration) : std::string();
+
+    if (!f.gerber.empty() && m_composer && compose(f) == Next::EndCommand) return Next::EndCommand;
+
+    m_report.errorContext = f.path;
+    m_ui.showPrinting(fileNamePart(f.path) + kPrinting);
+    m_progress.file = fileNamePart(f.path);
+    // The file is opened once and read from its start for each pass.
+    ByteReader in(f.path);
+    readFormat(f, in);
+    if (!f.composed && measure(f, in) == Next::EndCommand) return Next::EndCommand;
+    drawHits(f, in);
+    if (f.tiles.tiled()) {
+        printSheets(f);
+    } else if (!f.abandoned && m_tab.printRuler) {
+        drawScaleRuler(m_printer.canvas(), f.map, m_printer.pageWidth(), m_printer.pageHeight(),
+                       f.page.mmPerPixelX, f.page.mmPerPixelY);
+    }
+    if (endDrawingPage(f) == Next::EndCommand) return Next::EndCommand;
+    printToolTables(f);
+    endFile(f);
+    return Next::Continue;
+}
+
+Canvas& CommandRun::drawingCanvas(FileRun& f) { return f.tiles.tiled() ? f.sheets : m_printer.canvas(); }
+
+void CommandRun::beginDrawing(FileRun& f)
+{
+    if (f.tiles.tiled()) {
+        const Canvas& c = m_printer.canvas();
+        f.sheets.pen = c.pen;
+        f.sheets.brush = c.brush;
+        f.sheets.font = c.font;
+        m_progress.pages += f.tiles.sheets() - 1;
+        return;
+    }
+    m_printer.beginDoc();
+    m_report.pageMappings.push_back(f.map);
+    if (keepSnaps) m_report.pageSnaps.emplace_back();
+    ++m_progress.page;
+}
+
+CommandRun::Next CommandRun::compose(FileRun& f)
+{
+    // A failure without a file of its own (a number that does not convert) concerns the
+    // file being read.
+    m_report.errorContext = f.gerber;
+    m_ui.showPrinting(fileNamePart(f.gerber) + kPrinting);
+    m_progress.file = fileNamePart(f.gerber);
+    CancelPoll measurePoll(m_ui, &m_progress);
+    measurePoll.beginPhase(JobProgress::Phase::Measuring, fileSize(f.gerber));
+    const ComposeMeasure measured = m_composer->measure(f.gerber, measurePoll);
+    if (measured.outcome == ComposeMeasure::Outcome::EndCommand) return Next::EndCommand;
+    if (measured.outcome != ComposeMeasure::Outcome::Ready) return Next::Continue;
+    f.composed = true;
+    f.placed = boardBoxOf(measured.extents);
+    f.map = placeBoard(f.placed, placementSettingsOf(m_tab), f.page, m_printer, kDrillPlacement, nullptr, &f.tiles);
+    if (f.calibration) f.map = calibratedMapping(f.map, *f.calibration);
+    m_printer.setTitle(f.shownName);
+    m_printer.setPageLabel(f.shownLabel);
+    beginDrawing(f);
+    Canvas& c = drawingCanvas(f);
+    // The title stands white on a black band over the Gerber image.
+    c.brush.style = BrushStyle::Solid;
+    c.brush.color = kBlack;
+    c.font.color = kWhite;
+    if (m_tab.printTitle && !f.tiles.tiled()) c.textOut(1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
+    CancelPoll drawPoll(m_ui, &m_progress);
+    // The Gerber file in a tint under the black marks: a mark on copper shows as well as
+    // one on bare paper.
+    TintedCanvas tinted(c, kComposedInk);
+    const bool drawn = m_composer->draw(f.gerber, tinted, f.map, drawPoll);
+    resetCanvas();
+    if (f.tiles.tiled()) {
+        f.sheets.pen = m_printer.canvas().pen;
+        f.sheets.brush = m_printer.canvas().brush;
+        f.sheets.font = m_printer.canvas().font;
+    }
+    if (!drawn) {
+        if (!f.tiles.tiled()) m_printer.abort();
+        f.abandoned = true;
+    }
+    return Next::Continue;
+}
+
+void CommandRun::readFormat(FileRun& f, ByteReader& in)
+{
+    f.format = m_format;
+    const DrillHeaderFormat header = readDrillHeader(in);
+    if (m_format.formatFromHeader) {
+        f.format = withHeaderFormat(m_format, header);
+    } else {
+        const std::string warning = drillHeaderWarning(fileNamePart(f.path), m_format, header, m_ui.commandLine());
+        if (!warning.empty()) {
+            m_report.warnings.push_back(warning);
+            m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
+        }
+    }
+    f.number = deriveDrillNumbers(f.format);
+}
+
+CommandRun::Next CommandRun::measure(FileRun& f, ByteReader& in)
+{
+    in.rewind();
+    CancelPoll poll(m_ui, &m_progress);
+    poll.beginPhase(JobProgress::Phase::Measuring, fileSize(f.path));
+    DrillExtents extents;
+    const DrillPassResult measured = readingFile(
+        f.path, in, [&] { return runDrillExtentsPass(in, f.format, f.number, m_state.gCode, poll, extents); });
+    if (measured == DrillPassResult::Cancelled) return Next::EndCommand;
+    f.placed = boardBoxOf(extents);
+    f.map = placeBoard(f.placed, placementSettingsOf(m_tab), f.page, m_printer, kDrillPlacement, nullptr, &f.tiles);
+    if (f.calibration) f.map = calibratedMapping(f.map, *f.calibration);
+    return Next::Continue;
+}
+
+void CommandRun::drawHits(FileRun& f, ByteReader& in)
+{
+    const int markSize = drillMarkSize(f.map.scale, f.page.mmPerPixelX);
+    in.rewind();
+    m_printer.setTitle(f.shownName);
+    m_printer.setPageLabel(f.shownLabel);
+    if (!f.composed) {
+        beginDrawing(f);
+        if (m_tab.printTitle && !f.tiles.tiled())
+            m_printer.canvas().textOut(1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
+    }
+    if (f.abandoned) {
+        // The composition was given up: no hit of this file is drawn or counted.
+        m_state.gCode.clear();
+        return;
+    }
+    SnapPoints* snaps = keepSnaps ? (f.tiles.tiled() ? &f.tiledSnaps : &m_report.pageSnaps.back()) : nullptr;
+    DrillMarkSink sink(drawingCanvas(f), f.map, markSize, snaps);
+    CancelPoll poll(m_ui, &m_progress);
+    poll.beginPhase(JobProgress::Phase::Reading, fileSize(f.path));
+    DrillHitPass pass(f.format, f.number, m_tables, m_state);
+    if (readingFile(f.path, in, [&] { return pass.run(in, poll, sink); }) == DrillPassResult::Cancelled) {
+        if (!f.tiles.tiled()) m_printer.abort();
+        f.abandoned = true;
+    } else if (sink.drawn() == 0) {
+        // Nothing of this file is on the page: the page is named, and a file without a tool
+        // or a hit is told not to look like a drill file.
+        std::string warning;
+        if (!f.composed) warning = emptyPageWarning(m_ui.shownPath(f.path));
+        if (!pass.sawTool()) {
+            if (!warning.empty()) warning += "\n";
+            warning += m_ui.shownPath(f.path) + " はドリルファイルではないようです（工具も穴もありません）";
+        }
+        if (!warning.empty()) {
+            m_report.warnings.push_back(warning);
+            m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
+        }
+    }
+    if (snaps) snaps->toolSizes = m_tables.toolSizeText;
+}
+
+// The sheets of the drawing, each ended as a page of its own but the last (ended with the
+// drawing page).
+void CommandRun::printSheets(FileRun& f)
+{
+    const TileGrid& tiles = f.tiles;
+    if (f.abandoned) m_progress.page += tiles.sheets();
+    for (int r = 0; r < tiles.rows && !f.abandoned; ++r) {
+        for (int col = 0; col < tiles.columns && !f.abandoned; ++col) {
+            const std::string sheet = " " + tileRowName(r) + std::to_string(col + 1);
+            const Point shift = tileShift(tiles, r, col, f.calibration);
+            m_printer.setTitle(f.shownName + sheet);
+            m_printer.setPageLabel(f.shownLabel + sheet);
+            m_printer.beginDoc();
+            m_report.pageMappings.push_back(shiftedMapping(f.map, shift));
+            if (keepSnaps) m_report.pageSnaps.push_back(f.tiledSnaps);
+            ++m_progress.page;
+            Canvas& c = m_printer.canvas();
+            const int pageWidth = m_printer.pageWidth(), pageHeight = m_printer.pageHeight();
+            {
+                ShiftedCanvas onSheet(c, shift, pageWidth, pageHeight);
+                f.sheets.replay(onSheet);
+            }
             resetCanvas();
-            if (tiles.tiled()) {
-                sheets.pen = m_printer.canvas().pen;
-                sheets.brush = m_printer.canvas().brush;
-                sheets.font = m_printer.canvas().font;
-            }
-            if (!drawn) {
-                if (!tiles.tiled()) m_printer.abort();
-                abandoned = true;
-            }
-        }
-    }
-
-    m_report.errorContext = path;
-    m_ui.showPrinting(fileNamePart(path) + kPrinting);
-    m_progress.file = fileNamePart(path);
-    // What the file's header says about its format: the format to read it with when the
-    // header is to be used, a warning when it disagrees with the setting that is used.
-    DrillInFormat format = m_format;
-    {
-        ByteReader in(path);
-        const DrillHeaderFormat header = readDrillHeader(in);
-        if (m_format.formatFromHeader) {
-            format = withHeaderFormat(m_format, header);
-        } else {
-            const std::string warning = drillHeaderWarning(fileNamePart(path), m_format, header, m_ui.commandLine());
-            if (!warning.empty()) {
-                m_report.warnings.push_back(warning);
-                m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
-            }
-        }
-    }
-    const DrillNumberFormat number = deriveDrillNumbers(format);
-    if (!composed) {
-        ByteReader in(path);
-        CancelPoll poll(m_ui, &m_progress);
-        poll.beginPhase(JobProgress::Phase::Measuring, fileSize(path));
-        DrillExtents extents;
-        const DrillPassResult measured = readingFile(
-            path, in, [&] { return runDrillExtentsPass(in, format, number, m_state.gCode, poll, extents); });
-        if (measured == DrillPassResult::Cancelled) return Next::EndCommand;
-        placed = boardBoxOf(extents);
-        map = placeBoard(placed, placementSettingsOf(m_tab), page, m_printer, kDrillPlacement, nullptr, &tiles);
-        if (calibration) map = calibratedMapping(map, *calibration);
-    }
-    const int markSize = drillMarkSize(map.scale, page.mmPerPixelX);
-
-    {
-        ByteReader in(path);
-        m_printer.setTitle(shownName);
-        m_printer.setPageLabel(shownLabel);
-        if (!composed) {
-            beginDrawing();
-            if (m_tab.printTitle && !tiles.tiled())
-                m_printer.canvas().textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
-        }
-        if (abandoned) {
-            // The composition was given up: no hit of this file is drawn or counted.
-            m_state.gCode.clear();
-        } else {
-            SnapPoints* snaps = keepSnaps ? (tiles.tiled() ? &tiledSnaps : &m_report.pageSnaps.back()) : nullptr;
-            DrillMarkSink sink(drawingCanvas(), map, markSize, snaps);
-            CancelPoll poll(m_ui, &m_progress);
-            poll.beginPhase(JobProgress::Phase::Reading, fileSize(path));
-            DrillHitPass pass(format, number, m_tables, m_state);
-            if (readingFile(path, in, [&] { return pass.run(in, poll, sink); }) == DrillPassResult::Cancelled) {
-                if (!tiles.tiled()) m_printer.abort();
-                abandoned = true;
-            } else if (sink.drawn() == 0) {
-                // Nothing of this file is on the page: the page is named, and a file without
-                // a tool or a hit is told not to look like a drill file.
-                std::string warning;
-                if (!composed) warning = emptyPageWarning(m_ui.shownPath(path));
-                if (!pass.sawTool()) {
-                    if (!warning.empty()) warning += "\n";
-                    warning += m_ui.shownPath(path) + " はドリルファイルではないようです（工具も穴もありません）";
+            const long double s = f.map.scale;
+            drawSheetMarks(c, tiles, r, col, double(f.placed.width * s), double(f.placed.height * s), f.page,
+                           pageWidth, pageHeight, f.calibration);
+            if (m_tab.printTitle) {
+                if (f.composed) {
+                    c.brush.style = BrushStyle::Solid;
+                    c.font.color = kWhite;
                 }
-                if (!warning.empty()) {
-                    m_report.warnings.push_back(warning);
-                    m_ui.messageDlg(warning, MsgType::Warning, MsgButtons::Ok);
-                }
-            }
-            if (snaps) snaps->toolSizes = m_tables.toolSizeText;
-        }
-    }
-    if (tiles.tiled()) {
-        if (abandoned) m_progress.page += tiles.sheets();
-        // The sheets of the drawing, each ended as a page of its own.
-        for (int r = 0; r < tiles.rows && !abandoned; ++r) {
-            for (int col = 0; col < tiles.columns && !abandoned; ++col) {
-                const std::string sheet = " " + tileRowName(r) + std::to_string(col + 1);
-                const Point shift = tileShift(tiles, r, col, calibration);
-                m_printer.setTitle(shownName + sheet);
-                m_printer.setPageLabel(shownLabel + sheet);
-                m_printer.beginDoc();
-                m_report.pageMappings.push_back(shiftedMapping(map, shift));
-                if (keepSnaps) m_report.pageSnaps.push_back(tiledSnaps);
-                ++m_progress.page;
-                Canvas& c = m_printer.canvas();
-                const int pageWidth = m_printer.pageWidth(), pageHeight = m_printer.pageHeight();
-                {
-                    ShiftedCanvas onSheet(c, shift, pageWidth, pageHeight);
-                    sheets.replay(onSheet);
-                }
+                c.textOut(1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
                 resetCanvas();
-                const long double s = map.scale;
-                drawSheetMarks(c, tiles, r, col, double(placed.width * s), double(placed.height * s), page, pageWidth,
-                               pageHeight, calibration);
-                if (m_tab.printTitle) {
-                    if (composed) {
-                        c.brush.style = BrushStyle::Solid;
-                        c.font.color = kWhite;
-                    }
-                    c.textOut(1, 1, pageTitle(titlePath, map.scale) + titleEnd);
-                    resetCanvas();
-                }
-                if (m_tab.printRuler)
-                    drawScaleRuler(c, map, pageWidth, pageHeight, page.mmPerPixelX, page.mmPerPixelY);
-                if (!m_printer.endDoc()) {
-                    abandoned = true;
-                } else if (r + 1 < tiles.rows || col + 1 < tiles.columns) {
-                    ++m_report.drawingPagesPrinted;
-                    m_report.printedPages.push_back(path);
-                }
+            }
+            if (m_tab.printRuler)
+                drawScaleRuler(c, f.map, pageWidth, pageHeight, f.page.mmPerPixelX, f.page.mmPerPixelY);
+            if (!m_printer.endDoc()) {
+                f.abandoned = true;
+            } else if (r + 1 < tiles.rows || col + 1 < tiles.columns) {
+                ++m_report.drawingPagesPrinted;
+                m_report.printedPages.push_back(f.path);
             }
         }
-        m_printer.setTitle(shownName);  // the tool table's
-    } else if (!abandoned && m_tab.printRuler) {
-        drawScaleRuler(m_printer.canvas(), map, m_printer.pageWidth(), m_printer.pageHeight(), page.mmPerPixelX,
-                       page.mmPerPixelY);
     }
-    if (abandoned || (!tiles.tiled() && !m_printer.endDoc())) {
+    m_printer.setTitle(f.shownName);  // the tool table's
+}
+
+CommandRun::Next CommandRun::endDrawingPage(FileRun& f)
+{
+    if (f.abandoned || (!f.tiles.tiled() && !m_printer.endDoc())) {
         ++m_report.drawingPagesAbandoned;
-        m_report.abandonedPages.push_back(path);
+        m_report.abandonedPages.push_back(f.path);
         // Ctrl+C ends the whole command; the button only gives up the page, "すべて中止"
         // every page from this one on, keeping those printed.
         if (m_ui.stopRequested()) {
@@ -365,37 +428,43 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
         if (m_ui.stopAllRequested()) return Next::EndCommand;
     } else {
         ++m_report.drawingPagesPrinted;
-        m_report.printedPages.push_back(path);
+        m_report.printedPages.push_back(f.path);
     }
+    return Next::Continue;
+}
 
-    // The tool table cannot be cancelled. Each of its pages is a print document of its own,
-    // as every page of a job is; they follow one another in the same print job.
+// The tool table cannot be cancelled. Each of its pages is a print document of its own, as
+// every page of a job is; they follow one another in the same print job.
+void CommandRun::printToolTables(FileRun& f)
+{
     m_printer.setWatch(nullptr);
     const int tablePages = toolTablePageCount(m_tables);
     // The page count assumed one table page per file; a long table adds its other pages.
     m_progress.pages += tablePages - 1;
     for (int p = 0; p < tablePages; ++p) {
         ++m_progress.page;
-        m_printer.setPageLabel(shownLabel + " ツール表");
+        m_printer.setPageLabel(f.shownLabel + " ツール表");
         m_printer.beginDoc();
         m_report.pageMappings.push_back(std::nullopt);
         if (keepSnaps) m_report.pageSnaps.emplace_back();
-        printToolTable(m_printer.canvas(), path, m_tables, page.mmPerPixelX, page.mmPerPixelY, p);
+        printToolTable(m_printer.canvas(), f.path, m_tables, f.page.mmPerPixelX, f.page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;
-        m_report.printedPages.push_back(path + " のツール表");
+        m_report.printedPages.push_back(f.path + " のツール表");
     }
     m_printer.setWatch(&m_watch);
+}
 
+void CommandRun::endFile(FileRun& f)
+{
     // One output for all files is complete before the last file's end message.
-    const bool last = index + 1 == m_tab.drillFiles.size();
+    const bool last = f.index + 1 == m_tab.drillFiles.size();
     if (last) m_printer.finish();
     m_ui.hidePrinting();
     std::string message = kEndMessage;
-    if (abandoned) message += "\n" + pagesLine({path + " のツール表"}, {path});
+    if (f.abandoned) message += "\n" + pagesLine({f.path + " のツール表"}, {f.path});
     m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
     ++m_report.filesDone;
-    return Next::Continue;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// ApertureSelect: resolves a D-code selection against the aperture table: shape number,
-// sizes in printer pixels, and the questions for missing or malformed rows.
+// ApertureSelect: resolves a D-code selection against the aperture table: the row's
+// definition (read when its texts were set) turned into sizes in printer pixels, and the
+// questions for missing or malformed rows.
 #pragma once
 
 #include "gerber/GerberContext.h"
@@ -7,10 +8,6 @@
 #include <string>
 
 namespace perlido {
-
-// Shape number of a shape text: 1 ... 13, 10 for any text containing "Macro", 0 for
-// every text the drawing code does not know.
-int apertureShapeOf(const std::string& shapeText);
 
 enum class SelectOutcome { Selected, PageAbandoned };
 

@@ -15,13 +15,6 @@
 
 namespace perlido {
 
-// The standard aperture shapes by their shape texts; Macro stands for every "Macro n".
-enum class ApertureShapeId {
-    None = 0, Circle = 1, Square = 2, Rectangle = 3, Oblong = 4, DrillHole = 5, RegisterMark = 6,
-    Counterbore = 7, ThermalX = 8, ThermalPlus = 9, Macro = 10, CircleDonut = 11,
-    RectangleDonut = 12, OblongDonut = 13,
-};
-
 // A linear map of an aperture's own frame (board millimetres, Y up) onto the board: the
 // mirroring, rotation and scaling an aperture is flashed with. Sizes of shapes that stay
 // upright under it are changed in place; a frame that is not the identity is left only on
@@ -41,20 +34,6 @@ struct SelectedAperture {
     int thermalGap = 0;
     std::string shapeText;  // the row's shape text ("Macro 12" names the macro's first line)
     ApertureFrame frame;
-};
-
-// A selection that asked nothing, as it was made: the row's texts and the scale it was
-// made at, and the sizes and shape it wrote (bit i of written: values[i] was written, in
-// the order sizeX, sizeY, inner1, inner2, thermalGap; bit 5: the shape). Selecting the
-// same row again with the same texts at the same scale writes the same again.
-struct RememberedSelection {
-    bool valid = false;
-    std::string shapeText, sizeText;
-    float scale = 0;
-    double mmPerPixelX = 0, mmPerPixelY = 0;
-    unsigned written = 0;
-    int values[5] = {};
-    ApertureShapeId shape = ApertureShapeId::None;
 };
 
 // Colours of the pass being drawn.
@@ -97,7 +76,6 @@ struct GerberContext {
     DeviceMapping mapping;
 
     SelectedAperture aperture;
-    std::vector<RememberedSelection> rememberedSelections;  // by table row
     Point previousPoint;  // PreviousPoint, device pixels: kept from file to file
     int arcIRaw = 0;
 

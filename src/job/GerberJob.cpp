@@ -55,6 +55,83 @@ GerberJob::GerberJob(GerberTab& tab, GerberInFormat& format, ApertureTable& tabl
 
 namespace {
 
+// A row of the grid as the job prints it: its cells read once, when the job starts.
+struct PrintRow {
+    // "●" positive, "○" negative; any other text follows the image polarity.
+    enum class Polarity { AsImage, Positive, Negative };
+    // A composite member: "－" subtracts, any other sign adds. A member text that is not a
+    // number keeps row 0 and is read again when it is drawn, which stops the job with the
+    // conversion's message at the moment it always did.
+    struct Member {
+        bool subtract = false;
+        int row = 0;
+        const std::string* text = nullptr;
+    };
+
+    int row = 0;
+    const std::string* path = nullptr;
+    const std::string* pageName = nullptr;   // empty: the path names the page
+    const std::string* pageLabel = nullptr;  // empty: the file name labels the page
+    bool mirrored = false;
+    Polarity polarity = Polarity::AsImage;
+    Colour colour = kBlack;  // the row's ink: its colour in colour mode, else black
+    std::array<Member, 4> members{};
+    int memberCount = 0;  // up to the first member cell or sign left empty
+
+    bool negativePage(bool imageNegative) const
+    {
+        return polarity == Polarity::Negative || (imageNegative && polarity != Polarity::Positive);
+    }
+    std::string title() const { return pageName->empty() ? fileNamePart(*path) : *pageName; }
+    std::string label() const { return pageLabel->empty() ? fileNamePart(*path) : *pageLabel; }
+};
+
+PrintRow printRowOf(const GerberTab& tab, int row)
+{
+    PrintRow r;
+    r.row = row;
+    r.path = &tab.paths[std::size_t(row)];
+    r.pageName = &tab.pageNames[std::size_t(row)];
+    r.pageLabel = &tab.pageLabels[std::size_t(row)];
+    r.mirrored = tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
+    const std::string& polarity = tab.cell(row, GerberTab::ColPolarity);
+    r.polarity = polarity == GerberTab::kPositive   ? PrintRow::Polarity::Positive
+                 : polarity == GerberTab::kNegative ? PrintRow::Polarity::Negative
+                                                    : PrintRow::Polarity::AsImage;
+    r.colour = tab.colourMode ? printableColour(tab.rowColours[std::size_t(row)]) : kBlack;
+    for (int column = GerberTab::ColMember1; column <= GerberTab::ColMember4; column += 2) {
+        const std::string& sign = tab.cell(row, column - 1);
+        const std::string& member = tab.cell(row, column);
+        if (member.empty() || sign.empty()) break;
+        PrintRow::Member& m = r.members[std::size_t(r.memberCount++)];
+        m.subtract = sign == GerberTab::kMinus;
+        m.text = &member;
+        if (!tryStrToInt(member, m.row)) m.row = 0;
+    }
+    return r;
+}
+
+// The rows that print a page of their own, in grid order: not "不要", and given a file.
+std::vector<PrintRow> printedRows(const GerberTab& tab)
+{
+    std::vector<PrintRow> rows;
+    for (int row = 1; row <= GerberTab::kFileRows; ++row)
+        if (tab.cell(row, GerberTab::ColSingleOutput) != GerberTab::kNo && !tab.paths[std::size_t(row)].empty())
+            rows.push_back(printRowOf(tab, row));
+    return rows;
+}
+
+// The bytes of the tab's files, for the progress of the extents pass.
+std::uint64_t filesBytes(const GerberTab& tab)
+{
+    std::uint64_t bytes = 0;
+    for (const std::string& p : tab.paths) {
+        struct stat st;
+        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) bytes += std::uint64_t(st.st_size);
+    }
+    return bytes;
+}
+
 // One run of the job; lives inside GerberJob::run.
 class JobRun {
 public:
@@ -74,16 +151,24 @@ public:
     const std::vector<std::string>& notices() const { return m_notices; }
 
 private:
+    // The page metrics, the formats of the files and the canvas's fill, once per job.
+    void startJob();
     enum class Prepare { Ready, EndJob };
-    Prepare prepare(int row, GerberJobReport& report);
+    Prepare prepare(const PrintRow& row, GerberJobReport& report);
     void paintNegativeBackground(Canvas& canvas);
     // Draws the file of a grid slot onto the page.
     PassResult drawFile(int slot, Canvas& canvas);
-    bool drawMembers(int row, Canvas& canvas);
+    bool drawMembers(const PrintRow& row, Canvas& canvas);
     enum class Next { Continue, Stop };
+    // The page of one row (over the sheets of a tiled job); Stop ends the job.
+    Next printRow(const PrintRow& row, GerberJobReport& report);
+    // The row's ink on the printer's canvas and in the pass colours.
+    void takeRowColours(const PrintRow& row);
+    // The page of a row on one sheet.
+    Next printPlainRow(const PrintRow& row, GerberJobReport& report);
     // The page of a row over the sheets of the tile grid: drawn once, each sheet showing
     // its part of it.
-    Next printTiledRow(int row, GerberJobReport& report);
+    Next printTiledRow(const PrintRow& row, GerberJobReport& report);
     // The title line of a page: the file (or the page's name) and the scale.
     void printTitle(Canvas& canvas, const std::string& path, const std::string& pageName);
     // Ends a page of path (or abandons it when it was not drawn) and counts it. Stop:
@@ -145,13 +230,13 @@ private:
 
 // The first page pass of the job: number format, extents, RS-274X check, scale,
 // orientation and offsets.
-JobRun::Prepare JobRun::prepare(int row, GerberJobReport& report)
+JobRun::Prepare JobRun::prepare(const PrintRow& row, GerberJobReport& report)
 {
     GerberInFormat& format = m_ctx.format;
 
     ExtentsInput input;
     input.paths = m_tab.paths;
-    input.firstRowPositive = m_tab.cell(row, GerberTab::ColPolarity) == GerberTab::kPositive;
+    input.firstRowPositive = row.polarity == PrintRow::Polarity::Positive;
     for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) input.formats[std::size_t(slot)] = m_fileFormats[std::size_t(slot)];
     CancelPoll poll(m_ui, &m_progress);
     poll.beginPhase(JobProgress::Phase::Measuring, m_filesBytes);
@@ -262,20 +347,18 @@ PassResult JobRun::drawFile(int slot, Canvas& canvas)
 }
 
 // The composite members of a row, drawn onto its page; false when the page was given up.
-bool JobRun::drawMembers(int row, Canvas& canvas)
+bool JobRun::drawMembers(const PrintRow& row, Canvas& canvas)
 {
-    const bool positivePage = m_tab.cell(row, GerberTab::ColPolarity) != GerberTab::kNegative;
-    for (int column = GerberTab::ColMember1; column <= GerberTab::ColMember4; column += 2) {
-        const std::string& sign = m_tab.cell(row, column - 1);
-        const std::string& member = m_tab.cell(row, column);
-        if (member.empty() || sign.empty()) break;
-        const int memberRow = strToInt(member);
+    const bool positivePage = row.polarity != PrintRow::Polarity::Negative;
+    for (int k = 0; k < row.memberCount; ++k) {
+        const PrintRow::Member& member = row.members[std::size_t(k)];
+        const int memberRow = member.row ? member.row : strToInt(*member.text);
         if (memberRow < 1 || memberRow > GerberTab::kFileRows) continue;
         const std::string& path = m_tab.paths[std::size_t(memberRow)];
         if (path.empty()) continue;
 
         Colour colour;
-        if (sign == GerberTab::kMinus) {
+        if (member.subtract) {
             colour = positivePage ? kWhite : kBlack;
             if (positivePage) m_ctx.colours.rowColour = kWhite;
         } else if (m_tab.colourMode) {
@@ -297,102 +380,97 @@ bool JobRun::drawMembers(int row, Canvas& canvas)
 
 void JobRun::run(GerberJobReport& report)
 {
-    for (const std::string& p : m_tab.paths) {
-        struct stat st;
-        if (!p.empty() && ::stat(readablePath(p).c_str(), &st) == 0) m_filesBytes += std::uint64_t(st.st_size);
-    }
+    m_filesBytes = filesBytes(m_tab);
     // A big job's drawing lists take about as many bytes as its files: that much chunk
     // memory, up to 16 MiB ahead, is faulted in on another core from the start of the
     // extents pass on.
     const RecordChunkReserve reserve(std::size_t(std::min<std::uint64_t>(8, m_filesBytes / kRecordChunkBytes)));
+    startJob();
+    const std::vector<PrintRow> rows = printedRows(m_tab);
+    m_progress.pages = int(rows.size());
+    for (const PrintRow& row : rows)
+        if (printRow(row, report) == Next::Stop) return;
+}
+
+void JobRun::startJob()
+{
     m_page = measurePage(m_printer, kGerberPlacement);
     m_ctx.regionFill = m_tab.regionFill;
     m_fileFormats = decideFileFormats(m_tab, m_chosenFormat, m_ui);
     m_mixedFormats = mixedFormats(m_tab, m_fileFormats);
-    {
-        Canvas& canvas = m_printer.canvas();
-        canvas.brush.style = BrushStyle::Solid;
-        canvas.pen.mode = PenMode::Copy;
+    Canvas& canvas = m_printer.canvas();
+    canvas.brush.style = BrushStyle::Solid;
+    canvas.pen.mode = PenMode::Copy;
+}
+
+JobRun::Next JobRun::printRow(const PrintRow& row, GerberJobReport& report)
+{
+    const std::string& path = *row.path;
+    if (m_ui.stopAllRequested()) {
+        // The whole job was stopped: no further page is begun.
+        ++report.pagesAbandoned;
+        report.abandonedFiles.push_back(path);
+        return Next::Continue;
     }
+    m_progress.file = fileNamePart(path);
+    takeRowColours(row);
+    m_ui.showPrinting(fileNamePart(path) + kPrinting);
+    if (!m_extentsDone && prepare(row, report) == Prepare::EndJob) return Next::Stop;
+    m_ctx.mapping.mirrored = row.mirrored;
+    return m_tiles.tiled() ? printTiledRow(row, report) : printPlainRow(row, report);
+}
 
-    m_progress.pages = 0;
-    for (int row = 1; row <= GerberTab::kFileRows; ++row)
-        if (m_tab.cell(row, GerberTab::ColSingleOutput) != GerberTab::kNo && !m_tab.paths[std::size_t(row)].empty())
-            ++m_progress.pages;
+void JobRun::takeRowColours(const PrintRow& row)
+{
+    Canvas& canvas = m_printer.canvas();
+    m_ctx.colours.negativeImage = row.polarity == PrintRow::Polarity::Negative;
+    canvas.font.color = m_ctx.colours.negativeImage ? kBlack : kWhite;
+    canvas.brush.color = row.colour;
+    canvas.pen.color = row.colour;
+    m_ctx.colours.rowColour = row.colour;
+    m_ctx.colours.rowBrushColour = row.colour;
+}
 
-    for (int row = 1; row <= GerberTab::kFileRows; ++row) {
-        if (m_tab.cell(row, GerberTab::ColSingleOutput) == GerberTab::kNo) continue;
-        const std::string& path = m_tab.paths[std::size_t(row)];
-        if (path.empty()) continue;
-        if (m_ui.stopAllRequested()) {
-            // The whole job was stopped: no further page is begun.
-            ++report.pagesAbandoned;
-            report.abandonedFiles.push_back(path);
-            continue;
-        }
-        m_progress.file = fileNamePart(path);
-
-        const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
-        const Colour rowColour = m_tab.colourMode ? printableColour(m_tab.rowColours[std::size_t(row)]) : kBlack;
-        {
-            Canvas& canvas = m_printer.canvas();
-            m_ctx.colours.negativeImage = polarity == GerberTab::kNegative;
-            canvas.font.color = m_ctx.colours.negativeImage ? kBlack : kWhite;
-            canvas.brush.color = rowColour;
-            canvas.pen.color = rowColour;
-            m_ctx.colours.rowColour = rowColour;
-            m_ctx.colours.rowBrushColour = rowColour;
-        }
-
-        m_ui.showPrinting(fileNamePart(path) + kPrinting);
-        if (!m_extentsDone && prepare(row, report) == Prepare::EndJob) return;
-        m_ctx.mapping.mirrored = m_tab.cell(row, GerberTab::ColMirror) == GerberTab::kYes;
-        if (m_tiles.tiled()) {
-            if (printTiledRow(row, report) == Next::Stop) return;
-            continue;
-        }
-        ++m_progress.page;
-
-        // Opening the file first: a file that has gone ends the job before a page begins.
-        { ByteReader probe(path); }
-        const std::string& pageName = m_tab.pageNames[std::size_t(row)];
-        const std::string& pageLabel = m_tab.pageLabels[std::size_t(row)];
-        m_printer.setJobName(m_tab.jobName);
-        m_printer.setTitle(pageName.empty() ? fileNamePart(path) : pageName);
-        m_printer.setPageLabel(pageLabel.empty() ? fileNamePart(path) : pageLabel);
-        m_printer.beginDoc();
-        report.pageMappings.push_back(m_ctx.mapping);
-        report.pageRows.push_back(row);
-        m_ctx.snaps = nullptr;
-        if (m_keepSnaps) {
-            report.pageSnaps.emplace_back();
-            m_ctx.snaps = &report.pageSnaps.back();
-        }
-        Canvas& canvas = m_printer.canvas();
-        const bool negativePage =
-            polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);
-        if (negativePage) {
-            paintNegativeBackground(canvas);
-            canvas.brush.color = kWhite;
-            canvas.pen.color = kWhite;
-            m_ctx.colours.negativeImage = true;
-            canvas.font.color = kBlack;
-        }
-        if (m_tab.printTitle) printTitle(canvas, path, pageName);
-        const std::uint64_t shapesBefore = canvas.shapesDrawn();
-
-        const PassResult result = drawFile(row, canvas);
-        const bool drawn = result == PassResult::Completed && drawMembers(row, canvas);
-        const bool empty = drawn && canvas.shapesDrawn() == shapesBefore;
-        if (drawn && m_tab.printRuler)
-            drawScaleRuler(canvas, m_ctx.mapping, m_printer.pageWidth(), m_printer.pageHeight(), m_page.mmPerPixelX,
-                           m_page.mmPerPixelY);
-        if (drawn) m_progress.file = fileNamePart(path);
-        if (!drawn) m_printer.abort();
-        const Ended ended = endPage(drawn, path, report);
-        if (ended == Ended::Stop) return;
-        if (ended == Ended::Printed && empty) warnEmpty(path, report);
+JobRun::Next JobRun::printPlainRow(const PrintRow& row, GerberJobReport& report)
+{
+    const std::string& path = *row.path;
+    ++m_progress.page;
+    // Opening the file first: a file that has gone ends the job before a page begins.
+    { ByteReader probe(path); }
+    m_printer.setJobName(m_tab.jobName);
+    m_printer.setTitle(row.title());
+    m_printer.setPageLabel(row.label());
+    m_printer.beginDoc();
+    report.pageMappings.push_back(m_ctx.mapping);
+    report.pageRows.push_back(row.row);
+    m_ctx.snaps = nullptr;
+    if (m_keepSnaps) {
+        report.pageSnaps.emplace_back();
+        m_ctx.snaps = &report.pageSnaps.back();
     }
+    Canvas& canvas = m_printer.canvas();
+    if (row.negativePage(m_imageNegative)) {
+        paintNegativeBackground(canvas);
+        canvas.brush.color = kWhite;
+        canvas.pen.color = kWhite;
+        m_ctx.colours.negativeImage = true;
+        canvas.font.color = kBlack;
+    }
+    if (m_tab.printTitle) printTitle(canvas, path, *row.pageName);
+    const std::uint64_t shapesBefore = canvas.shapesDrawn();
+
+    const PassResult result = drawFile(row.row, canvas);
+    const bool drawn = result == PassResult::Completed && drawMembers(row, canvas);
+    const bool empty = drawn && canvas.shapesDrawn() == shapesBefore;
+    if (drawn && m_tab.printRuler)
+        drawScaleRuler(canvas, m_ctx.mapping, m_printer.pageWidth(), m_printer.pageHeight(), m_page.mmPerPixelX,
+                       m_page.mmPerPixelY);
+    if (drawn) m_progress.file = fileNamePart(path);
+    if (!drawn) m_printer.abort();
+    const Ended ended = endPage(drawn, path, report);
+    if (ended == Ended::Stop) return Next::Stop;
+    if (ended == Ended::Printed && empty) warnEmpty(path, report);
+    return Next::Continue;
 }
 
 void JobRun::printTitle(Canvas& canvas, const std::string& path, const std::string& pageName)
@@ -421,10 +499,9 @@ void JobRun::warnEmpty(const std::string& path, GerberJobReport& report)
     m_ui.messageDlg(emptyPageWarning(m_ui.shownPath(path)), MsgType::Warning, MsgButtons::Ok);
 }
 
-JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
+JobRun::Next JobRun::printTiledRow(const PrintRow& row, GerberJobReport& report)
 {
-    const std::string& path = m_tab.paths[std::size_t(row)];
-    const std::string& polarity = m_tab.cell(row, GerberTab::ColPolarity);
+    const std::string& path = *row.path;
     // Opening the file first: a file that has gone ends the job before a page begins.
     { ByteReader probe(path); }
 
@@ -435,9 +512,7 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
     page.pen = printerCanvas.pen;
     page.brush = printerCanvas.brush;
     page.font = printerCanvas.font;
-    const bool negativePage =
-        polarity == GerberTab::kNegative || (m_imageNegative && polarity != GerberTab::kPositive);
-    if (negativePage) {
+    if (row.negativePage(m_imageNegative)) {
         paintNegativeBackground(page);
         page.brush.color = kWhite;
         page.pen.color = kWhite;
@@ -451,7 +526,7 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
     // for each sheet's mapping).
     SnapPoints rowSnaps;
     m_ctx.snaps = m_keepSnaps ? &rowSnaps : nullptr;
-    const PassResult result = drawFile(row, page);
+    const PassResult result = drawFile(row.row, page);
     const bool drawn = result == PassResult::Completed && drawMembers(row, page);
     m_ctx.snaps = nullptr;
     const bool empty = drawn && page.shapesDrawn() == shapesBefore;
@@ -467,10 +542,8 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
     }
     m_progress.file = fileNamePart(path);
 
-    const std::string& pageName = m_tab.pageNames[std::size_t(row)];
-    const std::string& pageLabel = m_tab.pageLabels[std::size_t(row)];
-    const std::string title = pageName.empty() ? fileNamePart(path) : pageName;
-    const std::string label = pageLabel.empty() ? fileNamePart(path) : pageLabel;
+    const std::string title = row.title();
+    const std::string label = row.label();
     const int pageWidth = m_printer.pageWidth(), pageHeight = m_printer.pageHeight();
     for (int r = 0; r < m_tiles.rows; ++r) {
         for (int c = 0; c < m_tiles.columns; ++c) {
@@ -482,7 +555,7 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
             m_printer.setPageLabel(label + sheet);
             m_printer.beginDoc();
             report.pageMappings.push_back(shiftedMapping(m_ctx.mapping, shift));
-            report.pageRows.push_back(row);
+            report.pageRows.push_back(row.row);
             if (m_keepSnaps) report.pageSnaps.push_back(rowSnaps);
             Canvas& canvas = m_printer.canvas();
             {
@@ -494,7 +567,7 @@ JobRun::Next JobRun::printTiledRow(int row, GerberJobReport& report)
             if (m_tab.printTitle) {
                 canvas.font = titleFont;
                 canvas.brush = titleBrush;
-                printTitle(canvas, path, pageName);
+                printTitle(canvas, path, *row.pageName);
             }
             if (m_tab.printRuler)
                 drawScaleRuler(canvas, m_ctx.mapping, pageWidth, pageHeight, m_page.mmPerPixelX, m_page.mmPerPixelY);

@@ -156,6 +156,27 @@ ByteReader::ByteReader(const char* data, std::size_t size)
 {
 }
 
+void ByteReader::rewind()
+{
+    m_ahead.reset();  // its thread reads from m_fd
+    if (m_memory) {
+        m_memoryPos = 0;
+    } else if (::lseek(m_fd, 0, SEEK_SET) < 0) {
+        throwFileError(m_path, errno);
+    }
+    m_base = 0;
+    m_pos = m_end = 0;
+    m_eof = false;
+    m_data = m_buffer.get();
+    if (!m_memory && m_fileSize >= kReadAheadFrom) {
+        try {
+            m_ahead = std::make_unique<ReadAhead>(m_fd);
+        } catch (...) {
+            // No thread or no memory to be had: the file is read block by block on this one.
+        }
+    }
+}
+
 ByteReader::~ByteReader()
 {
     m_ahead.reset();  // its thread reads from m_fd

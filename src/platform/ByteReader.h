@@ -31,6 +31,11 @@ public:
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
 
+    // Reads again from the first byte (a reader of a regular file opened from its start, or
+    // of memory): the passes over one file share one opening of it. Throws PerlidoError
+    // with the run-time's file message when the file cannot be read from its start.
+    void rewind();
+
     // The file's path; empty when reading from memory.
     const std::string& path() const { return m_path; }
     // A regular file's size when it was opened (the size of the memory read); 0 otherwise.

@@ -179,22 +179,26 @@ void RasterCanvas::fillRing(double cx, double cy, double inner, double outer, Pa
     }
 }
 
-void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
-{
-    if (r <= 0) return;
-    const double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
-    const long long y0 = std::max<long long>(ceilOf(top - kSample), m_band.top);
-    const long long y1 = std::min<long long>(floorOf(bottom - kSample), m_band.top + m_band.height - 1);
-    if (y0 > y1) return;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    const double ux = length > 0 ? dx / length : 1, uy = length > 0 ? dy / length : 0;
-    const bool alongX = std::fabs(ux) > 1e-12, alongY = std::fabs(uy) > 1e-12;
-    const double invUx = alongX ? 1 / ux : 0, invUy = alongY ? 1 / uy : 0;
-    const double r2 = r * r;
-    // The body: 0 <= (p - a).u <= length and |(p - a).n| <= r, with n = (-uy, ux); both are
-    // linear in x along the row. On the row Y it is [bl, bh], or nothing.
-    const auto body = [&](double Y, double& bl, double& bh) {
+// The stroke from a to b of radius r: a body, 0 <= (p - a).u <= length and |(p - a).n| <= r
+// with u the unit vector from a to b and n = (-uy, ux), and a disc at each end.
+struct RasterCanvas::Capsule {
+    Capsule(PointF from, PointF to, double radius) : a(from), b(to), r(radius), r2(radius * radius)
+    {
+        dx = b.x - a.x;
+        dy = b.y - a.y;
+        length = std::sqrt(dx * dx + dy * dy);
+        ux = length > 0 ? dx / length : 1;
+        uy = length > 0 ? dy / length : 0;
+        alongX = std::fabs(ux) > 1e-12;
+        alongY = std::fabs(uy) > 1e-12;
+        invUx = alongX ? 1 / ux : 0;
+        invUy = alongY ? 1 / uy : 0;
+    }
+
+    // The body on the row Y: [bl, bh], or nothing (false). Both bounds are linear in x along
+    // the row.
+    bool body(double Y, double& bl, double& bh) const
+    {
         const double ry = Y - a.y;
         bl = -std::numeric_limits<double>::infinity();
         bh = -bl;
@@ -218,9 +222,11 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
             empty = true;
         }
         return !empty && bl <= bh;
-    };
+    }
+
     // The row Y's interval: the body's, widened by the two end discs.
-    const auto rowOf = [&](double Y, double& lo, double& hi) {
+    void row(double Y, double& lo, double& hi) const
+    {
         lo = std::numeric_limits<double>::infinity();
         hi = -lo;
         for (const PointF& c : {a, b}) {
@@ -235,71 +241,98 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
             lo = std::min(lo, bl);
             hi = std::max(hi, bh);
         }
-    };
-
-    if (m_strokeShortcuts && length > 0 && ((dx == 0 && alongY) || (dy == 0 && alongX))) {
-        // A stroke along a column or a row. The row enters the body's bounds only through
-        // ry * ux (ux is zero along a column) or ry * uy (uy is zero along a row), a signed
-        // zero for every row: the bounds are those of any row, worked out once; whether a
-        // row has the body still depends on the row. The same operations as rowOf, so the
-        // same pixels.
-        double bl, bh;
-        body(double(y0) + kSample, bl, bh);
-        const bool bodyHasWidth = bl <= bh;
-        long long from = 0, to = -1;
-        if (bodyHasWidth) sampledColumns(bl, bh, from, to);
-        if (dx == 0) {
-            // Along a column both discs lie about x = a.x and are at most sqrt(r2) wide, so
-            // where they reach past the body's bounds is known once: when they never do, a
-            // row of the body is the body's interval alone, and only the rows of the caps
-            // need their discs.
-            const double widest = std::sqrt(r2);
-            const bool discsInside = bodyHasWidth && a.x - widest >= bl && a.x + widest <= bh;
-            for (long long y = y0; y <= y1; ++y) {
-                const double Y = double(y) + kSample;
-                const double ry = Y - a.y;
-                if (discsInside && !(ry * uy < 0 || ry * uy > length)) {
-                    span(y, from, to, p);
-                    continue;
-                }
-                double lo, hi;
-                rowOf(Y, lo, hi);
-                sampledSpan(y, lo, hi, p);
-            }
-            return;
-        }
-        // Along a row both discs sit on the same row, so one square root serves both.
-        for (long long y = y0; y <= y1; ++y) {
-            const double Y = double(y) + kSample;
-            const double ry = Y - a.y;
-            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-            const double q = r2 - ry * ry;
-            if (q >= 0) {
-                const double h = std::sqrt(q);
-                lo = std::min(a.x - h, b.x - h);
-                hi = std::max(a.x + h, b.x + h);
-            }
-            if (bodyHasWidth && !(std::fabs(ry * ux) > r)) {
-                lo = std::min(lo, bl);
-                hi = std::max(hi, bh);
-            }
-            sampledSpan(y, lo, hi, p);
-        }
-        return;
     }
-    // A slanted stroke. On a row well inside its length, where the ends of the row's piece
-    // of the strip |s| <= r lie at t from 1 to length - 1, the body's end lines bound the
-    // row at least a pixel outside its sides, and the row is more than the radius away
-    // from both end discs: the row is the sides' interval alone. For strokes neither too
-    // flat nor too steep and of sizes far inside the page's coordinates, the rounding of
-    // the bounds is far below that pixel, so the maximum and minimum of the full working
-    // pick the sides' bounds exactly as computed here.
+
+    PointF a, b;
+    double r, r2;
+    double dx = 0, dy = 0, length = 0, ux = 1, uy = 0, invUx = 0, invUy = 0;
+    bool alongX = true, alongY = false;
+};
+
+void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
+{
+    if (r <= 0) return;
+    const double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
+    const long long y0 = std::max<long long>(ceilOf(top - kSample), m_band.top);
+    const long long y1 = std::min<long long>(floorOf(bottom - kSample), m_band.top + m_band.height - 1);
+    if (y0 > y1) return;
+    const Capsule c(a, b, r);
+    if (m_strokeShortcuts && c.length > 0 && c.dx == 0 && c.alongY) return fillColumnCapsule(c, y0, y1, p);
+    if (m_strokeShortcuts && c.length > 0 && c.dy == 0 && c.alongX) return fillRowCapsule(c, y0, y1, p);
+    fillSlantedCapsule(c, y0, y1, p);
+}
+
+// A stroke along a column. The row enters the body's bounds only through ry * ux, a signed
+// zero for every row: the bounds are those of any row, worked out once; whether a row has
+// the body still depends on the row. Both discs lie about x = a.x and are at most sqrt(r2)
+// wide, so where they reach past the body's bounds is known once: when they never do, a row
+// of the body is the body's interval alone, and only the rows of the caps need their discs.
+// The same operations as Capsule::row, so the same pixels.
+void RasterCanvas::fillColumnCapsule(const Capsule& c, long long y0, long long y1, Paint p)
+{
+    double bl, bh;
+    c.body(double(y0) + kSample, bl, bh);
+    const bool bodyHasWidth = bl <= bh;
+    long long from = 0, to = -1;
+    if (bodyHasWidth) sampledColumns(bl, bh, from, to);
+    const double widest = std::sqrt(c.r2);
+    const bool discsInside = bodyHasWidth && c.a.x - widest >= bl && c.a.x + widest <= bh;
+    for (long long y = y0; y <= y1; ++y) {
+        const double Y = double(y) + kSample;
+        const double ry = Y - c.a.y;
+        if (discsInside && !(ry * c.uy < 0 || ry * c.uy > c.length)) {
+            span(y, from, to, p);
+            continue;
+        }
+        double lo, hi;
+        c.row(Y, lo, hi);
+        sampledSpan(y, lo, hi, p);
+    }
+}
+
+// A stroke along a row. The row enters the body's bounds only through ry * uy, a signed
+// zero for every row, so the bounds are worked out once; both discs sit on the same row, so
+// one square root serves both.
+void RasterCanvas::fillRowCapsule(const Capsule& c, long long y0, long long y1, Paint p)
+{
+    double bl, bh;
+    c.body(double(y0) + kSample, bl, bh);
+    const bool bodyHasWidth = bl <= bh;
+    for (long long y = y0; y <= y1; ++y) {
+        const double Y = double(y) + kSample;
+        const double ry = Y - c.a.y;
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        const double q = c.r2 - ry * ry;
+        if (q >= 0) {
+            const double h = std::sqrt(q);
+            lo = std::min(c.a.x - h, c.b.x - h);
+            hi = std::max(c.a.x + h, c.b.x + h);
+        }
+        if (bodyHasWidth && !(std::fabs(ry * c.ux) > c.r)) {
+            lo = std::min(lo, bl);
+            hi = std::max(hi, bh);
+        }
+        sampledSpan(y, lo, hi, p);
+    }
+}
+
+// A slanted stroke. On a row well inside its length, where the ends of the row's piece of
+// the strip |s| <= r lie at t from 1 to length - 1, the body's end lines bound the row at
+// least a pixel outside its sides, and the row is more than the radius away from both end
+// discs: the row is the sides' interval alone. For strokes neither too flat nor too steep
+// and of sizes far inside the page's coordinates, the rounding of the bounds is far below
+// that pixel, so the maximum and minimum of the full working pick the sides' bounds exactly
+// as computed here.
+void RasterCanvas::fillSlantedCapsule(const Capsule& c, long long y0, long long y1, Paint p)
+{
+    const PointF a = c.a, b = c.b;
+    const double r = c.r, ux = c.ux, uy = c.uy;
     long long midFrom = 1, midTo = 0;
     constexpr double kLarge = 16777216.0;  // 2^24
-    if (m_strokeShortcuts && alongX && alongY && std::fabs(ux) >= 1.0 / 64 && std::fabs(uy) >= 1.0 / 64 &&
+    if (m_strokeShortcuts && c.alongX && c.alongY && std::fabs(ux) >= 1.0 / 64 && std::fabs(uy) >= 1.0 / 64 &&
         std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), r}) < kLarge) {
         const double k = r * std::fabs(ux / uy);
-        const double wLo = 1 + k, wHi = length - 1 - k;
+        const double wLo = 1 + k, wHi = c.length - 1 - k;
         if (wLo < wHi) {
             const double ya = a.y + uy * wLo, yb = a.y + uy * wHi;
             const double from = std::max(std::min(ya, yb), std::min(a.y, b.y) + r + 2);
@@ -312,15 +345,15 @@ void RasterCanvas::fillCapsule(PointF a, PointF b, double r, Paint p)
     for (long long y = y0; y <= y1; ++y) {
         const double Y = double(y) + kSample;
         if (y >= midFrom && y <= midTo) {
-            // The sides, s(x) = -(x - a.x) uy + ry ux in [-r, r], as body() works them out.
+            // The sides, s(x) = -(x - a.x) uy + ry ux in [-r, r], as Capsule::body works them out.
             const double ry = Y - a.y;
-            double e0 = (ry * ux - r) * invUy, e1 = (ry * ux + r) * invUy;
+            double e0 = (ry * ux - r) * c.invUy, e1 = (ry * ux + r) * c.invUy;
             if (e0 > e1) std::swap(e0, e1);
             sampledSpan(y, a.x + e0, a.x + e1, p);
             continue;
         }
         double lo, hi;
-        rowOf(Y, lo, hi);
+        c.row(Y, lo, hi);
         sampledSpan(y, lo, hi, p);
     }
 }

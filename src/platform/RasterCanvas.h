@@ -103,7 +103,13 @@ private:
     // Filled shapes; geometry in page coordinates, sampled as RasterCanvas.cpp explains.
     void fillEllipse(double cx, double cy, double rx, double ry, Paint p);
     void fillRing(double cx, double cy, double inner, double outer, Paint p);
+    // A wide stroke with round ends: its rows filled along a column, along a row or
+    // slanted (the shape's geometry is RasterCanvas.cpp's Capsule).
+    struct Capsule;
     void fillCapsule(PointF a, PointF b, double radius, Paint p);
+    void fillColumnCapsule(const Capsule& c, long long y0, long long y1, Paint p);
+    void fillRowCapsule(const Capsule& c, long long y0, long long y1, Paint p);
+    void fillSlantedCapsule(const Capsule& c, long long y0, long long y1, Paint p);
     void fillPolygon(const PointF* points, int count, Paint p);
     // Polygons filled together by the alternate rule: polygon i has counts[i] points.
     void fillPolygons(const PointF* points, const int* counts, int polygons, Paint p);

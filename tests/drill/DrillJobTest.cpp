@@ -1,7 +1,7 @@
 // The drill print job against the recording printer: placement and page transform, the two
 // documents per drill file, titles, cancels, failures, the composition hook and the mends
 // (drawings without width or height, every file starting from portrait).
-#include "TestSupport.h"
+#include "JobFixtures.h"
 
 #include "aperture/ApertureTable.h"
 #include "drill/DrillComposer.h"
@@ -106,40 +106,7 @@ const char* const kEnd = "ドリル印刷が終了しました！";
 // Holes at (10, 20) mm with tool 1 and (30, 40) mm with tool 2, in the built-in 3.2 format.
 const char* const kTwoHoles = "M48\nT01C0.8\nT02C1.0\n%\nT01\nX1000Y2000\nT02\nX3000Y4000\nM30\n";
 
-struct JobFixture {
-    TempDir dir;
-    DrillTab tab;
-    DrillInFormat format;
-    ScriptedUi ui;
-    RecordingPrinter printer;
-    DrillComposer* composer = nullptr;
-
-    std::string add(const std::string& name, const std::string& text, const std::string& gerber = "")
-    {
-        tab.drillFiles.push_back(dir.write(name, text));
-        tab.compositionList.push_back(gerber);
-        return tab.drillFiles.back();
-    }
-    bool keepSnaps = false;
-    DrillJobReport run()
-    {
-        DrillJob job(tab, format, ui, printer, composer);
-        job.keepSnapPoints(keepSnaps);
-        return job.run();
-    }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> out;
-        for (const auto& m : ui.messages) out.push_back(m.text);
-        return out;
-    }
-    std::vector<std::string> titles() const
-    {
-        std::vector<std::string> out;
-        for (const RecordedDocument& d : printer.documents()) out.push_back(d.title);
-        return out;
-    }
-};
+using JobFixture = perlido::test::DrillJobFixture;
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -228,16 +195,6 @@ TEST(DrillJob, NoTitleAndAnEmptyList)
     EXPECT_EQ(empty.run().outcome, DrillJobReport::Outcome::Finished);
     EXPECT_TRUE(empty.printer.documents().empty());
     EXPECT_TRUE(empty.ui.messages.empty());
-}
-
-TEST(DrillJob, CancelledDialogPrintsNothingAndSaysNothing)
-{
-    JobFixture f;
-    f.add("a.drl", kTwoHoles);
-    f.ui.acceptPrintDialog = false;
-    EXPECT_EQ(f.run().outcome, DrillJobReport::Outcome::DialogCancelled);
-    EXPECT_TRUE(f.printer.documents().empty());
-    EXPECT_TRUE(f.ui.messages.empty());
 }
 
 TEST(DrillJob, CancelDuringTheHitPassKeepsTheToolTableAndGoesOn)

@@ -184,8 +184,8 @@ TEST(Interpreter, SelectionsAskAboutMissingApertures)
     EXPECT_EQ(h.records(), Lines({"Ellipse 100 100 100 100 c=000000 w=1", "Move 100 100"}));
 }
 
-// A selection is remembered with what it wrote; selecting the row again writes the same,
-// unless its texts or the scale have changed since, and leaves what it never writes.
+// Selecting a row again gives the sizes of its texts as they are now and at the scale of
+// now, and leaves what its shape never writes.
 TEST(Interpreter, RepeatedSelectionsFollowTheirRowAndScale)
 {
     GerberHarness h;
@@ -213,6 +213,37 @@ TEST(Interpreter, RepeatedSelectionsFollowTheirRowAndScale)
     // A row that asks asks every time it is selected.
     EXPECT_EQ(h.run("D20*D20*"), PassResult::Completed);
     EXPECT_EQ(h.ui.messages.size(), 2u);
+}
+
+// A size text is read when it is set, but a number that does not read stops the job only
+// when a selection needs it, with the conversion's message naming that piece.
+TEST(Interpreter, SizeTextsThatDoNotReadStopOnlyTheSelectionsThatNeedThem)
+{
+    struct Case {
+        const char* shape;
+        const char* size;
+        const char* error;  // nullptr: selected
+    } cases[] = {
+        {"丸", "1,5", "'1,5' は正しい浮動小数点値ではありません"},
+        {"丸", "0.3-0.1", "'0.3-0.1' は正しい浮動小数点値ではありません"},
+        {"長方形", "x-0.1", "'x' は正しい浮動小数点値ではありません"},
+        {"長方形", "0.3-0.1-x", nullptr},  // a rectangle reads two sizes
+        {"サーマル＋", "1-0.5-?", "'?' は正しい浮動小数点値ではありません"},
+        {"角ドーナツ", "1-x", nullptr},  // width-height alone: the height is not read
+        {"角ドーナツ", "1-x-0.2", "'x' は正しい浮動小数点値ではありません"},
+    };
+    for (const Case& c : cases) {
+        GerberHarness h;
+        h.table.setShape(5, c.shape);
+        h.table.setSize(5, c.size);
+        try {
+            h.run("D14*");
+            EXPECT_EQ(c.error, nullptr) << c.shape << " " << c.size;
+        } catch (const PerlidoError& e) {
+            ASSERT_NE(c.error, nullptr) << c.shape << " " << c.size << ": " << e.what();
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
 }
 
 TEST(Interpreter, DeferredListPaintsAfterShapesDrawnAtOnce)

@@ -1,11 +1,6 @@
 // Composite pages: which files are drawn onto a row's page, in which order and colours,
 // negative pages with their background, image polarity and mirroring.
-#include "TestSupport.h"
-
-#include "gerber/ParameterHandler.h"
-#include "job/GerberJob.h"
-#include "platform/RecordingPrinter.h"
-#include "platform/ScriptedUi.h"
+#include "JobFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +14,7 @@ namespace {
 
 constexpr Colour kRed = 0x0000FF, kBlue = 0xFF0000, kLime = 0x00FF00;
 
-struct Composite {
-    TempDir dir;
-    GerberTab tab;
-    GerberInFormat format;
-    ApertureTable table;
-    ScriptedUi ui;
-    RecordingPrinter printer;
-    IgnoreParameters params;
-
+struct Composite : perlido::test::GerberJobFixture {
     // Five files, each one round flash of its own place: file r flashes at (r * 10, r * 10) mm.
     Composite()
     {
@@ -50,7 +37,6 @@ struct Composite {
         tab.cell(row, column - 1) = sign;
         tab.cell(row, column) = number;
     }
-    GerberJobReport run() { return GerberJob(tab, format, table, ui, printer, params).run(); }
 
     // The colours of the flashes of a printed document, in painting order, and its first
     // operation when that is the negative background.

@@ -1,6 +1,6 @@
 // The Gerber print job against the recording printer: placement, pages, titles, cancel,
 // the RS-274X check, failures and the end message.
-#include "TestSupport.h"
+#include "JobFixtures.h"
 
 #include "gerber/ParameterHandler.h"
 #include "gerber/Rs274xParameters.h"
@@ -111,40 +111,7 @@ TEST(GerberJobPlacement, PlacingTurnsThePrinterAndReadsTheTexts)
 
 namespace {
 
-// A job over files written into a temporary folder, printed on an A4 600 dpi recorder.
-struct JobFixture {
-    TempDir dir;
-    GerberTab tab;
-    GerberInFormat format;
-    ApertureTable table;
-    ScriptedUi ui;
-    RecordingPrinter printer;
-    IgnoreParameters params;
-
-    JobFixture()
-    {
-        table.setShape(1, "丸");
-        table.setSize(1, "0.2");
-    }
-    void addFile(int row, const std::string& name, const std::string& text)
-    {
-        tab.paths[std::size_t(row)] = dir.write(name, text);
-        tab.cell(row, GerberTab::ColFileName) = name;
-    }
-    bool keepSnaps = false;
-    GerberJobReport run()
-    {
-        GerberJob job(tab, format, table, ui, printer, params);
-        job.keepSnapPoints(keepSnaps);
-        return job.run();
-    }
-    std::vector<std::string> messageTexts() const
-    {
-        std::vector<std::string> out;
-        for (const auto& m : ui.messages) out.push_back(m.text);
-        return out;
-    }
-};
+using JobFixture = perlido::test::GerberJobFixture;
 
 // A 100 mm horizontal line from (10, 20) mm and a flash at (60, 60) mm, in the 3.3 format:
 // a board of 100 x 40 mm centred on (60, 40) mm.
@@ -184,16 +151,6 @@ TEST(GerberJob, PrintsOnePagePerRowToScaleWithItsTitle)
     // Centred: the board's middle lies at the middle of the usable page (PW / 2 + 10 mm from
     // the left edge; PW = 209 - 15).
     EXPECT_NEAR((moveX + lineX) / 2.0 * mmPerPixel, (209 - 15) / 2.0 + 10, 2 * mmPerPixel);
-}
-
-TEST(GerberJob, CancelledDialogPrintsNothingAndSaysNothing)
-{
-    JobFixture f;
-    f.addFile(1, "a.gbr", kBoard);
-    f.ui.acceptPrintDialog = false;
-    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::DialogCancelled);
-    EXPECT_TRUE(f.printer.documents().empty());
-    EXPECT_TRUE(f.ui.messages.empty());
 }
 
 TEST(GerberJob, CancelAbandonsOnlyThePageBeingDrawn)
@@ -404,44 +361,6 @@ TEST(GerberJob, ProgressNamesTheFilePageAndPhase)
     }
     EXPECT_EQ(seen, std::vector<std::string>({"a.gbr 0/2 0", "a.gbr 1/2 1", "a.gbr 1/2 2", "a.gbr 1/2 3",
                                               "b.gbr 2/2 1", "b.gbr 2/2 2", "b.gbr 2/2 3"}));
-}
-
-TEST(GerberJob, TheEndMessageComesAfterTheOutputIsComplete)
-{
-    JobFixture f;
-    f.addFile(1, "a.gbr", kBoard);
-    int finishedAtMessage = -1;
-    f.ui.onMessage = [&](const ScriptedUi::Message&, MsgResult) { finishedAtMessage = f.printer.finishes; };
-    EXPECT_EQ(f.run().outcome, GerberJobReport::Outcome::Finished);
-    EXPECT_EQ(finishedAtMessage, 1);
-    EXPECT_EQ(f.messageTexts(), std::vector<std::string>({kEnd}));
-}
-
-TEST(GerberJob, AnOutputThatCannotBeWrittenFailsTheJob)
-{
-    JobFixture f;
-    f.addFile(1, "a.gbr", kBoard);
-    f.printer.finishFailure = "ディスクの空き領域が足りないため、ファイルに書き込めません";
-    const GerberJobReport report = f.run();
-    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Failed);
-    // The error box only, naming the output; no "finished".
-    EXPECT_EQ(f.messageTexts(),
-              std::vector<std::string>({"ディスクの空き領域が足りないため、ファイルに書き込めません: recorded.pdf"}));
-}
-
-TEST(GerberJob, CtrlCDropsTheWholeOutput)
-{
-    JobFixture f;
-    f.addFile(1, "a.gbr", kBoard);
-    f.addFile(2, "b.gbr", kBoard);
-    f.ui.cancelInPhase = JobProgress::Phase::Painting;
-    f.ui.stopInstead = true;
-    const GerberJobReport report = f.run();
-    EXPECT_EQ(report.outcome, GerberJobReport::Outcome::Interrupted);
-    EXPECT_EQ(f.printer.discards, 1);
-    EXPECT_EQ(f.printer.finishes, 0);
-    EXPECT_EQ(f.printer.documents().size(), 1u) << "no page after the stop";
-    EXPECT_TRUE(f.ui.messages.empty());
 }
 
 TEST(GerberJob, ContentErrorsNameTheFileAndLine)

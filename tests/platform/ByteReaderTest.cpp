@@ -130,6 +130,33 @@ TEST(ByteReader, ReaderGivenUpInTheMiddleEnds)
     EXPECT_EQ(in.lineOfLastByte(), linesBefore(bytes, 600 * 1024 - 1));
 }
 
+// A reader read again from its start gives the same bytes with the same offsets and
+// lines, wherever the pass before it stopped: in memory, in a small file and in a big one
+// read ahead.
+TEST(ByteReader, RewindReadsTheSameBytesAgain)
+{
+    TempDir dir;
+    const std::string small = someBytes(5000, 21), big = someBytes(std::size_t(ByteReader::kReadAheadFrom) * 3, 22);
+    const std::string smallPath = dir.write("small.drl", small), bigPath = dir.write("big.drl", big);
+    ByteReader inMemory(small.data(), small.size()), inSmall(smallPath), inBig(bigPath);
+    struct Case {
+        ByteReader& in;
+        const std::string& bytes;
+    } cases[] = {{inMemory, small}, {inSmall, small}, {inBig, big}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        for (const std::size_t stop : {std::size_t(0), c.bytes.size() / 2, c.bytes.size()}) {
+            for (std::size_t i = 0; i < stop; ++i) ASSERT_EQ(c.in.get(), int((unsigned char)c.bytes[i]));
+            c.in.rewind();
+            EXPECT_EQ(c.in.offset(), 0u);
+        }
+        std::string again;
+        for (int b = c.in.get(); b != ByteReader::kEnd; b = c.in.get()) again += char(b);
+        EXPECT_TRUE(again == c.bytes);
+        EXPECT_EQ(c.in.lineOfLastByte(), linesBefore(c.bytes, c.bytes.size() - 1));
+    }
+}
+
 // Lines end at LF, CR LF and a CR alone, as the readers take them, in memory and in a file;
 // the line end's own bytes belong to the line they end.
 TEST(ByteReader, LinesEndAtCrLfAndCrAlone)
