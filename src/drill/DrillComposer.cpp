@@ -1,6 +1,8 @@
 // DrillComposer: the Gerber file under a drill print, through the Gerber interpreter.
 #include "drill/DrillComposer.h"
 
+#include "aperture/ApertureTable.h"
+
 #include "platform/ByteReader.h"
 #include "platform/CancelPoll.h"
 #include "gerber/Coordinates.h"
@@ -85,7 +87,15 @@ ComposeMeasure GerberDrillComposer::measure(const std::string& gerberPath, Cance
         m_ui.messageDlg(missingDeclarationsWarning(gerberPath, extents.missingFormat[1], extents.missingUnit[1], m_format),
                         MsgType::Warning, MsgButtons::Ok);
     if (extents.parameterSeen) {
+        // Hand edits of the table would be lost to the file's own apertures.
+        if (m_tableGuard && !m_tableGuard()) {
+            out.outcome = ComposeMeasure::Outcome::Declined;
+            return out;
+        }
+        const std::string before = m_table.fileField();
+        if (!before.empty() && before != Rs274xParameters::kUnsaved && m_tableReplaced.empty()) m_tableReplaced = before;
         m_table.setFileField("");
+        m_table.setCaption(ApertureTable::kDefaultCaption);
         m_table.clearAll();
     }
     const Extents& e = extents.fileExtents[1];

@@ -13,7 +13,8 @@
 //    "拡張ガーバー（RS274X）と思われないので処理を中止します。フォーマットを確認して下さい。"
 //    (the job's failure path shows it and ends the command); a cancel seen during the pass
 //    returns EndCommand (no message of its own). When a parameter was seen it empties the
-//    aperture table as the Gerber job does. Otherwise it returns the file's extents in millimetres, unscaled.
+//    aperture table as the Gerber job does, once its table guard allowed it (Declined when
+//    not), and names a loaded table it replaced in takeTableReplaced(). Otherwise it returns the file's extents in millimetres, unscaled.
 //  - draw() is called with the drawing page open and the title printed, the canvas holding a
 //    solid black brush, a black pen of width 1 in copy mode. It opens the file, runs the
 //    Gerber drawing pass with the given mapping (Scale, MmPerPixelX/Y, OffsetX/Y, FlipBase;
@@ -40,9 +41,11 @@
 #include "job/GerberTab.h"
 #include "platform/Canvas.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace perlido {
 
@@ -56,6 +59,7 @@ struct ComposeMeasure {
         Ready,       // extents hold the Gerber file's extents; draw() follows
         EndCommand,  // the whole print command ends now, without the end message
         Skip,        // nothing is composed: the drill file is printed on its own
+        Declined,    // the user kept the aperture table: the command ends, with no message
     };
     Outcome outcome = Outcome::Skip;
     DrillExtents extents;
@@ -68,6 +72,9 @@ public:
     virtual ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) = 0;
     virtual bool draw(const std::string& gerberPath, Canvas& canvas, const DeviceMapping& mapping,
                       CancelPoll& poll) = 0;
+    // The file field of a loaded table that a composed RS-274X file replaced since the last
+    // call (empty when none), for the end message of the drill file.
+    virtual std::string takeTableReplaced() { return {}; }
 };
 
 // How a composed Gerber file is drawn: every difference of the composition way.
@@ -86,6 +93,10 @@ public:
     ComposeMeasure measure(const std::string& gerberPath, CancelPoll& poll) override;
     bool draw(const std::string& gerberPath, Canvas& canvas, const DeviceMapping& mapping,
               CancelPoll& poll) override;
+    std::string takeTableReplaced() override { return std::exchange(m_tableReplaced, {}); }
+    // Asked before a composed RS-274X file replaces the table's contents (after its extents
+    // pass); false ends the command (measure() gives Declined) with the table as it was.
+    void setTableGuard(std::function<bool()> guard) { m_tableGuard = std::move(guard); }
 
 private:
     Ui& m_ui;
@@ -96,6 +107,8 @@ private:
     GerberFormat m_chosenFormat;
     // The format decided for each composed file, so that a file is asked about once.
     std::map<std::string, GerberFormat> m_fileFormats;
+    std::function<bool()> m_tableGuard;
+    std::string m_tableReplaced;
     // Lives for the command, as a Gerber job's state lives for the job: the selected
     // aperture and the end point carry over from one composed file to the next.
     struct State;

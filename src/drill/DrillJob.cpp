@@ -7,6 +7,7 @@
 #include "drill/TintedCanvas.h"
 #include "drill/ToolTable.h"
 #include "gerber/Coordinates.h"
+#include "job/GerberJob.h"
 #include "job/JobEnding.h"
 #include "job/Placement.h"
 #include "job/Tiling.h"
@@ -263,6 +264,12 @@ CommandRun::Next CommandRun::compose(FileRun& f)
     measurePoll.beginPhase(JobProgress::Phase::Measuring, fileSize(f.gerber));
     const ComposeMeasure measured = m_composer->measure(f.gerber, measurePoll);
     if (measured.outcome == ComposeMeasure::Outcome::EndCommand) return Next::EndCommand;
+    if (measured.outcome == ComposeMeasure::Outcome::Declined) {
+        // As a print dialog cancelled: no message; pages of files before stay printed.
+        m_report.outcome = m_report.printedPages.empty() ? DrillJobReport::Outcome::DialogCancelled
+                                                         : DrillJobReport::Outcome::Cancelled;
+        return Next::EndCommand;
+    }
     if (measured.outcome != ComposeMeasure::Outcome::Ready) return Next::Continue;
     f.composed = true;
     f.placed = boardBoxOf(measured.extents);
@@ -463,6 +470,13 @@ void CommandRun::endFile(FileRun& f)
     m_ui.hidePrinting();
     std::string message = kEndMessage;
     if (f.abandoned) message += "\n" + pagesLine({f.path + " のツール表"}, {f.path});
+    if (m_composer) {
+        const std::string replaced = m_composer->takeTableReplaced();
+        if (!replaced.empty()) {
+            message += "\n" + tableReplacedLine(replaced);
+            if (m_report.tableReplaced.empty()) m_report.tableReplaced = replaced;
+        }
+    }
     m_ui.messageDlg(message, MsgType::Information, MsgButtons::Ok);
     ++m_report.filesDone;
 }

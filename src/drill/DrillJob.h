@@ -42,6 +42,9 @@ struct DrillJobReport {
     // With keepSnapPoints, the hits of every document begun, in the same order (none on a
     // tool table page).
     std::vector<SnapPoints> pageSnaps;
+    // The file field of a loaded table that a composed RS-274X file replaced (empty when
+    // none was); named in that drill file's end message.
+    std::string tableReplaced;
 };
 
 // The drawing's extents as the box placement centres.

@@ -207,12 +207,14 @@ private:
 };
 
 // The printer the layers are drawn on: the geometry of the comparison's printer in either
-// orientation; each page is drawn by the page device and handed on as one-bit pixels.
+// orientation; each page is drawn by the page device and handed on as one-bit pixels, and
+// with keepDrawings its drawing too (none for a page abandoned).
 class PixelPrinter : public Printer {
 public:
-    using PageTaken = std::function<void(std::optional<BitImage>)>;
+    using PageTaken = std::function<void(std::optional<BitImage>, std::optional<RecordedDocument>)>;
 
-    PixelPrinter(Printer& like, PageTaken taken) : m_taken(std::move(taken)), m_calibration(like.calibration())
+    PixelPrinter(Printer& like, bool keepDrawings, PageTaken taken)
+        : m_taken(std::move(taken)), m_calibration(like.calibration()), m_keepDrawings(keepDrawings)
     {
         const Orientation start = like.orientation();
         m_orientation = start;
@@ -244,13 +246,23 @@ public:
     {
         PackedPage packed;
         const bool drawn = drawPacked(m_page, pageWidth(), pageHeight(), nullptr, packed);
-        m_page.clear();
         m_open = false;
         if (!drawn) {
-            m_taken(std::nullopt);
+            m_page.clear();
+            m_taken(std::nullopt, std::nullopt);
             return false;
         }
-        m_taken(BitImage::fromPacked(packed));
+        std::optional<RecordedDocument> drawing;
+        if (m_keepDrawings) {
+            drawing.emplace();
+            drawing->orientation = m_orientation;
+            drawing->state = RecordedDocument::State::Ended;
+            drawing->canvas = std::move(m_page);
+            m_page = RecordingCanvas();
+            m_page.keepMoves(false);
+        }
+        m_page.clear();
+        m_taken(BitImage::fromPacked(packed), std::move(drawing));
         return true;
     }
     void abort() override
@@ -258,7 +270,7 @@ public:
         if (!m_open) return;
         m_page.clear();
         m_open = false;
-        m_taken(std::nullopt);
+        m_taken(std::nullopt, std::nullopt);
     }
     bool printing() const override { return m_open; }
     Canvas& canvas() override { return m_page; }
@@ -277,6 +289,7 @@ private:
     Orientation m_orientation = Orientation::Portrait;
     RecordingCanvas m_page;
     bool m_open = false;
+    bool m_keepDrawings = false;
 };
 
 struct Box {
@@ -323,6 +336,9 @@ private:
     std::string writeExtentsFile(const Box& box);
     bool drawPairs(std::size_t first, std::size_t count, const std::string& extentsFile);
     void printPair(const PairPages& pair, bool changed);
+    // Keeps the drawings of the pairs from first on with the report.
+    void keepLayerPages(std::size_t first, std::size_t count, std::vector<std::optional<RecordedDocument>>& drawings,
+                        const GerberJobReport& drawn);
     void printList();
     // Begins a page of the output named so.
     Canvas& beginPage(const std::string& title, const std::string& label, const SnapPoints* snaps);
@@ -453,7 +469,12 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
 
     // The pages come in the rows' order: old, new, old, new ...
     std::vector<std::optional<BitImage>> pages;
-    PixelPrinter pixels(m_printer, [&](std::optional<BitImage> image) { pages.push_back(std::move(image)); });
+    std::vector<std::optional<RecordedDocument>> drawings;
+    PixelPrinter pixels(m_printer, m_options.keepLayerPages,
+                        [&](std::optional<BitImage> image, std::optional<RecordedDocument> drawing) {
+                            pages.push_back(std::move(image));
+                            drawings.push_back(std::move(drawing));
+                        });
     Rs274xParameters params(m_table, m_format);
     params.setUi(&m_layerUi);
     GerberJob job(tab, m_format, m_table, m_layerUi, pixels, params);
@@ -472,6 +493,7 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
     if (!drawn.pageMappings.empty()) m_mapping = drawn.pageMappings.front();
     m_orientation = pixels.orientation();
 
+    if (m_options.keepLayerPages) keepLayerPages(first, count, drawings, drawn);
     for (std::size_t k = 0; k < count; ++k) {
         DiffLayer& layer = m_report.layers[first + k];
         const std::size_t o = 2 * k, n = 2 * k + 1;
@@ -506,6 +528,26 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
         printPair(pair, true);
     }
     return true;
+}
+
+void DiffRun::keepLayerPages(std::size_t first, std::size_t count, std::vector<std::optional<RecordedDocument>>& drawings,
+                             const GerberJobReport& drawn)
+{
+    m_report.layerPages.resize(m_report.layers.size());
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string& name = m_report.layers[first + k].name;
+        DiffLayerPages& kept = m_report.layerPages[first + k];
+        for (std::size_t side : {2 * k, 2 * k + 1}) {
+            if (side >= drawings.size() || !drawings[side]) continue;
+            DiffLayerPage page;
+            page.page = std::move(*drawings[side]);
+            page.page.title = name;
+            page.page.label = name;
+            if (side < drawn.pageMappings.size()) page.mapping = drawn.pageMappings[side];
+            if (side < drawn.pageSnaps.size()) page.snaps = drawn.pageSnaps[side];
+            (side % 2 == 0 ? kept.oldPage : kept.newPage) = std::move(page);
+        }
+    }
 }
 
 DiffArea DiffRun::boardArea(const ChangeArea& a) const

@@ -16,6 +16,7 @@
 #include "job/JobEnding.h"
 #include "job/LayerFunction.h"
 #include "platform/Printer.h"
+#include "platform/RecordingPrinter.h"
 #include "platform/Ui.h"
 
 #include <memory>
@@ -75,6 +76,8 @@ struct DiffOptions {
     bool diffPages = false;    // also the pages old minus new and new minus old
     bool allLayers = false;    // print identical layers too (when anything changed)
     bool keepSnapPoints = false;  // keep the files' exact points of every page (for measuring)
+    // Keep each layer of both revisions as it was drawn (for the preview's stacked view).
+    bool keepLayerPages = false;
     // The scale, offsets and region fill of the pages, as the Gerber tab holds them.
     GerberTab page;
 };
@@ -94,6 +97,21 @@ struct DiffLayer {
     std::vector<DiffArea> areas;
 };
 
+// A layer of one revision as the Gerber job drew it for the comparison: the page's drawing
+// (titled with the layer's name), its board-to-page mapping and, with
+// DiffOptions::keepSnapPoints, the file's exact points. Every layer of both revisions is
+// drawn with the same placement, so the pages of one revision lie over one another.
+struct DiffLayerPage {
+    RecordedDocument page;
+    std::optional<DeviceMapping> mapping;
+    SnapPoints snaps;
+};
+
+// Both revisions' pages of a layer pair; a side the job abandoned has none.
+struct DiffLayerPages {
+    std::optional<DiffLayerPage> oldPage, newPage;
+};
+
 struct DiffReport {
     JobOutcome outcome = JobOutcome::Finished;
     std::vector<DiffLayer> layers;
@@ -104,6 +122,8 @@ struct DiffReport {
     // DiffOptions::keepSnapPoints the exact points of both revisions' files drawn on it.
     std::vector<std::optional<DeviceMapping>> pageMappings;
     std::vector<SnapPoints> pageSnaps;
+    // With DiffOptions::keepLayerPages, one for each of layers, in its order.
+    std::vector<DiffLayerPages> layerPages;
 
     // Whether the revisions differ: a changed layer or an unpaired file.
     bool differ() const;

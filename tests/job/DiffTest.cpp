@@ -5,6 +5,8 @@
 
 #include "job/DiffImage.h"
 #include "job/DiffJob.h"
+#include "gerber/Coordinates.h"
+#include "platform/BandedPage.h"
 #include "platform/RasterCanvas.h"
 #include "platform/RecordingPrinter.h"
 #include "platform/ScriptedUi.h"
@@ -242,6 +244,45 @@ TEST(DiffJob, IdenticalRevisionsPrintNothing)
     EXPECT_EQ(report.layers.size(), 3u);
     for (const DiffLayer& l : report.layers) EXPECT_EQ(l.state, DiffLayer::State::Identical) << l.name;
     EXPECT_TRUE(c.printer.printedDocuments().empty());
+}
+
+TEST(DiffJob, KeepsEachRevisionsLayersWithoutChangingThePages)
+{
+    Comparison plain, keeping;
+    keeping.options.keepLayerPages = true;
+    const DiffReport without = plain.run("diff/old", "diff/new");
+    const DiffReport report = keeping.run("diff/old", "diff/new");
+    ASSERT_EQ(report.outcome, JobOutcome::Finished) << report.error;
+    EXPECT_TRUE(without.layerPages.empty());
+    const auto printed = plain.printer.printedDocuments(), printedKeeping = keeping.printer.printedDocuments();
+    ASSERT_EQ(printed.size(), printedKeeping.size());
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        EXPECT_EQ(printed[i]->canvas.dumpLines(), printedKeeping[i]->canvas.dumpLines()) << printed[i]->title;
+
+    // Every layer, the identical outline too, from both revisions, in one placement: the
+    // old copper has the removed pad and not the new via, the new copper the other way.
+    ASSERT_EQ(report.layerPages.size(), report.layers.size());
+    for (std::size_t i = 0; i < report.layers.size(); ++i) {
+        const DiffLayerPages& kept = report.layerPages[i];
+        ASSERT_TRUE(kept.oldPage && kept.newPage) << report.layers[i].name;
+        EXPECT_EQ(kept.oldPage->page.title, report.layers[i].name);
+        ASSERT_TRUE(kept.oldPage->mapping && kept.newPage->mapping);
+        EXPECT_EQ(kept.oldPage->mapping->offsetX, kept.newPage->mapping->offsetX);
+        EXPECT_EQ(kept.oldPage->mapping->offsetY, kept.newPage->mapping->offsetY);
+    }
+    const DiffLayerPages& copper = report.layerPages[std::size_t(layerNamed(report, "F.Cu") - report.layers.data())];
+    const auto inkAt = [&](const DiffLayerPage& side, double x, double y) {
+        RecordingPrinter geometry;
+        geometry.setOrientation(side.page.orientation);
+        PackedPage packed;
+        EXPECT_TRUE(drawPacked(side.page.canvas, geometry.pageWidth(), geometry.pageHeight(), nullptr, packed));
+        const Point p = boardToDevice(*side.mapping, x, y);
+        return BitImage::fromPacked(packed).at(p.x, p.y);
+    };
+    EXPECT_TRUE(inkAt(*copper.oldPage, 20, 25));
+    EXPECT_FALSE(inkAt(*copper.oldPage, 30, 22));
+    EXPECT_FALSE(inkAt(*copper.newPage, 20, 25));
+    EXPECT_TRUE(inkAt(*copper.newPage, 30, 22));
 }
 
 TEST(DiffJob, OptionsAddPagesAndForgiveSmallMoves)

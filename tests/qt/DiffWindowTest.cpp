@@ -11,11 +11,13 @@
 #include "gerber/Coordinates.h"
 #include "platform/RecordingPrinter.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,58 @@ TEST_F(DiffWindowTest, TheRevisionOpensInThePreviewAndMeasuresOnItsPages)
     // The window offers the same files next time.
     EXPECT_EQ(window->diffOldFiles.front(), oldCopper);
     EXPECT_EQ(window->diffNewFiles.front(), newCopper);
+}
+
+TEST_F(DiffWindowTest, TheStackedViewSwitchesBetweenTheRevisionsLayers)
+{
+    compare({test::fixture("diff/old/board-F_Cu.gbr"), test::fixture("diff/old/board-F_Mask.gbr")},
+            {test::fixture("diff/new/board-F_Cu.gbr"), test::fixture("diff/new/board-F_Mask.gbr")});
+    ASSERT_NE(window->Preview, nullptr) << (ui.messages.empty() ? "" : ui.messages.back());
+    TPreview& preview = *window->Preview;
+    // The stacked view is of the layers, not of the printed pages, which stay as they were.
+    ASSERT_EQ(preview.pageCount(), 3);
+    ASSERT_TRUE(preview.hasRevisions());
+    ASSERT_EQ(preview.stackChecks().size(), 2u);
+    EXPECT_EQ(preview.stackChecks()[0]->text(), QStringLiteral("F.Cu"));
+    preview.resize(900, 700);
+    preview.showPage(0);
+    preview.StackButton->click();
+    ASSERT_TRUE(preview.View->stacked());
+    EXPECT_TRUE(preview.stackShowsNew());
+    EXPECT_EQ(preview.View->stackTitle().rfind("新版 board-F_Cu.gbr", 0), 0u) << preview.View->stackTitle();
+
+    // A page pixel to a screen pixel, about the middle of the removed pad and the new via.
+    PageView* view = preview.View;
+    const DeviceMapping& m = *preview.page(0).mapping;
+    const auto at = [&](double x, double y) {
+        const Point p = boardToDevice(m, x, y);
+        return view->pageToView(QPointF(p.x, p.y));
+    };
+    view->zoomAbout(at(25, 23.5), 1 / view->zoom());
+    QApplication::processEvents();
+    const auto colourAt = [&](double x, double y) { return view->grab().toImage().pixelColor(at(x, y).toPoint()); };
+    struct Picture {
+        QColor pad, via, corner;
+    };
+    const auto picture = [&] { return Picture{colourAt(20, 25), colourAt(30, 22), colourAt(35, 25)}; };
+
+    const Picture newer = picture();
+    EXPECT_NE(newer.via, PageView::stackPaper());
+    // "旧版" clicked: the old copper's pad is back, the via gone; the corner pad's middle is
+    // in both.
+    click(preview.OldRevisionButton, QPointF(5, preview.OldRevisionButton->height() / 2.0));
+    ASSERT_FALSE(preview.stackShowsNew());
+    EXPECT_EQ(view->stackTitle().rfind("旧版 board-F_Cu.gbr", 0), 0u) << view->stackTitle();
+    const Picture older = picture();
+    EXPECT_EQ(older.via, PageView::stackPaper());
+    EXPECT_NE(older.pad, newer.pad);
+    EXPECT_EQ(older.corner, newer.corner);
+    EXPECT_NE(older.corner, PageView::stackPaper());
+
+    // A layer unchecked leaves the stack in either revision.
+    preview.setStackRevision(true);
+    preview.stackChecks()[0]->click();
+    EXPECT_EQ(colourAt(30, 22), PageView::stackPaper());
 }
 
 TEST_F(DiffWindowTest, IdenticalRevisionsOpenNoPreviewAndSaySo)

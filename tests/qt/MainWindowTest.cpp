@@ -847,6 +847,58 @@ TEST_F(MainWindowTest, AnRs274xJobAsksBeforeReplacingAnEditedTable)
     EXPECT_EQ(ui.messages.back(), "ガーバー印刷が終了しました！");
 }
 
+// The drill job asks the same before an RS-274X file composed under a drill file replaces
+// an edited table, and its end message names the table replaced.
+TEST_F(MainWindowTest, AComposedRs274xFileAsksBeforeReplacingAnEditedTable)
+{
+    startQuietly();
+    model.gerberIn.format = GerberFormat::RS274X;
+    model.apertures.setFileField("/t/board.apt");
+    model.apertures.setCaption("board.apt");
+    model.apertures.setShape(1, "丸");
+    model.apertures.setSize(1, "0.5");
+    ui.modalScript = [](QDialog& dialog) {
+        auto& size = dynamic_cast<TSizeIn&>(dialog);
+        size.Edit1->setText(QStringLiteral("0.6"));
+        size.Button1->click();
+    };
+    window->Aptbl->CellSel(3, 1);
+    ui.modalScript = nullptr;
+    ASSERT_TRUE(window->Aptbl->edited());
+    ui.filesAnswers.push_back({test::example("drill/board.drl")});
+    window->chooseDrillFiles();
+    window->ListBox1->setCurrentRow(0);
+    ui.openAnswers.push_back(test::example("rs274x/inch-bottom.gbr"));
+    window->chooseCompositionFile();
+    ui.messages.clear();
+
+    // キャンセル: no page, no end message, the table and its edits as they were.
+    ui.answers = {MsgResult::Cancel};
+    window->printDrillJob();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              "このジョブの RS-274X ファイルのアパーチャ定義が、アパーチャテーブルの内容を置き換えます。\n"
+              "アパーチャテーブル「board.apt」の変更を保存しますか？");
+    EXPECT_TRUE(printer.printedDocuments().empty());
+    EXPECT_EQ(model.apertures.size(1), "0.6");
+    EXPECT_EQ(model.apertures.fileField(), "/t/board.apt");
+    EXPECT_TRUE(window->Aptbl->edited());
+
+    // いいえ: printed without saving; the end message names the table replaced.
+    ui.answers = {MsgResult::No};
+    window->printDrillJob();
+    EXPECT_FALSE(printer.printedDocuments().empty());
+    EXPECT_EQ(ui.messages.back(), "ドリル印刷が終了しました！\n"
+                                  "アパーチャテーブル「board.apt」は、RS-274X ファイルのアパーチャ定義に置き換えられました（未保存）。");
+    EXPECT_FALSE(window->Aptbl->edited());
+
+    // The next job has no loaded table to replace: no question, a plain end message.
+    const std::size_t before = ui.messages.size();
+    window->printDrillJob();
+    ASSERT_EQ(ui.messages.size(), before + 1);
+    EXPECT_EQ(ui.messages.back(), "ドリル印刷が終了しました！");
+}
+
 // With RS274D chosen, a grid or composed file that carries RS-274X parameter blocks is asked
 // about before it is read; the answer holds for that job, and the window keeps RS274D.
 TEST_F(MainWindowTest, AnRs274xFileUnderRs274dIsAskedAboutForEachJob)

@@ -85,6 +85,9 @@ constexpr int kColumnWidths[GerberTab::kColumns] = {20, 175, 52, 52, 52, 20, 37,
 
 const char* const kGerberSelectTitle = "ｶﾞｰﾊﾞｰﾌｧｲﾙの選択";
 const char* const kDrillSelectTitle = "ﾄﾞﾘﾙﾌｧｲﾙの選択";
+// Asked before a job's RS-274X files (a Gerber job's, or those composed under drill files)
+// replace a table with hand edits.
+const char* const kRs274xReplacesTable = "このジョブの RS-274X ファイルのアパーチャ定義が、アパーチャテーブルの内容を置き換えます。";
 
 QPushButton* makeButton(const char* caption, QWidget* parent, int x, int y, int w, int h = 25)
 {
@@ -669,7 +672,7 @@ void TMainForm::printGerberJob()
         GerberJob job(tab, format, m_model.apertures, *m_ui, m_printer, params);
         // Hand edits of the table would be overwritten by the files' own apertures.
         job.setTableGuard([this] {
-            return Aptbl->confirmDropEdits("このジョブの RS-274X ファイルのアパーチャ定義が、アパーチャテーブルの内容を置き換えます。");
+            return Aptbl->confirmDropEdits(kRs274xReplacesTable);
         });
         const GerberJobReport report = job.run();
         finishOutput(report.outcome != GerberJobReport::Outcome::DialogCancelled);
@@ -839,6 +842,7 @@ void TMainForm::printDrillJob()
         GerberInFormat format = m_model.gerberIn;
         GerberDrillComposer composer(*m_ui, format, m_model.apertures, m_model.gerber.regionFill,
                                      m_model.drill.pageNames.empty() ? kDesktopFormatChoice : FormatChoice::Auto);
+        composer.setTableGuard([this] { return Aptbl->confirmDropEdits(kRs274xReplacesTable); });
         const DrillJobReport report = DrillJob(tab, m_model.drillIn, *m_ui, m_printer, &composer).run();
         finishOutput(report.outcome != DrillJobReport::Outcome::DialogCancelled);
     }

@@ -21,6 +21,7 @@
 #include "platform/qt/QtUi.h"
 #include "platform/qt/widgets/Widgets.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QScrollBar>
@@ -204,10 +206,19 @@ PreviewRun recordDiffJob(MainModel& model, Printer& printer, DesktopUi& ui, cons
     }
     options.page = model.gerber;
     options.keepSnapPoints = true;
+    options.keepLayerPages = true;
     DiffJob job(*oldRevision, *newRevision, options, model.gerberIn, model.apertures, previewUi, *run.pages);
     DiffReport report = job.run();
     run.mappings = report.pageMappings;
     run.snaps = std::move(report.pageSnaps);
+    // Each layer in the colour of the Gerber tab's row of its place, as a job of the
+    // layers' files would print them.
+    run.revisionLayers = std::move(report.layerPages);
+    for (std::size_t i = 0; i < run.revisionLayers.size(); ++i)
+        run.revisionColours.push_back(
+            printableColour(model.gerber.rowColours[1 + i % std::size_t(GerberTab::kFileRows)]));
+    run.oldName = oldRevision->name();
+    run.newName = newRevision->name();
     switch (report.outcome) {
     case JobOutcome::Cancelled: run.end = PreviewRun::End::Cancelled; break;
     case JobOutcome::Interrupted: run.end = PreviewRun::End::Interrupted; break;
@@ -840,6 +851,31 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
         }
         m_pages.push_back(p);
     }
+    bool anyLayer = false;
+    for (std::size_t i = 0; i < m_run.revisionLayers.size(); ++i) {
+        const DiffLayerPages& layer = m_run.revisionLayers[i];
+        const Colour c = i < m_run.revisionColours.size() ? m_run.revisionColours[i] : kBlack;
+        for (int side = 0; side < 2; ++side) {
+            const std::optional<DiffLayerPage>& kept = side == 0 ? layer.oldPage : layer.newPage;
+            PreviewPage p;
+            p.stackColour = QColor(redOf(c), greenOf(c), blueOf(c));
+            if (kept) {
+                PageGeometry g = geometry;
+                g.orientation = kept->page.orientation;
+                p.document = &kept->page;
+                p.size = QSizeF(g.widthPx(), g.heightPx());
+                p.dpi = g.dpi;
+                p.mapping = kept->mapping;
+                p.snaps = &kept->snaps;
+                anyLayer = true;
+            }
+            m_revisionPages[side].push_back(p);
+        }
+    }
+    if (!anyLayer) {
+        m_revisionPages[0].clear();
+        m_revisionPages[1].clear();
+    }
 
     auto* bar = addToolBar(QStringLiteral("表示"));
     bar->setMovable(false);
@@ -873,6 +909,34 @@ TPreview::TPreview(PreviewRun run, QWidget* parent) : QMainWindow(parent, Qt::Wi
     // The stacked view's pages: a check box each, in its colour.
     StackPanel = new QGroupBox(QStringLiteral("重ねるページ"));
     auto* stackLayout = new QVBoxLayout(StackPanel);
+    OldRevisionButton = new QRadioButton(QStringLiteral("旧版"));
+    NewRevisionButton = new QRadioButton(QStringLiteral("新版"));
+    OldRevisionButton->setToolTip(QStringLiteral("旧の版の層を重ねて表示します"));
+    NewRevisionButton->setToolTip(QStringLiteral("新の版の層を重ねて表示します"));
+    NewRevisionButton->setChecked(true);
+    auto* revisions = new QButtonGroup(StackPanel);
+    revisions->addButton(OldRevisionButton);
+    revisions->addButton(NewRevisionButton);
+    auto* revisionRow = new QHBoxLayout;
+    revisionRow->addWidget(OldRevisionButton);
+    revisionRow->addWidget(NewRevisionButton);
+    revisionRow->addStretch(1);
+    stackLayout->addLayout(revisionRow);
+    OldRevisionButton->setVisible(hasRevisions());
+    NewRevisionButton->setVisible(hasRevisions());
+    connect(NewRevisionButton, &QRadioButton::toggled, this, [this] { updateStack(); });
+    for (std::size_t i = 0; i < m_revisionPages[1].size(); ++i) {
+        // A layer's check box names it as either revision has it, in its colour.
+        const PreviewPage& p = m_revisionPages[1][i].document ? m_revisionPages[1][i] : m_revisionPages[0][i];
+        QPixmap swatch(14, 14);
+        swatch.fill(*p.stackColour);
+        auto* check = new QCheckBox(p.document ? qs(p.document->title) : QString());
+        check->setIcon(QIcon(swatch));
+        check->setChecked(true);
+        stackLayout->addWidget(check);
+        m_stackChecks.push_back(check);
+        connect(check, &QCheckBox::toggled, this, [this] { updateStack(); });
+    }
     for (std::size_t i = 0; i < m_pages.size(); ++i) {
         const PreviewPage& p = m_pages[i];
         if (!p.stackColour) continue;
@@ -994,14 +1058,29 @@ void TPreview::setStacked(bool stacked)
     updateStack();
 }
 
+void TPreview::setStackRevision(bool newRevision)
+{
+    (newRevision ? NewRevisionButton : OldRevisionButton)->setChecked(true);  // comes to updateStack
+}
+
+bool TPreview::stackShowsNew() const
+{
+    return NewRevisionButton->isChecked();
+}
+
 void TPreview::updateStack()
 {
     std::vector<const PreviewPage*> layers;
-    for (std::size_t i = 0; i < m_stackChecks.size(); ++i)
-        if (m_stackChecks[i]->isChecked()) layers.push_back(&m_pages[std::size_t(m_stackPages[i])]);
-    // One title for the stack: the job's name, else the names of the pages stacked, with
-    // the job's one scale.
+    const std::vector<PreviewPage>& revision = m_revisionPages[stackShowsNew() ? 1 : 0];
+    for (std::size_t i = 0; i < m_stackChecks.size(); ++i) {
+        if (!m_stackChecks[i]->isChecked()) continue;
+        const PreviewPage* page = hasRevisions() ? &revision[i] : &m_pages[std::size_t(m_stackPages[i])];
+        if (page->document) layers.push_back(page);
+    }
+    // One title for the stack: the revision's or the job's name, else the names of the
+    // pages stacked, with the job's one scale.
     std::string name = m_run.jobName;
+    if (hasRevisions()) name = stackShowsNew() ? "新版 " + m_run.newName : "旧版 " + m_run.oldName;
     if (name.empty())
         for (const PreviewPage* layer : layers)
             name += (name.empty() ? "" : " + ") + fileNamePart(layer->document->title);

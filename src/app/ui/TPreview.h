@@ -28,6 +28,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 class QScrollBar;
 
 namespace perlido {
@@ -52,6 +53,12 @@ struct PreviewRun {
     // The job's name (a package's), for the stacked view's one title; empty: the stacked
     // pages' names.
     std::string jobName;
+    // A comparison's layers as each revision drew them, one for each layer pair, with each
+    // layer's colour and the revisions' names: the stacked view lays either revision's
+    // layers over one another. Empty for other jobs.
+    std::vector<DiffLayerPages> revisionLayers;
+    std::vector<Colour> revisionColours;
+    std::string oldName, newName;
     // For each document begun, the exact points drawn on it (line ends, flash centres,
     // region vertices, arc centres, drill hits) in board millimetres.
     std::vector<SnapPoints> snaps;
@@ -257,9 +264,15 @@ public:
     // The status bar's zoom against true size.
     static QString zoomText(double trueSizeRatio);
 
-    // The stacked view of the Gerber pages, with a check box for each.
+    // The stacked view of the Gerber pages, with a check box for each; of a comparison, the
+    // layers of one revision, a check box for each layer and the switch between the revisions.
     void setStacked(bool stacked);
     const std::vector<QCheckBox*>& stackChecks() const { return m_stackChecks; }
+    // Whether the stacked view switches between revisions (the run was a comparison).
+    bool hasRevisions() const { return !m_revisionPages[0].empty(); }
+    // The revision the stacked view lays over one another: the new one, else the old.
+    void setStackRevision(bool newRevision);
+    bool stackShowsNew() const;
 
     QListWidget* PageList = nullptr;
     PageView* View = nullptr;
@@ -271,6 +284,8 @@ public:
     QPushButton* ScreenSizeButton = nullptr;  // "画面の実寸合わせ"
     QPushButton* PrintButton = nullptr;     // "印  刷"
     QWidget* StackPanel = nullptr;          // the stacked view's check boxes
+    QRadioButton* OldRevisionButton = nullptr;  // "旧版": a comparison's old layers stacked
+    QRadioButton* NewRevisionButton = nullptr;  // "新版"
     QLabel* PositionLabel = nullptr;
     QLabel* MeasureLabel = nullptr;
     QLabel* ScaleLabel = nullptr;
@@ -289,6 +304,9 @@ private:
     std::vector<PreviewPage> m_pages;
     std::vector<QCheckBox*> m_stackChecks;  // with m_stackPages, one per Gerber page
     std::vector<int> m_stackPages;
+    // A comparison's layer pages, old [0] and new [1], one per layer and check box (no
+    // document where the side was abandoned).
+    std::vector<PreviewPage> m_revisionPages[2];
     int m_current = -1;
     std::function<void()> m_print;
     std::function<void()> m_screenSize;
