@@ -1,9 +1,12 @@
 // CommandOptions: the option reader and the option groups the commands share.
 #include "app/CommandOptions.h"
 
+#include "aperture/ApertureFiles.h"
+
 #include "platform/Convert.h"
 #include "platform/OutputFile.h"
 #include "platform/PageGeometry.h"
+#include "platform/Ui.h"
 
 #include <sys/stat.h>
 
@@ -209,6 +212,20 @@ std::optional<std::string> outputOverInput(const OutputSpec& output, const std::
         if (pageName && inFolder.st_dev == target.st_dev && inFolder.st_ino == target.st_ino) return input;
     }
     return std::nullopt;
+}
+
+bool refuseOutputOverInput(const OutputSpec& output, const std::vector<std::string>& inputs, Ui& ui)
+{
+    const std::optional<std::string> same = outputOverInput(output, inputs);
+    if (same) ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
+    return same.has_value();
+}
+
+std::vector<std::string> tableInputs(const GerberInputOptions& o)
+{
+    std::vector<std::string> files{o.apt, o.gap};
+    if (!o.apt.empty()) files.push_back(macroLibraryName(o.apt));
+    return files;
 }
 
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& o, GerberInFormat f)

@@ -16,6 +16,8 @@
 
 namespace perlido {
 
+class Ui;
+
 // Scale, title and offsets of a tab.
 struct PageOptions {
     bool scaleGiven = true;
@@ -138,6 +140,12 @@ bool outputOption(OptionReader& reader, OutputSpec& output);
 // The input among inputs that the output would overwrite: the PDF file itself, or for PNG
 // pages a page file (page-NNN.png) in the output folder. Nothing for a print queue.
 std::optional<std::string> outputOverInput(const OutputSpec& output, const std::vector<std::string>& inputs);
+// Says so and returns true when the output would overwrite one of the inputs.
+bool refuseOutputOverInput(const OutputSpec& output, const std::vector<std::string>& inputs, Ui& ui);
+
+// The table files a Gerber command reads besides its Gerber files: the table with its macro
+// library, and a GAP file.
+std::vector<std::string> tableInputs(const GerberInputOptions& options);
 
 // The input format for a command: the settings' format with the command's own choices.
 GerberInFormat applyGerberInputOptions(const GerberInputOptions& options, GerberInFormat format);

@@ -123,12 +123,8 @@ int runDiffCommand(const DiffCommandOptions& o, const std::string& startFolder, 
 {
     std::vector<std::string> inputs = o.oldFiles;
     inputs.insert(inputs.end(), o.newFiles.begin(), o.newFiles.end());
-    for (const std::string* f : {&o.apt, &o.gap}) inputs.push_back(*f);
-    if (!o.apt.empty()) inputs.push_back(macroLibraryName(o.apt));
-    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
-        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
-        return ExitUsage;
-    }
+    for (std::string& f : tableInputs(o)) inputs.push_back(std::move(f));
+    if (refuseOutputOverInput(o.output, inputs, ui)) return ExitUsage;
     const AppSettings settings = commandSettings(startFolder, ui);
     GerberInFormat format = applyGerberInputOptions(o, settings.gerberIn);
     ApertureTable table;

@@ -149,16 +149,12 @@ int runDrillCommand(const DrillCommandOptions& o, const std::string& startFolder
                     DrillJobReport* reportOut)
 {
     // An output that would overwrite an input is refused before anything is read.
-    std::vector<std::string> inputs{o.gerber.apt, o.gerber.gap};
-    if (!o.gerber.apt.empty()) inputs.push_back(macroLibraryName(o.gerber.apt));
+    std::vector<std::string> inputs = tableInputs(o.gerber);
     for (const DrillCommandOptions::File& file : o.files) {
         inputs.push_back(file.drill);
         inputs.push_back(file.gerber);
     }
-    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
-        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
-        return ExitUsage;
-    }
+    if (refuseOutputOverInput(o.output, inputs, ui)) return ExitUsage;
     const AppSettings settings = commandSettings(startFolder, ui);
     const DrillInFormat drillFormat = drillCommandInputFormat(o, settings);
     GerberInFormat gerberFormat = applyGerberInputOptions(o.gerber, settings.gerberIn);

@@ -278,12 +278,9 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     // An output that would overwrite an input is refused before anything is read.
     std::vector<std::string> inputs;
     for (const std::string& f : o.files) inputs.push_back(f);
-    for (const std::string* f : {&o.apt, &o.gap, &o.prm}) inputs.push_back(*f);
-    if (!o.apt.empty()) inputs.push_back(macroLibraryName(o.apt));
-    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
-        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
-        return ExitUsage;
-    }
+    for (std::string& f : tableInputs(o)) inputs.push_back(std::move(f));
+    inputs.push_back(o.prm);
+    if (refuseOutputOverInput(o.output, inputs, ui)) return ExitUsage;
     const AppSettings settings = commandSettings(startFolder, ui);
     GerberInFormat format = applyGerberInputOptions(o, settings.gerberIn);
     ApertureTable table;
@@ -346,10 +343,7 @@ int runGerberCommand(const GerberCommandOptions& o, const std::string& startFold
     }
     if (!o.prm.empty()) {
         const std::vector<std::string> gridFiles(tab.paths.begin(), tab.paths.end());
-        if (const std::optional<std::string> same = outputOverInput(o.output, gridFiles)) {
-            ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
-            return ExitUsage;
-        }
+        if (refuseOutputOverInput(o.output, gridFiles, ui)) return ExitUsage;
     }
     // A pipe is read once, into a temporary file, as the job reads each file twice.
     InputSpool spool;

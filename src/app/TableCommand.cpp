@@ -26,10 +26,7 @@ int runTableCommand(const GerberCommandOptions& o, Printer& printer, Ui& ui, int
     ApertureTable table;
     const std::string& file = o.files[0];
     const std::vector<std::string> inputs{file, isGapFileName(file) ? std::string() : macroLibraryName(file)};
-    if (const std::optional<std::string> same = outputOverInput(o.output, inputs)) {
-        ui.messageDlg(outputOverInputMessage(*same), MsgType::Error, MsgButtons::Ok);
-        return ExitUsage;
-    }
+    if (refuseOutputOverInput(o.output, inputs, ui)) return ExitUsage;
     try {
         if (isGapFileName(file))
             importGapReporting(table, ui, file);
