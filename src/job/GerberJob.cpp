@@ -156,6 +156,7 @@ private:
     enum class Prepare { Ready, EndJob };
     Prepare prepare(const PrintRow& row, GerberJobReport& report);
     void paintNegativeBackground(Canvas& canvas);
+    void beginNegativePage(Canvas& canvas);
     // Draws the file of a grid slot onto the page.
     PassResult drawFile(int slot, Canvas& canvas);
     bool drawMembers(const PrintRow& row, Canvas& canvas);
@@ -317,6 +318,17 @@ void JobRun::paintNegativeBackground(Canvas& canvas)
     canvas.rectangle(left, std::min(yA, yB), right, std::max(yA, yB));
 }
 
+// A negative page, plain or tiled: the background in the current colours, then the shapes
+// in white and the title in black.
+void JobRun::beginNegativePage(Canvas& canvas)
+{
+    paintNegativeBackground(canvas);
+    canvas.brush.color = kWhite;
+    canvas.pen.color = kWhite;
+    m_ctx.colours.negativeImage = true;
+    canvas.font.color = kBlack;
+}
+
 PassResult JobRun::drawFile(int slot, Canvas& canvas)
 {
     const std::string& path = m_tab.paths[std::size_t(slot)];
@@ -450,11 +462,7 @@ JobRun::Next JobRun::printPlainRow(const PrintRow& row, GerberJobReport& report)
     }
     Canvas& canvas = m_printer.canvas();
     if (row.negativePage(m_imageNegative)) {
-        paintNegativeBackground(canvas);
-        canvas.brush.color = kWhite;
-        canvas.pen.color = kWhite;
-        m_ctx.colours.negativeImage = true;
-        canvas.font.color = kBlack;
+        beginNegativePage(canvas);
     }
     if (m_tab.printTitle) printTitle(canvas, path, *row.pageName);
     const std::uint64_t shapesBefore = canvas.shapesDrawn();
@@ -513,11 +521,7 @@ JobRun::Next JobRun::printTiledRow(const PrintRow& row, GerberJobReport& report)
     page.brush = printerCanvas.brush;
     page.font = printerCanvas.font;
     if (row.negativePage(m_imageNegative)) {
-        paintNegativeBackground(page);
-        page.brush.color = kWhite;
-        page.pen.color = kWhite;
-        m_ctx.colours.negativeImage = true;
-        page.font.color = kBlack;
+        beginNegativePage(page);
     }
     const Font titleFont = page.font;
     const Brush titleBrush = page.brush;
