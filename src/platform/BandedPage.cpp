@@ -23,15 +23,23 @@ int threadCount(const BandedDrawing& how)
     return std::clamp(how.threads > 0 ? how.threads : cores, 1, 64);
 }
 
+// The rows op can reach: the text painter tells those of text, the page those of shapes.
+bool rowsOf(const RecordingCanvas& page, const TextPainter* text, const CanvasOp& op, long long& top, long long& bottom)
+{
+    if (op.kind == CanvasOpKind::TextOut && text && text->rowsOfText(op.a[1], op.a[3], top, bottom)) return true;
+    return page.rowsOf(op, top, bottom);
+}
+
 // The operations each band replays, in page order: every operation whose rows reach the
 // band (with the reach that the page device itself uses to skip it, and a row to spare).
-std::vector<std::vector<std::uint32_t>> sortIntoBands(const RecordingCanvas& page, int height, int rows, int bands)
+std::vector<std::vector<std::uint32_t>> sortIntoBands(const RecordingCanvas& page, const TextPainter* text,
+                                                      int height, int rows, int bands)
 {
     std::vector<std::vector<std::uint32_t>> lists(static_cast<std::size_t>(bands));
     std::uint32_t index = 0;
     for (const CanvasOp& op : page.ops()) {
         long long top = 0, bottom = 0;
-        if (page.rowsOf(op, top, bottom) && bottom >= 0 && top < height) {
+        if (rowsOf(page, text, op, top, bottom) && bottom >= 0 && top < height) {
             const int first = int(std::max(top, 0LL) / rows);
             const int last = int(std::min<long long>(bottom, height - 1) / rows);
             for (int b = first; b <= last; ++b) lists[std::size_t(b)].push_back(index);
@@ -45,9 +53,9 @@ std::vector<std::vector<std::uint32_t>> sortIntoBands(const RecordingCanvas& pag
 // failure (out of memory) stops the others and is handed to the caller.
 class BandWork {
 public:
-    BandWork(const RecordingCanvas& page, int height, int rows)
+    BandWork(const RecordingCanvas& page, const TextPainter* text, int height, int rows)
         : m_page(page), m_rows(rows), m_bands((height + rows - 1) / rows),
-          m_lists(sortIntoBands(page, height, rows, m_bands)), m_order(std::size_t(m_bands))
+          m_lists(sortIntoBands(page, text, height, rows, m_bands)), m_order(std::size_t(m_bands))
     {
         // The bands with the most operations first: the threads finish close together
         // when the last bands taken are the light ones (a page's margins).
@@ -61,6 +69,8 @@ public:
     int rows() const { return m_rows; }
     bool stopped() const { return m_stop; }
     bool blackAndWhite() const { return m_blackAndWhite; }
+    // Whether no operation reaches band b (before it is replayed).
+    bool blank(int b) const { return m_lists[std::size_t(b)].empty(); }
 
     // Runs drawBand(b) for every band on threads threads; the calling thread works along,
     // or, with stop, asks stop at once and then about every 20 ms instead.
@@ -160,20 +170,31 @@ void packBand(const std::uint32_t* pixels, int width, int rows, std::vector<unsi
     bytes.resize(rowBytes * std::size_t(rows));
     bits = true;
     unsigned char* o = bytes.data();
+    const int whole = width / 8 * 8;
     for (int y = 0; y < rows && bits; ++y) {
         const std::uint32_t* row = pixels + std::size_t(y) * std::size_t(width);
-        for (int x = 0; x < width; x += 8) {
+        // Eight pixels to a byte without a branch per pixel; a pixel that is neither black
+        // nor white is noted and ends the packing in bits after the row.
+        std::uint32_t other = 0;
+        for (int x = 0; x < whole; x += 8) {
             unsigned v = 0;
             for (int i = 0; i < 8; ++i) {
-                std::uint32_t p = x + i < width ? row[x + i] : kBlackPixel;
-                if (p != kBlackPixel && p != kWhitePixel) {
-                    bits = false;
-                    break;
-                }
+                const std::uint32_t p = row[x + i];
+                other |= std::uint32_t(p != kBlackPixel) & std::uint32_t(p != kWhitePixel);
                 v = (v << 1) | (p & 1u);
             }
             *o++ = static_cast<unsigned char>(v);
         }
+        if (whole < width) {
+            unsigned v = 0;
+            for (int i = 0; i < 8; ++i) {
+                const std::uint32_t p = whole + i < width ? row[whole + i] : kBlackPixel;
+                other |= std::uint32_t(p != kBlackPixel) & std::uint32_t(p != kWhitePixel);
+                v = (v << 1) | (p & 1u);
+            }
+            *o++ = static_cast<unsigned char>(v);
+        }
+        if (other) bits = false;
     }
     if (bits) return;
     bytes.resize(std::size_t(width) * 3 * std::size_t(rows));
@@ -186,6 +207,61 @@ void packBand(const std::uint32_t* pixels, int width, int rows, std::vector<unsi
     }
 }
 
+// The packed rows of a band that nothing reaches: every row white, as packBand packs it.
+void packWhiteBand(int width, int rows, std::vector<unsigned char>& bytes)
+{
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
+    bytes.assign(rowBytes * std::size_t(rows), 0xFF);
+    if (width % 8 == 0) return;
+    const auto last = static_cast<unsigned char>(0xFF << (8 - width % 8));
+    for (std::size_t y = 0; y < std::size_t(rows); ++y) bytes[y * rowBytes + rowBytes - 1] = last;
+}
+
+// Pixel buffers of bands, kept from page to page: a fresh buffer costs the system's
+// clearing of its memory and a fault on every page of it, and a buffer of the threads' own
+// would go with them at the end of every page. A few are kept, as many as a page's threads
+// usually draw with at once.
+class BandBuffers {
+public:
+    std::vector<std::uint32_t> take()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_free.empty()) return {};
+        std::vector<std::uint32_t> buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+    void give(std::vector<std::uint32_t>&& buffer)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_free.size() < kKept) m_free.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::mutex m_lock;
+    std::vector<std::vector<std::uint32_t>> m_free;
+};
+
+BandBuffers& bandBuffers()
+{
+    static BandBuffers buffers;
+    return buffers;
+}
+
+// One band's pixels, taken from the kept buffers and given back when the band is packed.
+class BandBuffer {
+public:
+    BandBuffer() : m_pixels(bandBuffers().take()) {}
+    ~BandBuffer() { bandBuffers().give(std::move(m_pixels)); }
+    BandBuffer(const BandBuffer&) = delete;
+    BandBuffer& operator=(const BandBuffer&) = delete;
+    std::vector<std::uint32_t>& pixels() { return m_pixels; }
+
+private:
+    std::vector<std::uint32_t> m_pixels;
+};
+
 }  // namespace
 
 bool drawBanded(const RecordingCanvas& page, std::uint32_t* pixels, int width, int height, TextPainter* text,
@@ -195,7 +271,7 @@ bool drawBanded(const RecordingCanvas& page, std::uint32_t* pixels, int width, i
     const int threads = threadCount(how);
     // A few bands per thread, so that a thread that finishes early takes another.
     const int rows = how.bandRows > 0 ? how.bandRows : std::max(64, (height + threads * 4 - 1) / (threads * 4));
-    BandWork work(page, height, rows);
+    BandWork work(page, text, height, rows);
     work.run(threads, {}, [&](int b) {
         PageBand band;
         band.top = b * rows;
@@ -249,20 +325,27 @@ bool drawPacked(const RecordingCanvas& page, int width, int height, TextPainter*
     // long track, an arc) are set up again in the next band.
     const int rows = how.bandRows > 0 ? how.bandRows : 256;
     out.m_bandRows = rows;
-    BandWork work(page, height, rows);
+    BandWork work(page, text, height, rows);
     out.m_bands.resize(std::size_t(work.bands()));
     work.run(threads, stop, [&](int b) {
-        thread_local std::vector<std::uint32_t> buffer;
         PageBand band;
         band.top = b * rows;
         band.height = std::min(rows, height - band.top);
+        PackedPage::Band& packed = out.m_bands[std::size_t(b)];
+        if (work.blank(b)) {
+            // A margin: no need to clear a band's pixels only to pack them again.
+            packWhiteBand(width, band.height, packed.bytes);
+            packed.bits = true;
+            return;
+        }
         band.width = width;
         band.pageHeight = height;
+        BandBuffer kept;
+        std::vector<std::uint32_t>& buffer = kept.pixels();
         buffer.assign(std::size_t(band.height) * std::size_t(width), kWhitePixel);
         band.pixels = buffer.data();
         RasterCanvas canvas(band, text);
         work.replay(b, canvas);
-        PackedPage::Band& packed = out.m_bands[std::size_t(b)];
         packBand(buffer.data(), width, band.height, packed.bytes, packed.bits);
     });
     out.m_blackAndWhite = work.blackAndWhite();

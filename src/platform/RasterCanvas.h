@@ -46,6 +46,13 @@ public:
     // Paints utf8 with its top-left corner at (x, y), as Canvas::textOut does with the
     // brush and font of `state`, into the rows of band.
     virtual void textOut(const PageBand& band, const Canvas& state, int x, int y, const std::string& utf8) = 0;
+    // The rows that text of pointSize with its top at row y can reach, with room to spare for
+    // marks above and below the line; false when the painter cannot tell (then every row).
+    virtual bool rowsOfText(int y, int pointSize, long long& top, long long& bottom) const
+    {
+        (void)y, (void)pointSize, (void)top, (void)bottom;
+        return false;
+    }
 };
 
 class RasterCanvas : public Canvas {

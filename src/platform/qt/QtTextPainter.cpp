@@ -1,6 +1,8 @@
 // QtTextPainter: text on raster pages through the Qt canvas.
 #include "platform/qt/QtTextPainter.h"
 
+#include <algorithm>
+
 #include "platform/qt/QtCanvas.h"
 
 #include <QImage>
@@ -22,6 +24,16 @@ void QtTextPainter::textOut(const PageBand& band, const Canvas& state, int x, in
     canvas.brush = state.brush;
     canvas.font = state.font;
     canvas.textOut(x, y, utf8);
+}
+
+bool QtTextPainter::rowsOfText(int y, int pointSize, long long& top, long long& bottom) const
+{
+    // The font's pixel height as qtFont sets it; a line of text (its box and its glyphs) lies
+    // within little more than that height below y, so a height above and three below hold it.
+    const long long px = std::max<long long>((static_cast<long long>(pointSize) * m_dpi + 36) / 72, 1);
+    top = y - px;
+    bottom = y + 3 * px;
+    return true;
 }
 
 }  // namespace perlido

@@ -14,6 +14,7 @@ public:
     // dpi: the page's resolution, for font sizes.
     explicit QtTextPainter(int dpi) : m_dpi(dpi) {}
     void textOut(const PageBand& band, const Canvas& state, int x, int y, const std::string& utf8) override;
+    bool rowsOfText(int y, int pointSize, long long& top, long long& bottom) const override;
 
 private:
     int m_dpi;
