@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -208,7 +209,9 @@ private:
 
 // The printer the layers are drawn on: the geometry of the comparison's printer in either
 // orientation; each page is drawn by the page device and handed on as one-bit pixels, and
-// with keepDrawings its drawing too (none for a page abandoned).
+// with keepDrawings its drawing too (none for a page abandoned). A page is drawn while the
+// job goes on reading the next file (one page at a time), and handed on in page order; the
+// caller collects the last ones when the job has ended.
 class PixelPrinter : public Printer {
 public:
     using PageTaken = std::function<void(std::optional<BitImage>, std::optional<RecordedDocument>)>;
@@ -228,6 +231,12 @@ public:
         like.setOrientation(start);
         m_page.keepMoves(false);
     }
+    PixelPrinter(const PixelPrinter&) = delete;
+    PixelPrinter& operator=(const PixelPrinter&) = delete;
+    ~PixelPrinter() override
+    {
+        if (m_drawing.valid()) m_drawing.wait();
+    }
 
     DeviceCaps deviceCaps() const override { return geometry().caps; }
     int pageWidth() const override { return geometry().width; }
@@ -244,25 +253,10 @@ public:
     }
     bool endDoc() override
     {
-        PackedPage packed;
-        const bool drawn = drawPacked(m_page, pageWidth(), pageHeight(), nullptr, packed);
         m_open = false;
-        if (!drawn) {
-            m_page.clear();
-            m_taken(std::nullopt, std::nullopt);
-            return false;
-        }
-        std::optional<RecordedDocument> drawing;
-        if (m_keepDrawings) {
-            drawing.emplace();
-            drawing->orientation = m_orientation;
-            drawing->state = RecordedDocument::State::Ended;
-            drawing->canvas = std::move(m_page);
-            m_page = RecordingCanvas();
-            m_page.keepMoves(false);
-        }
-        m_page.clear();
-        m_taken(BitImage::fromPacked(packed), std::move(drawing));
+        collect();
+        m_drawing = std::async(std::launch::async, drawPage, m_page.takeDrawing(), pageWidth(), pageHeight(),
+                               m_orientation, m_keepDrawings);
         return true;
     }
     void abort() override
@@ -270,24 +264,53 @@ public:
         if (!m_open) return;
         m_page.clear();
         m_open = false;
+        collect();
         m_taken(std::nullopt, std::nullopt);
     }
     bool printing() const override { return m_open; }
     Canvas& canvas() override { return m_page; }
     std::optional<Calibration> calibration() const override { return m_calibration; }
 
+    // Waits for the page being drawn, if any, and hands it on.
+    void collect()
+    {
+        if (!m_drawing.valid()) return;
+        Drawn page = m_drawing.get();
+        m_taken(std::move(page.image), std::move(page.drawing));
+    }
+
 private:
     struct Geometry {
         DeviceCaps caps;
         int width = 0, height = 0;
     };
+    struct Drawn {
+        std::optional<BitImage> image;
+        std::optional<RecordedDocument> drawing;
+    };
     const Geometry& geometry() const { return m_orientation == Orientation::Portrait ? m_portrait : m_landscape; }
+
+    static Drawn drawPage(RecordingCanvas page, int width, int height, Orientation orientation, bool keepDrawing)
+    {
+        PackedPage packed;
+        Drawn drawn;
+        if (!drawPacked(page, width, height, nullptr, packed)) return drawn;
+        drawn.image = BitImage::fromPacked(packed);
+        if (keepDrawing) {
+            drawn.drawing.emplace();
+            drawn.drawing->orientation = orientation;
+            drawn.drawing->state = RecordedDocument::State::Ended;
+            drawn.drawing->canvas = std::move(page);
+        }
+        return drawn;
+    }
 
     PageTaken m_taken;
     std::optional<Calibration> m_calibration;
     Geometry m_portrait, m_landscape;
     Orientation m_orientation = Orientation::Portrait;
     RecordingCanvas m_page;
+    std::future<Drawn> m_drawing;  // the page drawn while the job goes on
     bool m_open = false;
     bool m_keepDrawings = false;
 };
@@ -480,6 +503,7 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
     GerberJob job(tab, m_format, m_table, m_layerUi, pixels, params);
     job.keepSnapPoints(m_options.keepSnapPoints);
     GerberJobReport drawn = job.run();
+    pixels.collect();
     if (drawn.outcome == JobOutcome::Failed) {
         m_report.outcome = JobOutcome::Failed;
         m_report.error = drawn.error;

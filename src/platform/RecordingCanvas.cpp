@@ -17,6 +17,18 @@ void RecordingCanvas::clear()
     m_texts.clear();
 }
 
+RecordingCanvas RecordingCanvas::takeDrawing()
+{
+    RecordingCanvas drawing;
+    drawing.m_ops = std::move(m_ops);
+    drawing.m_points.swap(m_points);
+    drawing.m_counts.swap(m_counts);
+    drawing.m_texts.swap(m_texts);
+    drawing.m_keepMoves = m_keepMoves;
+    clear();
+    return drawing;
+}
+
 CanvasOp& RecordingCanvas::push(CanvasOpKind kind)
 {
     CanvasOp op{};

@@ -37,6 +37,9 @@ public:
     std::size_t size() const { return m_ops.size(); }
     bool empty() const { return m_ops.empty(); }
     void clear();
+    // Moves what is recorded into a canvas of its own, for a replay elsewhere; this canvas is
+    // left empty with its pen, brush and font, as a printer's canvas goes on to the next page.
+    RecordingCanvas takeDrawing();
     // Whether moves are kept as operations of their own (the default, as op logs show
     // them). Without them a page takes far less memory and replays to the same drawing:
     // each line keeps its start.
