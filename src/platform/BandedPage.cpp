@@ -1,6 +1,8 @@
 // BandedPage: bands of a page drawn side by side.
 #include "platform/BandedPage.h"
 
+#include "platform/LargeMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -217,21 +219,23 @@ void packWhiteBand(int width, int rows, std::vector<unsigned char>& bytes)
     for (std::size_t y = 0; y < std::size_t(rows); ++y) bytes[y * rowBytes + rowBytes - 1] = last;
 }
 
+using BandPixels = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
+
 // Pixel buffers of bands, kept from page to page: a fresh buffer costs the system's
 // clearing of its memory and a fault on every page of it, and a buffer of the threads' own
 // would go with them at the end of every page. A few are kept, as many as a page's threads
 // usually draw with at once.
 class BandBuffers {
 public:
-    std::vector<std::uint32_t> take()
+    BandPixels take()
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         if (m_free.empty()) return {};
-        std::vector<std::uint32_t> buffer = std::move(m_free.back());
+        BandPixels buffer = std::move(m_free.back());
         m_free.pop_back();
         return buffer;
     }
-    void give(std::vector<std::uint32_t>&& buffer)
+    void give(BandPixels&& buffer)
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         if (m_free.size() < kKept) m_free.push_back(std::move(buffer));
@@ -240,7 +244,7 @@ public:
 private:
     static constexpr std::size_t kKept = 4;
     std::mutex m_lock;
-    std::vector<std::vector<std::uint32_t>> m_free;
+    std::vector<BandPixels> m_free;
 };
 
 BandBuffers& bandBuffers()
@@ -256,10 +260,10 @@ public:
     ~BandBuffer() { bandBuffers().give(std::move(m_pixels)); }
     BandBuffer(const BandBuffer&) = delete;
     BandBuffer& operator=(const BandBuffer&) = delete;
-    std::vector<std::uint32_t>& pixels() { return m_pixels; }
+    BandPixels& pixels() { return m_pixels; }
 
 private:
-    std::vector<std::uint32_t> m_pixels;
+    BandPixels m_pixels;
 };
 
 }  // namespace
@@ -341,7 +345,7 @@ bool drawPacked(const RecordingCanvas& page, int width, int height, TextPainter*
         band.width = width;
         band.pageHeight = height;
         BandBuffer kept;
-        std::vector<std::uint32_t>& buffer = kept.pixels();
+        BandPixels& buffer = kept.pixels();
         buffer.assign(std::size_t(band.height) * std::size_t(width), kWhitePixel);
         band.pixels = buffer.data();
         RasterCanvas canvas(band, text);

@@ -2,6 +2,8 @@
 // transparent huge pages, and the reserve that has them faulted in on another core.
 #include "platform/ChunkedQueue.h"
 
+#include "platform/LargeMemory.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,19 +23,7 @@ namespace {
 
 void* mapChunk()
 {
-    // Map twice the size and keep the aligned middle, so the chunk can be one huge page.
-    const std::size_t span = 2 * kRecordChunkBytes;
-    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kRecordChunkBytes - 1) & ~std::uintptr_t(kRecordChunkBytes - 1);
-    const std::size_t head = aligned - start, tail = span - head - kRecordChunkBytes;
-    if (head != 0) ::munmap(mapped, head);
-    if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + kRecordChunkBytes), tail);
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(aligned), kRecordChunkBytes, MADV_HUGEPAGE);  // a hint only
-#endif
-    return reinterpret_cast<void*>(aligned);
+    return mapHugeAligned(kRecordChunkBytes);
 }
 
 // Writes to every page of a fresh chunk, so that the system supplies (and clears) its
@@ -140,7 +130,7 @@ void freeRecordChunk(void* chunk) noexcept
             }
         }
     }
-    ::munmap(chunk, kRecordChunkBytes);
+    unmapHugeAligned(chunk, kRecordChunkBytes);
 }
 
 RecordChunkPool::RecordChunkPool()
@@ -160,7 +150,7 @@ RecordChunkPool::~RecordChunkPool()
         spare.assign(f.chunks.begin(), f.chunks.end() - std::ptrdiff_t(kKeptChunks));
         f.chunks.erase(f.chunks.begin(), f.chunks.end() - std::ptrdiff_t(kKeptChunks));
     }
-    for (void* chunk : spare) ::munmap(chunk, kRecordChunkBytes);
+    for (void* chunk : spare) unmapHugeAligned(chunk, kRecordChunkBytes);
 }
 
 RecordChunkReserve::RecordChunkReserve(std::size_t chunksAhead)
@@ -197,7 +187,7 @@ RecordChunkReserve::~RecordChunkReserve()
     }
     r->wanted.notify_one();
     r->filler.join();
-    for (void* chunk : r->ready) ::munmap(chunk, kRecordChunkBytes);
+    for (void* chunk : r->ready) unmapHugeAligned(chunk, kRecordChunkBytes);
     delete r;
 }
 

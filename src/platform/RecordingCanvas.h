@@ -5,6 +5,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/ChunkedQueue.h"
+#include "platform/LargeMemory.h"
 
 #include <cstdint>
 #include <string>
@@ -82,7 +83,7 @@ private:
 
     // Grows without copying what it holds and gives memory back from the front.
     ChunkedQueue<CanvasOp> m_ops;
-    std::vector<Point> m_points;
+    std::vector<Point, LargeAllocator<Point>> m_points;  // of a page: often many megabytes
     std::vector<int> m_counts;  // PolyPolygon's points per polygon
     std::vector<std::string> m_texts;
     bool m_keepMoves = true;
