@@ -385,6 +385,9 @@ private:
     std::optional<DeviceMapping> m_mapping;
     Orientation m_orientation = Orientation::Portrait;
     std::unique_ptr<PrivateFolder> m_folder;
+    // Both revisions' files as measured for the placement: the Gerber job that draws them
+    // does not read them a third time.
+    MeasuredFiles m_measured;
     // Identical layers to be printed (with allLayers) once anything is known to differ.
     std::vector<PairPages> m_waiting;
 };
@@ -404,6 +407,7 @@ bool DiffRun::measureBoth(Box& box)
         const std::array<GerberFormat, 17> formats = decideFileFormats(tab, m_format.format, m_layerUi);
         ExtentsInput input;
         input.paths = tab.paths;
+        input.measured = &m_measured;
         for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) input.formats[std::size_t(slot)] = formats[std::size_t(slot)];
         GerberInFormat format = m_format;
         NumberFormat number;
@@ -501,6 +505,7 @@ bool DiffRun::drawPairs(std::size_t first, std::size_t count, const std::string&
     Rs274xParameters params(m_table, m_format);
     params.setUi(&m_layerUi);
     GerberJob job(tab, m_format, m_table, m_layerUi, pixels, params);
+    job.useMeasuredFiles(&m_measured);
     job.keepSnapPoints(m_options.keepSnapPoints);
     GerberJobReport drawn = job.run();
     pixels.collect();

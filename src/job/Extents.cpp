@@ -158,12 +158,17 @@ DeviceMapping measuringMapping()
     return m;
 }
 
+}  // namespace
+
+// What the measuring learns of one file.
 struct FileMeasure {
     bool completed = false;
     Extents extents;
     bool fsSeen = false, moSeen = false;
     MeasuringParameters params;
 };
+
+namespace {
 
 // Reads one file from format (changed by the file as it is read) into a measuring sink.
 FileMeasure measureFile(const std::string& path, GerberInFormat& format, const CompositionRules* rules,
@@ -187,6 +192,39 @@ FileMeasure measureFile(const std::string& path, GerberInFormat& format, const C
     out.moSeen = interpreter.state().moSeen;
     out.extents = sink.extents();
     return out;
+}
+
+}  // namespace
+
+struct MeasuredFiles::Kept {
+    std::string path;
+    GerberInFormat before, after;  // the format the file was read from, and as it left it
+    const CompositionRules* rules = nullptr;
+    bool dFormatCodes = false;
+    FileMeasure measure;
+};
+
+MeasuredFiles::MeasuredFiles() = default;
+MeasuredFiles::~MeasuredFiles() = default;
+
+namespace {
+
+// measureFile, or the measurement kept in measured of the file read the same way.
+FileMeasure measureOrRecall(MeasuredFiles* measured, const std::string& path, GerberInFormat& format,
+                            const CompositionRules* rules, bool dFormatCodes, CancelPoll& poll)
+{
+    if (measured)
+        for (const std::unique_ptr<MeasuredFiles::Kept>& k : measured->kept())
+            if (k->path == path && k->before == format && k->rules == rules && k->dFormatCodes == dFormatCodes) {
+                format = k->after;
+                return k->measure;
+            }
+    const GerberInFormat before = format;
+    FileMeasure m = measureFile(path, format, rules, dFormatCodes, poll);
+    if (measured && m.completed)
+        measured->kept().push_back(std::make_unique<MeasuredFiles::Kept>(
+            MeasuredFiles::Kept{path, before, format, rules, dFormatCodes, m}));
+    return m;
 }
 
 }  // namespace
@@ -226,7 +264,7 @@ ExtentsResult runExtentsPass(const ExtentsInput& input, GerberInFormat& format, 
         // An RS-274D job takes the unit and coordinate type of its first-read file's G70,
         // G71, G90 and G91 for every file.
         const bool dFormatCodes = firstRead && !rs274x;
-        FileMeasure m = measureFile(path, f, input.rules, dFormatCodes, poll);
+        FileMeasure m = measureOrRecall(input.measured, path, f, input.rules, dFormatCodes, poll);
         if (!m.completed) return false;
         const std::size_t k = std::size_t(slot);
         result.fileExtents[k] = m.extents;

@@ -8,8 +8,10 @@
 #include "gerber/GerberInFormat.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace perlido {
 
@@ -20,6 +22,24 @@ struct Extents {
     double width = 0, height = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
+// Files measured once, kept for a later pass over the same files (the comparison measures
+// both revisions before the Gerber job that draws them measures them again): a pass given
+// them takes a file's measurement from them when the file is read as it was then (the same
+// format, rules and first-read role), and keeps every file it measures.
+class MeasuredFiles {
+public:
+    MeasuredFiles();
+    ~MeasuredFiles();
+    MeasuredFiles(const MeasuredFiles&) = delete;
+    MeasuredFiles& operator=(const MeasuredFiles&) = delete;
+
+    struct Kept;
+    std::vector<std::unique_ptr<Kept>>& kept() { return m_kept; }
+
+private:
+    std::vector<std::unique_ptr<Kept>> m_kept;
+};
+
 struct ExtentsInput {
     std::array<std::string, 17> paths;  // slots 1 ... 15 are read
     bool firstRowPositive = false;      // the first printed row's polarity cell reads "●"
@@ -28,6 +48,7 @@ struct ExtentsInput {
     // How the files are drawn (a Gerber file composed under a drill print has rules of its
     // own); the measuring reads them the same way. Null: the Gerber job's.
     const CompositionRules* rules = nullptr;
+    MeasuredFiles* measured = nullptr;  // files measured before, and where to keep these
 };
 
 struct ExtentsResult {

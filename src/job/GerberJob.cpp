@@ -147,6 +147,7 @@ public:
     void run(GerberJobReport& report);
     void keepSnapPoints(bool keep) { m_keepSnaps = keep; }
     void setTableGuard(const std::function<bool()>& guard) { m_tableGuard = guard; }
+    void useMeasuredFiles(MeasuredFiles* measured) { m_measured = measured; }
     // What the job told about its scale.
     const std::vector<std::string>& notices() const { return m_notices; }
 
@@ -205,6 +206,7 @@ private:
     std::optional<Calibration> m_calibration;  // of the printer, when it has one
     TileGrid m_tiles;  // one sheet unless a board that does not fit is tiled
     bool m_keepSnaps = false;
+    MeasuredFiles* m_measured = nullptr;
     std::function<bool()> m_tableGuard;
 };
 
@@ -238,6 +240,7 @@ JobRun::Prepare JobRun::prepare(const PrintRow& row, GerberJobReport& report)
     ExtentsInput input;
     input.paths = m_tab.paths;
     input.firstRowPositive = row.polarity == PrintRow::Polarity::Positive;
+    input.measured = m_measured;
     for (int slot = 1; slot <= GerberTab::kFileRows; ++slot) input.formats[std::size_t(slot)] = m_fileFormats[std::size_t(slot)];
     CancelPoll poll(m_ui, &m_progress);
     poll.beginPhase(JobProgress::Phase::Measuring, m_filesBytes);
@@ -610,6 +613,7 @@ GerberJobReport GerberJob::run()
         JobRun job(m_tab, m_format, m_table, m_ui, m_printer, m_params, progress);
         job.keepSnapPoints(m_keepSnaps);
         job.setTableGuard(m_tableGuard);
+        job.useMeasuredFiles(m_measured);
         job.run(report);
         report.notices = job.notices();
         if (report.outcome == GerberJobReport::Outcome::Interrupted || m_ui.stopRequested()) {

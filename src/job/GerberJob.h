@@ -20,6 +20,8 @@
 
 namespace perlido {
 
+class MeasuredFiles;
+
 class ParameterHandler;
 
 struct GerberJobReport {
@@ -62,9 +64,13 @@ public:
     // Asked before the job's RS-274X files replace the table's contents (after the extents
     // pass, before the first page); false ends the job with nothing printed and no message.
     void setTableGuard(std::function<bool()> guard) { m_tableGuard = std::move(guard); }
+    // Files measured before (and kept for later): the extents pass reads again only the
+    // files it does not find there.
+    void useMeasuredFiles(MeasuredFiles* measured) { m_measured = measured; }
 
 private:
     bool m_keepSnaps = false;
+    MeasuredFiles* m_measured = nullptr;
     std::function<bool()> m_tableGuard;
     GerberTab& m_tab;
     GerberInFormat& m_format;

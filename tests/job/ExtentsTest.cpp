@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace perlido;
@@ -184,4 +185,35 @@ TEST(Extents, EachFileIsMeasuredInItsOwnFormat)
     }
     EXPECT_TRUE(r.missingUnit[2]);
     EXPECT_FALSE(r.missingUnit[1]);
+}
+
+// A file measured once is not read again by a later pass that reads it the same way (the
+// file has changed by then, and the first measurement is what the later pass gets), while
+// a pass that reads it another way measures it anew.
+TEST(Extents, MeasuredFilesAreRecalledOnlyWhenReadTheSameWay)
+{
+    test::TempDir dir;
+    ExtentsInput input;
+    input.paths[1] = dir.write("board.gbr", "%FSLAX33Y33*%%MOMM*%%ADD10C,1*%D10*X10000Y20000D03*X30000Y25000D03*M02*");
+    MeasuredFiles measured;
+    input.measured = &measured;
+    ScriptedUi ui;
+    CancelPoll poll(ui);
+    GerberInFormat format;
+    format.format = GerberFormat::RS274X;
+    NumberFormat number;
+    ASSERT_EQ(runExtentsPass(input, format, number, false, poll).outcome, ExtentsResult::Outcome::Done);
+    dir.write("board.gbr", "%FSLAX33Y33*%%MOMM*%%ADD10C,1*%D10*X50000Y60000D03*X70000Y65000D03*M02*");
+
+    GerberInFormat same;
+    same.format = GerberFormat::RS274X;
+    const ExtentsResult recalled = runExtentsPass(input, same, number, false, poll);
+    EXPECT_EQ(box(recalled.fileExtents[1]).minX, 10);
+    EXPECT_EQ(box(recalled.fileExtents[1]).maxY, 25);
+
+    GerberInFormat other = same;
+    other.arc = ArcMode::QuarterCircle;
+    const ExtentsResult measuredAgain = runExtentsPass(input, other, number, false, poll);
+    EXPECT_EQ(box(measuredAgain.fileExtents[1]).minX, 50);
+    EXPECT_EQ(box(measuredAgain.fileExtents[1]).maxY, 65);
 }
