@@ -209,16 +209,6 @@ void packBand(const std::uint32_t* pixels, int width, int rows, std::vector<unsi
     }
 }
 
-// The packed rows of a band that nothing reaches: every row white, as packBand packs it.
-void packWhiteBand(int width, int rows, std::vector<unsigned char>& bytes)
-{
-    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
-    bytes.assign(rowBytes * std::size_t(rows), 0xFF);
-    if (width % 8 == 0) return;
-    const auto last = static_cast<unsigned char>(0xFF << (8 - width % 8));
-    for (std::size_t y = 0; y < std::size_t(rows); ++y) bytes[y * rowBytes + rowBytes - 1] = last;
-}
-
 using BandPixels = std::vector<std::uint32_t, LargeAllocator<std::uint32_t>>;
 
 // Pixel buffers of bands, kept from page to page: a fresh buffer costs the system's
@@ -295,6 +285,16 @@ void PackedPage::row(int y, bool oneBit, unsigned char* out) const
     const std::size_t r = std::size_t(y % m_bandRows);
     const std::size_t width = std::size_t(m_width);
     const std::size_t rowBytes = (width + 7) / 8;
+    if (band.white) {
+        if (!oneBit) {
+            std::memset(out, 0xFF, width * 3);
+            return;
+        }
+        // White pixels are 1 bits; the bits past the last pixel are 0, as packBand leaves them.
+        std::memset(out, 0xFF, rowBytes);
+        if (width % 8) out[rowBytes - 1] = static_cast<unsigned char>(0xFFu << (8 - width % 8));
+        return;
+    }
     if (band.bits) {
         const unsigned char* in = band.bytes.data() + r * rowBytes;
         if (oneBit) {
@@ -338,8 +338,7 @@ bool drawPacked(const RecordingCanvas& page, int width, int height, TextPainter*
         PackedPage::Band& packed = out.m_bands[std::size_t(b)];
         if (work.blank(b)) {
             // A margin: no need to clear a band's pixels only to pack them again.
-            packWhiteBand(width, band.height, packed.bytes);
-            packed.bits = true;
+            packed.white = true;
             return;
         }
         band.width = width;

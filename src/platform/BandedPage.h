@@ -42,6 +42,7 @@ private:
                            const std::function<bool(int, int)>&);
     struct Band {
         bool bits = true;                  // one bit per pixel (else RGB)
+        bool white = false;                // nothing reached it: every row white, no bytes kept
         std::vector<unsigned char> bytes;  // the band's rows one after another
     };
     int m_width = 0;
