@@ -255,8 +255,9 @@ public:
     {
         m_open = false;
         collect();
-        m_drawing = std::async(std::launch::async, drawPage, m_page.takeDrawing(), pageWidth(), pageHeight(),
-                               m_orientation, m_keepDrawings);
+        // Without a thread to spare the page is drawn when it is collected, on the job's thread.
+        m_drawing = std::async(std::launch::async | std::launch::deferred, drawPage, m_page.takeDrawing(), pageWidth(),
+                               pageHeight(), m_orientation, m_keepDrawings);
         return true;
     }
     void abort() override
