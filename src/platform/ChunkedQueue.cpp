@@ -14,12 +14,14 @@
 #include <vector>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace perlido {
 
 namespace {
+
+// A chunk is one huge page of the memory LargeMemory maps.
+static_assert(kRecordChunkBytes == kHugePageBytes);
 
 void* mapChunk()
 {
