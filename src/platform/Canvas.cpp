@@ -90,6 +90,60 @@ void Canvas::pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 
 void Canvas::textOut(int x, int y, const std::string& utf8) { doTextOut(x, y, utf8); }
 
+void Canvas::lineTo(const Pen& p, int x, int y)
+{
+    pen = p;
+    lineTo(x, y);
+}
+
+void Canvas::ellipse(const Paint& p, int x1, int y1, int x2, int y2)
+{
+    pen = p.pen;
+    brush = p.brush;
+    ellipse(x1, y1, x2, y2);
+}
+
+void Canvas::rectangle(const Paint& p, int x1, int y1, int x2, int y2)
+{
+    pen = p.pen;
+    brush = p.brush;
+    rectangle(x1, y1, x2, y2);
+}
+
+void Canvas::polygon(const Paint& p, const Point* points, int count)
+{
+    pen = p.pen;
+    brush = p.brush;
+    polygon(points, count);
+}
+
+void Canvas::polyPolygon(const Paint& p, const Point* points, const int* counts, int polygons)
+{
+    pen = p.pen;
+    brush = p.brush;
+    polyPolygon(points, counts, polygons);
+}
+
+void Canvas::arc(const Pen& p, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    pen = p;
+    arc(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void Canvas::pie(const Paint& p, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    pen = p.pen;
+    brush = p.brush;
+    pie(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void Canvas::textOut(const Font& f, const Brush& b, int x, int y, const std::string& utf8)
+{
+    font = f;
+    brush = b;
+    textOut(x, y, utf8);
+}
+
 bool normalBox(int x1, int y1, int x2, int y2, CanvasBox& box)
 {
     box.left = std::min<long long>(x1, x2);
