@@ -138,7 +138,7 @@ void drawRow(ApertureTable& table, int row, std::uint8_t mode, Ui& ui)
     const std::string text = "D" + std::to_string(row + 9) + "*X10000Y10000D03*X12000Y11000D02*X15000Y11000D01*M02*";
     try {
         deriveNumberFormat(format, ctx.number);
-        Renderer renderer(ctx, canvas);
+        Renderer renderer(ctx, canvas, Paint{});
         GerberInterpreter interpreter(ctx, renderer, poll, params);
         ByteReader in(text.data(), text.size());
         if (interpreter.run(in) == PassResult::Completed) renderer.flush();
@@ -321,7 +321,7 @@ void runDrillFuzzInput(const std::uint8_t* data, std::size_t size)
         page.printableWidth = placement.printableWidth;
         page.printableHeight = placement.printableHeight;
         const DeviceMapping map = boardMapping(boardBoxOf(extents), placement.scale, page, 5, -5, kDrillPlacement);
-        DrillMarkSink sink(canvas, map, drillMarkSize(placement.scale, page.mmPerPixelX));
+        DrillMarkSink sink(canvas, kDrillInk, map, drillMarkSize(placement.scale, page.mmPerPixelX));
         // Twice, as two files of one command: the tool and the G code carry over.
         for (int pass = 0; pass < 2; ++pass) {
             tables.clearCounts();
@@ -331,7 +331,7 @@ void runDrillFuzzInput(const std::uint8_t* data, std::size_t size)
         }
         // Only the first pages: a file may name very many tools above 36.
         const int pages = std::min(toolTablePageCount(tables), 3);
-        for (int p = 0; p < pages; ++p) printToolTable(canvas, "fuzz.drl", tables, page.mmPerPixelX, page.mmPerPixelY, p);
+        for (int p = 0; p < pages; ++p) printToolTable(canvas, kDrillInk, Font{}, "fuzz.drl", tables, page.mmPerPixelX, page.mmPerPixelY, p);
         ByteReader header(text, length);
         const DrillHeaderFormat h = readDrillHeader(header);
         drillHeaderWarning("fuzz.drl", withHeaderFormat(format, h), h);

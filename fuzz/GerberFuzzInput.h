@@ -54,7 +54,7 @@ inline void runGerberFuzzInput(const std::uint8_t* data, std::size_t size)
     CancelPoll poll(ui);
     try {
         deriveNumberFormat(format, ctx.number);
-        Renderer renderer(ctx, canvas);
+        Renderer renderer(ctx, canvas, Paint{});
         GerberInterpreter interpreter(ctx, renderer, poll, params);
         ByteReader in(reinterpret_cast<const char*>(data + 1), size - 1);
         if (interpreter.run(in) == PassResult::Completed) renderer.flush();

@@ -16,8 +16,6 @@ GerberHarness::GerberHarness()
     ctx.mapping.mmPerPixelX = 0.000999999;
     ctx.mapping.mmPerPixelY = 0.000999999;
     ctx.mapping.mirrored = true;
-    canvas.brush.color = kBlack;
-    canvas.pen.color = kBlack;
     table.setShape(1, "丸");       // D10
     table.setSize(1, "0.1");
     table.setShape(2, "正方形");   // D11

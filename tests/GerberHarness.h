@@ -36,7 +36,8 @@ struct GerberHarness {
 
 private:
     CancelPoll m_poll{ui};
-    Renderer m_renderer{ctx, canvas};
+    // The pass draws in black.
+    Renderer m_renderer{ctx, canvas, Paint{Pen{kBlack}, Brush{kBlack}}};
     GerberInterpreter m_interpreter{ctx, m_renderer, m_poll, params};
 };
 

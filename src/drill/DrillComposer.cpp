@@ -120,7 +120,8 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
     ctx.simplifiedWarned = false;
     Rs274xParameters params(m_table, m_format, !ctx.rules.leaveTableFileField, ctx.rules.keepMacroCommentLines);
     params.setUi(&m_ui);
-    Renderer renderer(ctx, canvas);
+    // The file is drawn in black with solid fills; the drill page tints it.
+    Renderer renderer(ctx, canvas, Paint{Pen{kBlack}, Brush{kBlack, BrushStyle::Solid}});
     GerberInterpreter interpreter(ctx, renderer, poll, params);
     struct stat st;
     poll.beginPhase(JobProgress::Phase::Reading,
@@ -132,12 +133,6 @@ bool GerberDrillComposer::draw(const std::string& gerberPath, Canvas& canvas, co
         if (!e.context().empty()) throw;
         throw PerlidoError(e.what(), gerberPath);
     }
-    canvas.brush.color = kBlack;
-    canvas.brush.style = BrushStyle::Clear;
-    canvas.pen.color = kBlack;
-    canvas.pen.mode = PenMode::Copy;
-    canvas.pen.width = 1;
-    canvas.font.color = kBlack;
     return true;
 }
 

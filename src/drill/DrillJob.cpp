@@ -46,8 +46,9 @@ int drillMarkSize(float scale, double mmPerPixelX)
     return clampDevice(roundHalfEven(1.0L * (long double)scale / mmPerPixelX));
 }
 
-DrillMarkSink::DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize, SnapPoints* snaps)
-    : m_canvas(canvas), m_map(map), m_markSize(markSize), m_snaps(snaps)
+DrillMarkSink::DrillMarkSink(Canvas& canvas, const Paint& ink, const DeviceMapping& map, int markSize,
+                             SnapPoints* snaps)
+    : m_canvas(canvas), m_ink(ink), m_map(map), m_markSize(markSize), m_snaps(snaps)
 {
 }
 
@@ -55,7 +56,7 @@ void DrillMarkSink::hit(int tool, double xMm, double yMm)
 {
     ++m_drawn;
     const Point p = boardToDevice(m_map, xMm, yMm);
-    drawHitMark(m_canvas, drillMarkOf(tool), p.x, p.y, m_markSize);
+    drawHitMark(m_canvas, m_ink, drillMarkOf(tool), p.x, p.y, m_markSize);
     if (m_snaps) m_snaps->add(SnapPoint{xMm, yMm, SnapKind::Hole, tool});
 }
 
@@ -65,7 +66,7 @@ void DrillMarkSink::cut(int, double x1, double y1, double x2, double y2)
     const Point a = boardToDevice(m_map, x1, y1);
     const Point b = boardToDevice(m_map, x2, y2);
     m_canvas.moveTo(a.x, a.y);
-    m_canvas.lineTo(b.x, b.y);
+    m_canvas.lineTo(m_ink.pen, b.x, b.y);
 }
 
 namespace {
@@ -108,7 +109,13 @@ private:
     Next endDrawingPage(FileRun& f);
     void printToolTables(FileRun& f);
     void endFile(FileRun& f);
-    void resetCanvas();
+    // The title line of the drawing page: white on a black band over a composed Gerber
+    // file, else in the ink.
+    void printTitle(Canvas& c, const FileRun& f);
+
+    // The command's ink and the pages' font.
+    const Paint m_ink = kDrillInk;
+    const Font m_font{kBlack, kFontName, kFontPoints};
 
     const DrillTab& m_tab;
     const DrillInFormat& m_format;
@@ -124,26 +131,11 @@ private:
     DrillCommandState m_state;
 };
 
-void CommandRun::resetCanvas()
-{
-    Canvas& c = m_printer.canvas();
-    c.brush.color = kBlack;
-    c.brush.style = BrushStyle::Clear;
-    c.pen.color = kBlack;
-    c.pen.mode = PenMode::Copy;
-    c.pen.width = 1;
-    c.font.color = kBlack;
-}
-
 void CommandRun::run()
 {
     // Every drill file is measured against the portrait page.
     m_printer.setOrientation(Orientation::Portrait);
     m_page = measurePage(m_printer, kDrillPlacement);
-    resetCanvas();
-    Canvas& c = m_printer.canvas();
-    c.font.name = kFontName;
-    c.font.pointSize = kFontPoints;
 
     m_tables.clearSizeTexts();
     // A drawing page and a tool table page per file, until a file's table needs more.
@@ -201,6 +193,17 @@ struct CommandRun::FileRun {
     SnapPoints tiledSnaps;  // the drawing's points for measuring, the same on every sheet
 };
 
+void CommandRun::printTitle(Canvas& c, const FileRun& f)
+{
+    Font font = m_font;
+    Brush brush = m_ink.brush;
+    if (f.composed) {
+        font.color = kWhite;
+        brush.style = BrushStyle::Solid;
+    }
+    c.textOut(font, brush, 1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
+}
+
 CommandRun::Next CommandRun::runFile(std::size_t index)
 {
     if (m_ui.stopAllRequested()) return Next::EndCommand;
@@ -226,7 +229,7 @@ CommandRun::Next CommandRun::runFile(std::size_t index)
     if (f.tiles.tiled()) {
         printSheets(f);
     } else if (!f.abandoned && m_tab.printRuler) {
-        drawScaleRuler(m_printer.canvas(), f.map, m_printer.pageWidth(), m_printer.pageHeight(),
+        drawScaleRuler(m_printer.canvas(), m_font, f.map, m_printer.pageWidth(), m_printer.pageHeight(),
                        f.page.mmPerPixelX, f.page.mmPerPixelY);
     }
     if (endDrawingPage(f) == Next::EndCommand) return Next::EndCommand;
@@ -240,10 +243,6 @@ Canvas& CommandRun::drawingCanvas(FileRun& f) { return f.tiles.tiled() ? f.sheet
 void CommandRun::beginDrawing(FileRun& f)
 {
     if (f.tiles.tiled()) {
-        const Canvas& c = m_printer.canvas();
-        f.sheets.pen = c.pen;
-        f.sheets.brush = c.brush;
-        f.sheets.font = c.font;
         m_progress.pages += f.tiles.sheets() - 1;
         return;
     }
@@ -280,21 +279,12 @@ CommandRun::Next CommandRun::compose(FileRun& f)
     beginDrawing(f);
     Canvas& c = drawingCanvas(f);
     // The title stands white on a black band over the Gerber image.
-    c.brush.style = BrushStyle::Solid;
-    c.brush.color = kBlack;
-    c.font.color = kWhite;
-    if (m_tab.printTitle && !f.tiles.tiled()) c.textOut(1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
+    if (m_tab.printTitle && !f.tiles.tiled()) printTitle(c, f);
     CancelPoll drawPoll(m_ui, &m_progress);
     // The Gerber file in a tint under the black marks: a mark on copper shows as well as
     // one on bare paper.
     TintedCanvas tinted(c, kComposedInk);
     const bool drawn = m_composer->draw(f.gerber, tinted, f.map, drawPoll);
-    resetCanvas();
-    if (f.tiles.tiled()) {
-        f.sheets.pen = m_printer.canvas().pen;
-        f.sheets.brush = m_printer.canvas().brush;
-        f.sheets.font = m_printer.canvas().font;
-    }
     if (!drawn) {
         if (!f.tiles.tiled()) m_printer.abort();
         f.abandoned = true;
@@ -341,8 +331,7 @@ void CommandRun::drawHits(FileRun& f, ByteReader& in)
     m_printer.setPageLabel(f.shownLabel);
     if (!f.composed) {
         beginDrawing(f);
-        if (m_tab.printTitle && !f.tiles.tiled())
-            m_printer.canvas().textOut(1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
+        if (m_tab.printTitle && !f.tiles.tiled()) printTitle(m_printer.canvas(), f);
     }
     if (f.abandoned) {
         // The composition was given up: no hit of this file is drawn or counted.
@@ -350,7 +339,7 @@ void CommandRun::drawHits(FileRun& f, ByteReader& in)
         return;
     }
     SnapPoints* snaps = keepSnaps ? (f.tiles.tiled() ? &f.tiledSnaps : &m_report.pageSnaps.back()) : nullptr;
-    DrillMarkSink sink(drawingCanvas(f), f.map, markSize, snaps);
+    DrillMarkSink sink(drawingCanvas(f), m_ink, f.map, markSize, snaps);
     CancelPoll poll(m_ui, &m_progress);
     poll.beginPhase(JobProgress::Phase::Reading, fileSize(f.path));
     DrillHitPass pass(f.format, f.number, m_tables, m_state);
@@ -396,20 +385,12 @@ void CommandRun::printSheets(FileRun& f)
                 ShiftedCanvas onSheet(c, shift, pageWidth, pageHeight);
                 f.sheets.replay(onSheet);
             }
-            resetCanvas();
             const long double s = f.map.scale;
-            drawSheetMarks(c, tiles, r, col, double(f.placed.width * s), double(f.placed.height * s), f.page,
+            drawSheetMarks(c, m_font, tiles, r, col, double(f.placed.width * s), double(f.placed.height * s), f.page,
                            pageWidth, pageHeight, f.calibration);
-            if (m_tab.printTitle) {
-                if (f.composed) {
-                    c.brush.style = BrushStyle::Solid;
-                    c.font.color = kWhite;
-                }
-                c.textOut(1, 1, pageTitle(f.titlePath, f.map.scale) + f.titleEnd);
-                resetCanvas();
-            }
+            if (m_tab.printTitle) printTitle(c, f);
             if (m_tab.printRuler)
-                drawScaleRuler(c, f.map, pageWidth, pageHeight, f.page.mmPerPixelX, f.page.mmPerPixelY);
+                drawScaleRuler(c, m_font, f.map, pageWidth, pageHeight, f.page.mmPerPixelX, f.page.mmPerPixelY);
             if (!m_printer.endDoc()) {
                 f.abandoned = true;
             } else if (r + 1 < tiles.rows || col + 1 < tiles.columns) {
@@ -454,7 +435,7 @@ void CommandRun::printToolTables(FileRun& f)
         m_printer.beginDoc();
         m_report.pageMappings.push_back(std::nullopt);
         if (keepSnaps) m_report.pageSnaps.emplace_back();
-        printToolTable(m_printer.canvas(), f.path, m_tables, f.page.mmPerPixelX, f.page.mmPerPixelY, p);
+        printToolTable(m_printer.canvas(), m_ink, m_font, f.path, m_tables, f.page.mmPerPixelX, f.page.mmPerPixelY, p);
         m_printer.endDoc();
         ++m_report.toolTablePagesPrinted;
         m_report.printedPages.push_back(f.path + " のツール表");

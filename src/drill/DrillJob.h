@@ -54,11 +54,12 @@ BoardBox boardBoxOf(const DrillExtents& extents);
 int drillMarkSize(float scale, double mmPerPixelX);
 
 // Draws the tool's mark at every hit, and slots and routed paths as thin lines along the
-// tool's path, with the canvas's pen (the job's: black, width 1).
+// tool's path, in the job's ink (black, width 1, a clear brush).
 class DrillMarkSink : public DrillHitSink {
 public:
     // snaps, when given, keeps every hit's centre and tool.
-    DrillMarkSink(Canvas& canvas, const DeviceMapping& map, int markSize, SnapPoints* snaps = nullptr);
+    DrillMarkSink(Canvas& canvas, const Paint& ink, const DeviceMapping& map, int markSize,
+                  SnapPoints* snaps = nullptr);
     void hit(int tool, double xMm, double yMm) override;
     void cut(int tool, double x1, double y1, double x2, double y2) override;
     // Hits and cuts drawn so far.
@@ -67,6 +68,7 @@ public:
 private:
     long long m_drawn = 0;
     Canvas& m_canvas;
+    Paint m_ink;
     const DeviceMapping& m_map;
     int m_markSize;  // device pixels
     SnapPoints* m_snaps;

@@ -96,8 +96,9 @@ constexpr Symbol kSymbols[kDrillTools] = {
 
 }  // namespace
 
-void drawHitMark(Canvas& canvas, int tool, int x, int y, int markSize)
+void drawHitMark(Canvas& canvas, const Paint& ink, int tool, int x, int y, int markSize)
 {
+    Paint paint = ink;
     if (tool < 1 || tool > kDrillTools) return;
     const std::int64_t size = markSize < 0 ? 0 : markSize;
     const std::int64_t h = size / 2, q = size / 4;
@@ -111,17 +112,14 @@ void drawHitMark(Canvas& canvas, int tool, int x, int y, int markSize)
     for (int i = 0; i < symbol.count; ++i) {
         const Step& s = symbol.steps[i];
         switch (s.op) {
-        case Op::Circle: canvas.ellipse(left, bottom, right, top); break;
-        case Op::Square: canvas.rectangle(left, bottom, right, top); break;
-        case Op::InnerCircle: canvas.ellipse(innerLeft, innerBottom, innerRight, innerTop); break;
-        case Op::InnerSquare: canvas.rectangle(innerLeft, innerBottom, innerRight, innerTop); break;
+        case Op::Circle: canvas.ellipse(paint, left, bottom, right, top); break;
+        case Op::Square: canvas.rectangle(paint, left, bottom, right, top); break;
+        case Op::InnerCircle: canvas.ellipse(paint, innerLeft, innerBottom, innerRight, innerTop); break;
+        case Op::InnerSquare: canvas.rectangle(paint, innerLeft, innerBottom, innerRight, innerTop); break;
         case Op::Move: canvas.moveTo(px(s.h), py(s.v)); break;
-        case Op::Line: canvas.lineTo(px(s.h), py(s.v)); break;
-        case Op::Fill:
-            canvas.brush.style = BrushStyle::Solid;
-            canvas.brush.color = kBlack;
-            break;
-        case Op::Unfill: canvas.brush.style = BrushStyle::Clear; break;
+        case Op::Line: canvas.lineTo(paint.pen, px(s.h), py(s.v)); break;
+        case Op::Fill: paint.brush = Brush{kBlack, BrushStyle::Solid}; break;
+        case Op::Unfill: paint.brush.style = BrushStyle::Clear; break;
         }
     }
 }

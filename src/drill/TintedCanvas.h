@@ -13,7 +13,7 @@ inline constexpr Colour kComposedInk = 0xA0A0A0;
 
 class TintedCanvas : public Canvas {
 public:
-    // Starts with target's pen, brush, font and position; black becomes tint.
+    // Starts at target's position; black becomes tint.
     TintedCanvas(Canvas& target, Colour tint);
 
 protected:
@@ -28,8 +28,10 @@ protected:
     void doMoveTo(Point to) override;
 
 private:
-    // Hands this canvas's pen, brush and font to the target, black tinted.
-    Canvas& prepared();
+    Colour tinted(Colour c) const;
+    Pen tintedPen() const;
+    Brush tintedBrush() const;
+    Paint tintedPaint() const;
 
     Canvas& m_target;
     Colour m_tint;

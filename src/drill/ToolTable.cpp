@@ -72,7 +72,7 @@ std::vector<std::string> toolTypeTexts(const DrillToolTables& tables, int tool)
     return texts;
 }
 
-void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToolTables& tables,
+void printToolTable(Canvas& canvas, const Paint& ink, const Font& font, const std::string& drillPath, const DrillToolTables& tables,
                     double mmPerPixelX, double mmPerPixelY, int page)
 {
     auto px = [&](int mm) { return clampDevice(roundHalfEven((long double)mm / mmPerPixelX)); };
@@ -80,32 +80,31 @@ void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToo
     const int markSize = clampDevice(roundHalfEven(4.0L / mmPerPixelX));
 
     // The path is printed whatever the title choice says.
-    canvas.textOut(1, 1, drillPath);
+    canvas.textOut(font, ink.brush, 1, 1, drillPath);
 
     for (int shift = 0; shift <= kBlockShift; shift += kBlockShift)
-        canvas.rectangle(px(kFrameLeft + shift), py(kTop), px(kFrameRight + shift), py(kBottom));
+        canvas.rectangle(ink, px(kFrameLeft + shift), py(kTop), px(kFrameRight + shift), py(kBottom));
     for (int k = 0; k < kRowsPerBlock; ++k) {
         const int y = kTop + kRowHeight + kRowHeight * k;
         for (int shift = 0; shift <= kBlockShift; shift += kBlockShift) {
             canvas.moveTo(px(kFrameLeft + shift), py(y));
-            canvas.lineTo(px(kFrameRight + shift), py(y));
+            canvas.lineTo(ink.pen, px(kFrameRight + shift), py(y));
         }
     }
     for (int shift = 0; shift <= kBlockShift; shift += kBlockShift) {
         for (int x : kColumnRules) {
             canvas.moveTo(px(x + shift), py(kTop));
-            canvas.lineTo(px(x + shift), py(kBottom));
+            canvas.lineTo(ink.pen, px(x + shift), py(kBottom));
         }
     }
     // A heading too long for the table's size before its column's rule ("マーク") is set
     // smaller, so that it is not cut by the rule.
-    const int tablePoints = canvas.font.pointSize;
     for (int shift = 0; shift <= kBlockShift; shift += kBlockShift)
         for (const Heading& h : kHeadings) {
-            canvas.font.pointSize = fittingPoints(h.text, tablePoints, h.columnRight - h.x - kHeadingGapMm);
-            canvas.textOut(px(h.x + shift), py(kHeadingY), h.text);
+            Font heading = font;
+            heading.pointSize = fittingPoints(h.text, font.pointSize, h.columnRight - h.x - kHeadingGapMm);
+            canvas.textOut(heading, ink.brush, px(h.x + shift), py(kHeadingY), h.text);
         }
-    canvas.font.pointSize = tablePoints;
 
     // The tools of this page, by place in the grid (0 ... 35): T01 ... T36 on the first page,
     // the used tools above 36 on the others.
@@ -116,7 +115,7 @@ void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToo
         const std::vector<int> above = tables.usedToolsAbove36();
         const std::size_t first = std::size_t(page - 1) * kToolsPerPage;
         for (std::size_t i = first; i < above.size() && i < first + kToolsPerPage; ++i) tools.push_back(above[i]);
-        canvas.textOut(px(kFrameLeft), py(kNoteY),
+        canvas.textOut(font, ink.brush, px(kFrameLeft), py(kNoteY),
                        "T37 以降のマーク: ツール n は T((n - 1) mod 36 + 1) と同じマーク"
                        "（T37 は T01、T100 は T28 と同じ）");
     }
@@ -127,28 +126,27 @@ void printToolTable(Canvas& canvas, const std::string& drillPath, const DrillToo
         const int shift = place < kRowsPerBlock ? 0 : kBlockShift;
         const int row = int(place % kRowsPerBlock) + 1;
         const int textY = py(kHeadingY + kRowHeight * row);
-        drawHitMark(canvas, drillMarkOf(tool), px(kMarkCentreX + shift), py(kHeadingY + 1 + kRowHeight * row),
+        drawHitMark(canvas, ink, drillMarkOf(tool), px(kMarkCentreX + shift), py(kHeadingY + 1 + kRowHeight * row),
                     markSize);
         char name[16];
         std::snprintf(name, sizeof name, tool < 10 ? "T%02d" : "T%d", tool);
-        canvas.textOut(px(kToolX + shift), textY, name);
-        canvas.textOut(px(kSizeX + shift), textY, tables.sizeText(tool));
+        canvas.textOut(font, ink.brush, px(kToolX + shift), textY, name);
+        canvas.textOut(font, ink.brush, px(kSizeX + shift), textY, tables.sizeText(tool));
         const std::vector<std::string> types = toolTypeTexts(tables, tool);
         if (!types.empty()) {
-            const int points = canvas.font.pointSize;
+            Font type = font;
             if (types.size() == 1) {
-                canvas.font.pointSize = typePoints(types[0], kTypePoints);
-                canvas.textOut(px(kTypeX + shift), textY, types[0]);
+                type.pointSize = typePoints(types[0], kTypePoints);
+                canvas.textOut(type, ink.brush, px(kTypeX + shift), textY, types[0]);
             } else {
                 const double top = kHeadingY - 1.4 + kRowHeight * row;
-                canvas.font.pointSize = typePoints(types[0], kTwoTypesPoints);
-                canvas.textOut(px(kTypeX + shift), py(top), types[0]);
-                canvas.font.pointSize = typePoints(types[1], kTwoTypesPoints);
-                canvas.textOut(px(kTypeX + shift), py(top + 2.6), types[1]);
+                type.pointSize = typePoints(types[0], kTwoTypesPoints);
+                canvas.textOut(type, ink.brush, px(kTypeX + shift), py(top), types[0]);
+                type.pointSize = typePoints(types[1], kTwoTypesPoints);
+                canvas.textOut(type, ink.brush, px(kTypeX + shift), py(top + 2.6), types[1]);
             }
-            canvas.font.pointSize = points;
         }
-        canvas.textOut(px(kCountX + shift), textY, std::to_string(tables.hitsOf(tool)));
+        canvas.textOut(font, ink.brush, px(kCountX + shift), textY, std::to_string(tables.hitsOf(tool)));
     }
 }
 

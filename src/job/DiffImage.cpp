@@ -245,10 +245,7 @@ std::vector<ChangeArea> findAreas(const LayerChange& change, double joinPixels)
 
 std::uint64_t paintImage(Canvas& canvas, const BitImage& image, Colour colour)
 {
-    canvas.brush.style = BrushStyle::Solid;
-    canvas.brush.color = colour;
-    canvas.pen.color = colour;
-    canvas.pen.width = 1;
+    const Paint paint{Pen{colour, 1, PenMode::Copy}, Brush{colour, BrushStyle::Solid}};
     struct Run {
         int from, to;  // pixels, inclusive
         int top;       // the first row of the run's rectangle
@@ -256,7 +253,7 @@ std::uint64_t paintImage(Canvas& canvas, const BitImage& image, Colour colour)
     std::vector<Run> open, next;
     std::uint64_t drawn = 0;
     auto close = [&](const Run& r, int bottom) {
-        canvas.rectangle(r.from, r.top, r.to + 1, bottom);
+        canvas.rectangle(paint, r.from, r.top, r.to + 1, bottom);
         ++drawn;
     };
     const int width = image.width();

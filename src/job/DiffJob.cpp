@@ -621,24 +621,21 @@ int DiffRun::textHeight() const
 
 void DiffRun::drawTitle(Canvas& canvas, const std::string& text)
 {
-    canvas.brush.style = BrushStyle::Clear;
-    canvas.font.color = kBlack;
-    canvas.textOut(1, 1, m_mapping ? pageTitle(text, m_mapping->scale) : text);
+    canvas.textOut(Font{}, Brush{kBlack, BrushStyle::Clear}, 1, 1, m_mapping ? pageTitle(text, m_mapping->scale) : text);
 }
 
 void DiffRun::drawMarkers(Canvas& canvas, const std::vector<ChangeArea>& areas)
 {
     const int gap = m_mapping ? std::max(4, int(0.5 * m_mapping->scale / m_mapping->mmPerPixelX)) : 12;
-    canvas.pen.color = kMarkerColour;
-    canvas.pen.width = std::max(1, gap / 4);
-    canvas.font.color = kMarkerColour;
+    // Rings and numbers in the marker colour, over what lies under them.
+    const Paint ring{Pen{kMarkerColour, std::max(1, gap / 4), PenMode::Copy}, Brush{kMarkerColour, BrushStyle::Clear}};
+    Font number;
+    number.color = kMarkerColour;
     for (std::size_t i = 0; i < areas.size(); ++i) {
         const ChangeArea& a = areas[i];
-        canvas.brush.style = BrushStyle::Clear;
-        canvas.ellipse(a.left - gap, a.top - gap, a.right + 1 + gap, a.bottom + 1 + gap);
-        canvas.textOut(a.right + gap, std::max(0, a.top - gap - textHeight()), std::to_string(i + 1));
+        canvas.ellipse(ring, a.left - gap, a.top - gap, a.right + 1 + gap, a.bottom + 1 + gap);
+        canvas.textOut(number, ring.brush, a.right + gap, std::max(0, a.top - gap - textHeight()), std::to_string(i + 1));
     }
-    canvas.pen.width = 1;
 }
 
 void DiffRun::printPair(const PairPages& pair, bool changed)
@@ -717,11 +714,9 @@ void DiffRun::printList()
     const int perPage = std::max(1, m_printer.pageHeight() / step - 1);
     for (std::size_t first = 0; first < lines.size(); first += std::size_t(perPage)) {
         Canvas& canvas = beginPage("比較の一覧", "一覧", nullptr);
-        canvas.brush.style = BrushStyle::Clear;
-        canvas.font.color = kBlack;
         int y = 1;
         for (std::size_t k = first; k < std::min(lines.size(), first + std::size_t(perPage)); ++k, y += step)
-            canvas.textOut(1, y, lines[k]);
+            canvas.textOut(Font{}, Brush{kBlack, BrushStyle::Clear}, 1, y, lines[k]);
         endPage();
     }
 }

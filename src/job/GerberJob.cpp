@@ -158,13 +158,13 @@ private:
     Prepare prepare(const PrintRow& row, GerberJobReport& report);
     void paintNegativeBackground(Canvas& canvas);
     void beginNegativePage(Canvas& canvas);
-    // Draws the file of a grid slot onto the page.
-    PassResult drawFile(int slot, Canvas& canvas);
+    // Draws the file of a grid slot onto the page, with pass the paint of its drawing.
+    PassResult drawFile(int slot, Canvas& canvas, const Paint& pass);
     bool drawMembers(const PrintRow& row, Canvas& canvas);
     enum class Next { Continue, Stop };
     // The page of one row (over the sheets of a tiled job); Stop ends the job.
     Next printRow(const PrintRow& row, GerberJobReport& report);
-    // The row's ink on the printer's canvas and in the pass colours.
+    // The row's ink in the row's paint and in the pass colours.
     void takeRowColours(const PrintRow& row);
     // The page of a row on one sheet.
     Next printPlainRow(const PrintRow& row, GerberJobReport& report);
@@ -205,6 +205,13 @@ private:
     std::vector<std::string> m_notices;
     std::optional<Calibration> m_calibration;  // of the printer, when it has one
     TileGrid m_tiles;  // one sheet unless a board that does not fit is tiled
+    // The row's paint, set as its page begins: the row's colour (white over the background
+    // of a negative page) for the file and the title's box, and the title's font, white on
+    // the row colour, black on a negative page. Its pen keeps the width the files drawn
+    // before left it with, from page to page: a negative page's background is outlined
+    // with it.
+    Paint m_rowPaint;
+    Font m_titleFont;
     bool m_keepSnaps = false;
     MeasuredFiles* m_measured = nullptr;
     std::function<bool()> m_tableGuard;
@@ -318,21 +325,21 @@ void JobRun::paintNegativeBackground(Canvas& canvas)
     };
     const int left = deviceX(m_job.minX - 10), right = deviceX(m_job.maxX + 10);
     const int yA = deviceY(m_job.minY - 10), yB = deviceY(m_job.maxY + 10);
-    canvas.rectangle(left, std::min(yA, yB), right, std::max(yA, yB));
+    canvas.rectangle(m_rowPaint, left, std::min(yA, yB), right, std::max(yA, yB));
 }
 
-// A negative page, plain or tiled: the background in the current colours, then the shapes
-// in white and the title in black.
+// A negative page, plain or tiled: the background in the row's colour, then the shapes in
+// white and the title in black.
 void JobRun::beginNegativePage(Canvas& canvas)
 {
     paintNegativeBackground(canvas);
-    canvas.brush.color = kWhite;
-    canvas.pen.color = kWhite;
+    m_rowPaint.brush.color = kWhite;
+    m_rowPaint.pen.color = kWhite;
     m_ctx.colours.negativeImage = true;
-    canvas.font.color = kBlack;
+    m_titleFont.color = kBlack;
 }
 
-PassResult JobRun::drawFile(int slot, Canvas& canvas)
+PassResult JobRun::drawFile(int slot, Canvas& canvas, const Paint& pass)
 {
     const std::string& path = m_tab.paths[std::size_t(slot)];
     ByteReader in(path);
@@ -343,18 +350,19 @@ PassResult JobRun::drawFile(int slot, Canvas& canvas)
     deriveNumberFormat(m_ctx.format, m_ctx.number);
     const OwnTable ownTable(m_ctx.table, m_rs274xTable, m_mixedFormats && m_ctx.format.format == GerberFormat::RS274X);
     m_ctx.simplifiedWarned = false;
-    canvas.pen.mode = PenMode::Copy;
-    canvas.brush.style = BrushStyle::Solid;
     CancelPoll poll(m_ui, &m_progress);
     struct stat st;
     poll.beginPhase(JobProgress::Phase::Reading,
                     ::stat(readablePath(path).c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0);
-    Renderer renderer(m_ctx, canvas);
+    Renderer renderer(m_ctx, canvas, pass);
     GerberInterpreter interpreter(m_ctx, renderer, poll, m_params);
     const PassResult result = readingFile(path, in, [&] { return interpreter.run(in); });
+    m_rowPaint.pen.width = renderer.passPaint().pen.width;
     if (result != PassResult::Completed) return result;
     try {
-        return renderer.flush(&poll) ? PassResult::Completed : PassResult::Cancelled;
+        const bool painted = renderer.flush(&poll);
+        m_rowPaint.pen.width = renderer.passPaint().pen.width;
+        return painted ? PassResult::Completed : PassResult::Cancelled;
     } catch (const PerlidoError& e) {
         if (!e.context().empty()) throw;
         throw PerlidoError(e.what(), path);
@@ -381,13 +389,11 @@ bool JobRun::drawMembers(const PrintRow& row, Canvas& canvas)
         } else {
             colour = positivePage ? kBlack : kWhite;
         }
-        canvas.brush.color = colour;
-        canvas.pen.color = colour;
         m_ctx.colours.rowBrushColour = colour;
 
         m_ui.showPrinting(fileNamePart(path) + kComposing);
         m_progress.file = fileNamePart(path);
-        const PassResult result = drawFile(memberRow, canvas);
+        const PassResult result = drawFile(memberRow, canvas, Paint{Pen{colour, m_rowPaint.pen.width, PenMode::Copy}, Brush{colour}});
         if (result != PassResult::Completed) return false;
     }
     return true;
@@ -413,9 +419,6 @@ void JobRun::startJob()
     m_ctx.regionFill = m_tab.regionFill;
     m_fileFormats = decideFileFormats(m_tab, m_chosenFormat, m_ui);
     m_mixedFormats = mixedFormats(m_tab, m_fileFormats);
-    Canvas& canvas = m_printer.canvas();
-    canvas.brush.style = BrushStyle::Solid;
-    canvas.pen.mode = PenMode::Copy;
 }
 
 JobRun::Next JobRun::printRow(const PrintRow& row, GerberJobReport& report)
@@ -437,11 +440,9 @@ JobRun::Next JobRun::printRow(const PrintRow& row, GerberJobReport& report)
 
 void JobRun::takeRowColours(const PrintRow& row)
 {
-    Canvas& canvas = m_printer.canvas();
     m_ctx.colours.negativeImage = row.polarity == PrintRow::Polarity::Negative;
-    canvas.font.color = m_ctx.colours.negativeImage ? kBlack : kWhite;
-    canvas.brush.color = row.colour;
-    canvas.pen.color = row.colour;
+    m_titleFont.color = m_ctx.colours.negativeImage ? kBlack : kWhite;
+    m_rowPaint = Paint{Pen{row.colour, m_rowPaint.pen.width, PenMode::Copy}, Brush{row.colour, BrushStyle::Solid}};
     m_ctx.colours.rowColour = row.colour;
     m_ctx.colours.rowBrushColour = row.colour;
 }
@@ -470,11 +471,11 @@ JobRun::Next JobRun::printPlainRow(const PrintRow& row, GerberJobReport& report)
     if (m_tab.printTitle) printTitle(canvas, path, *row.pageName);
     const std::uint64_t shapesBefore = canvas.shapesDrawn();
 
-    const PassResult result = drawFile(row.row, canvas);
+    const PassResult result = drawFile(row.row, canvas, m_rowPaint);
     const bool drawn = result == PassResult::Completed && drawMembers(row, canvas);
     const bool empty = drawn && canvas.shapesDrawn() == shapesBefore;
     if (drawn && m_tab.printRuler)
-        drawScaleRuler(canvas, m_ctx.mapping, m_printer.pageWidth(), m_printer.pageHeight(), m_page.mmPerPixelX,
+        drawScaleRuler(canvas, m_titleFont, m_ctx.mapping, m_printer.pageWidth(), m_printer.pageHeight(), m_page.mmPerPixelX,
                        m_page.mmPerPixelY);
     if (drawn) m_progress.file = fileNamePart(path);
     if (!drawn) m_printer.abort();
@@ -486,7 +487,7 @@ JobRun::Next JobRun::printPlainRow(const PrintRow& row, GerberJobReport& report)
 
 void JobRun::printTitle(Canvas& canvas, const std::string& path, const std::string& pageName)
 {
-    canvas.textOut(1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
+    canvas.textOut(m_titleFont, m_rowPaint.brush, 1, 1, pageTitle(pageName.empty() ? path : pageName, m_ctx.mapping.scale) +
                              (m_calibration ? calibrationTitle(*m_calibration) : std::string()));
 }
 
@@ -516,24 +517,18 @@ JobRun::Next JobRun::printTiledRow(const PrintRow& row, GerberJobReport& report)
     // Opening the file first: a file that has gone ends the job before a page begins.
     { ByteReader probe(path); }
 
-    // The whole page, drawn once with the row's colours as the printer's canvas holds them.
-    Canvas& printerCanvas = m_printer.canvas();
+    // The whole page, drawn once with the row's paint.
     RecordingCanvas page;
     page.keepMoves(false);
-    page.pen = printerCanvas.pen;
-    page.brush = printerCanvas.brush;
-    page.font = printerCanvas.font;
     if (row.negativePage(m_imageNegative)) {
         beginNegativePage(page);
     }
-    const Font titleFont = page.font;
-    const Brush titleBrush = page.brush;
     const std::uint64_t shapesBefore = page.shapesDrawn();
     // The file's points for measuring, given with every sheet (in board units, they hold
     // for each sheet's mapping).
     SnapPoints rowSnaps;
     m_ctx.snaps = m_keepSnaps ? &rowSnaps : nullptr;
-    const PassResult result = drawFile(row.row, page);
+    const PassResult result = drawFile(row.row, page, m_rowPaint);
     const bool drawn = result == PassResult::Completed && drawMembers(row, page);
     m_ctx.snaps = nullptr;
     const bool empty = drawn && page.shapesDrawn() == shapesBefore;
@@ -569,15 +564,11 @@ JobRun::Next JobRun::printTiledRow(const PrintRow& row, GerberJobReport& report)
                 ShiftedCanvas onSheet(canvas, shift, pageWidth, pageHeight);
                 page.replay(onSheet);
             }
-            drawSheetMarks(canvas, m_tiles, r, c, m_job.width, m_job.height, m_page, pageWidth, pageHeight,
+            drawSheetMarks(canvas, m_titleFont, m_tiles, r, c, m_job.width, m_job.height, m_page, pageWidth, pageHeight,
                            m_calibration);
-            if (m_tab.printTitle) {
-                canvas.font = titleFont;
-                canvas.brush = titleBrush;
-                printTitle(canvas, path, *row.pageName);
-            }
+            if (m_tab.printTitle) printTitle(canvas, path, *row.pageName);
             if (m_tab.printRuler)
-                drawScaleRuler(canvas, m_ctx.mapping, pageWidth, pageHeight, m_page.mmPerPixelX, m_page.mmPerPixelY);
+                drawScaleRuler(canvas, m_titleFont, m_ctx.mapping, pageWidth, pageHeight, m_page.mmPerPixelX, m_page.mmPerPixelY);
             if (endPage(true, path, report) == Ended::Stop) return Next::Stop;
         }
     }
@@ -629,11 +620,6 @@ GerberJobReport GerberJob::run()
     if (failure) reportFailure(*failure, report.outcome, report.error, report.errorContext);
     m_printer.setWatch(nullptr);
     m_ui.hidePrinting();
-    Canvas& canvas = m_printer.canvas();
-    canvas.brush.color = kBlack;
-    canvas.brush.style = BrushStyle::Clear;
-    canvas.pen.color = kBlack;
-    canvas.font.color = kBlack;
     switch (report.outcome) {
     case GerberJobReport::Outcome::Finished: {
         std::string message = kEndMessage;

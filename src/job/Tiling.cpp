@@ -112,31 +112,12 @@ std::string tileLabel(const TileGrid& grid, int row, int column)
 
 namespace {
 
-class KeptState {
-public:
-    explicit KeptState(Canvas& c) : m_c(c), m_pen(c.pen), m_brush(c.brush), m_font(c.font) {}
-    ~KeptState()
-    {
-        m_c.pen = m_pen;
-        m_c.brush = m_brush;
-        m_c.font = m_font;
-    }
-    KeptState(const KeptState&) = delete;
-    KeptState& operator=(const KeptState&) = delete;
-
-private:
-    Canvas& m_c;
-    Pen m_pen;
-    Brush m_brush;
-    Font m_font;
-};
-
-// A filled box over [x1, x2) x [y1, y2) in the brush colour, without an outline of its own.
-void fill(Canvas& c, long long x1, long long y1, long long x2, long long y2)
+// A filled box over [x1, x2) x [y1, y2) in colour, without an outline of its own.
+void fill(Canvas& c, Colour colour, long long x1, long long y1, long long x2, long long y2)
 {
     if (x2 <= x1 || y2 <= y1) return;
-    c.pen.color = c.brush.color;
-    c.rectangle(clampDevice(x1), clampDevice(y1), clampDevice(x2), clampDevice(y2));
+    const Paint paint{Pen{colour, 1, PenMode::Copy}, Brush{colour, BrushStyle::Solid}};
+    c.rectangle(paint, clampDevice(x1), clampDevice(y1), clampDevice(x2), clampDevice(y2));
 }
 
 // The width of a text in millimetres, near enough to set it beside others: full-width
@@ -154,11 +135,10 @@ double textWidthMm(const std::string& utf8, int points)
 
 }  // namespace
 
-void drawSheetMarks(Canvas& c, const TileGrid& grid, int row, int column, double scaledWidth, double scaledHeight,
-                    const PageMetrics& page, int pageWidth, int pageHeight,
+void drawSheetMarks(Canvas& c, const Font& face, const TileGrid& grid, int row, int column, double scaledWidth,
+                    double scaledHeight, const PageMetrics& page, int pageWidth, int pageHeight,
                     const std::optional<Calibration>& calibration)
 {
-    const KeptState kept(c);
     const long double fx = calibration ? calibration->x : 1, fy = calibration ? calibration->y : 1;
     // Plain device pixels of the page, stretched as the board is.
     const auto X = [&](long double px) { return (long long)roundHalfEven(px * fx); };
@@ -167,30 +147,25 @@ void drawSheetMarks(Canvas& c, const TileGrid& grid, int row, int column, double
     const auto mmY = [&](double mm) { return (long double)mm / page.mmPerPixelY; };
     const long long left = X(grid.areaLeft), right = X((long long)grid.areaLeft + grid.areaWidth);
     const long long top = Y(grid.areaTop), bottom = Y((long long)grid.areaTop + grid.areaHeight);
-    c.pen.width = 1;
-    c.pen.mode = PenMode::Copy;
-    c.brush.style = BrushStyle::Solid;
 
     // What lies outside the board area belongs to the neighbouring sheets.
-    c.brush.color = kWhite;
     const long long far = std::max<long long>({pageWidth, pageHeight, right, bottom}) + 1;
-    fill(c, 0, 0, far, top);
-    fill(c, 0, bottom, far, far);
-    fill(c, 0, top, left, bottom);
-    fill(c, right, top, far, bottom);
+    fill(c, kWhite, 0, 0, far, top);
+    fill(c, kWhite, 0, bottom, far, far);
+    fill(c, kWhite, 0, top, left, bottom);
+    fill(c, kWhite, right, top, far, bottom);
 
     // Crop marks: short lines in line with the area's edges, a millimetre off its corners,
     // each lying just outside the edge it marks.
-    c.brush.color = kBlack;
     const long long thinX = std::max(1LL, X(mmX(0.12))), thinY = std::max(1LL, Y(mmY(0.12)));
     const long long gapX = X(mmX(1)), lenX = X(mmX(4)), gapY = Y(mmY(1)), lenY = Y(mmY(4));
     for (const long long edgeY : {top - thinY, bottom}) {
-        fill(c, left - lenX, edgeY, left - gapX, edgeY + thinY);
-        fill(c, right + gapX, edgeY, right + lenX, edgeY + thinY);
+        fill(c, kBlack, left - lenX, edgeY, left - gapX, edgeY + thinY);
+        fill(c, kBlack, right + gapX, edgeY, right + lenX, edgeY + thinY);
     }
     for (const long long edgeX : {left - thinX, right}) {
-        fill(c, edgeX, top - lenY, edgeX + thinX, top - gapY);
-        fill(c, edgeX, bottom + gapY, edgeX + thinX, bottom + lenY);
+        fill(c, kBlack, edgeX, top - lenY, edgeX + thinX, top - gapY);
+        fill(c, kBlack, edgeX, bottom + gapY, edgeX + thinX, bottom + lenY);
     }
 
     // The label, and on the first sheet the key map, at the right of the top margin below
@@ -212,37 +187,31 @@ void drawSheetMarks(Canvas& c, const TileGrid& grid, int row, int column, double
         const long long l = mapX(bl), r = std::max(mapX(bl + bw), l + 1);
         const long long t = mapY(bt), b = std::max(mapY(bt + bh), t + 1);
         // The board's outline ...
-        fill(c, l, t, r + 1, t + 1);
-        fill(c, l, b, r + 1, b + 1);
-        fill(c, l, t, l + 1, b + 1);
-        fill(c, r, t, r + 1, b + 1);
+        fill(c, kBlack, l, t, r + 1, t + 1);
+        fill(c, kBlack, l, b, r + 1, b + 1);
+        fill(c, kBlack, l, t, l + 1, b + 1);
+        fill(c, kBlack, r, t, r + 1, b + 1);
         // ... cut in the middle of each overlap, where neighbouring sheets meet.
         const long double overlapX = grid.areaWidth - grid.stepX, overlapY = grid.areaHeight - grid.stepY;
         for (int k = 1; k < grid.columns; ++k) {
             const long long x = mapX((long double)k * grid.stepX + overlapX / 2);
-            fill(c, x, t, x + 1, b + 1);
+            fill(c, kBlack, x, t, x + 1, b + 1);
         }
         for (int k = 1; k < grid.rows; ++k) {
             const long long y = mapY((long double)k * grid.stepY + overlapY / 2);
-            fill(c, l, y, r + 1, y + 1);
+            fill(c, kBlack, l, y, r + 1, y + 1);
         }
         labelRight = mapX(0) - X(mmX(2));
     }
     const std::string label = tileLabel(grid, row, column);
-    c.font.pointSize = points;
-    c.font.color = kBlack;
-    c.brush.color = kWhite;  // the text box stays white on a negative page
-    c.textOut(clampDevice(labelRight - X(mmX(textWidthMm(label, points)))), clampDevice(labelTop), label);
+    Font font = face;
+    font.pointSize = points;
+    font.color = kBlack;
+    // The text box stays white on a negative page.
+    c.textOut(font, Brush{kWhite, BrushStyle::Solid}, clampDevice(labelRight - X(mmX(textWidthMm(label, points)))), clampDevice(labelTop), label);
 }
 
 // ShiftedCanvas
-
-void ShiftedCanvas::sync()
-{
-    m_target.pen = pen;
-    m_target.brush = brush;
-    m_target.font = font;
-}
 
 int ShiftedCanvas::x(int v) const { return clampDevice(std::int64_t(v) - m_shift.x); }
 int ShiftedCanvas::y(int v) const { return clampDevice(std::int64_t(v) - m_shift.y); }
@@ -260,23 +229,20 @@ void ShiftedCanvas::doMoveTo(Point to) { m_target.moveTo(x(to.x), y(to.y)); }
 void ShiftedCanvas::doLineTo(Point from, Point to)
 {
     if (!visible(from.x, from.y, to.x, to.y)) return;
-    sync();
     m_target.moveTo(x(from.x), y(from.y));
-    m_target.lineTo(x(to.x), y(to.y));
+    m_target.lineTo(pen, x(to.x), y(to.y));
 }
 
 void ShiftedCanvas::doEllipse(int x1, int y1, int x2, int y2)
 {
     if (!visible(x1, y1, x2, y2)) return;
-    sync();
-    m_target.ellipse(x(x1), y(y1), x(x2), y(y2));
+    m_target.ellipse(Paint{pen, brush}, x(x1), y(y1), x(x2), y(y2));
 }
 
 void ShiftedCanvas::doRectangle(int x1, int y1, int x2, int y2)
 {
     if (!visible(x1, y1, x2, y2)) return;
-    sync();
-    m_target.rectangle(x(x1), y(y1), x(x2), y(y2));
+    m_target.rectangle(Paint{pen, brush}, x(x1), y(y1), x(x2), y(y2));
 }
 
 bool ShiftedCanvas::shifted(const Point* points, int count, std::vector<Point>& moved) const
@@ -296,8 +262,7 @@ void ShiftedCanvas::doPolygon(const Point* points, int count)
 {
     std::vector<Point> moved;
     if (!shifted(points, count, moved)) return;
-    sync();
-    m_target.polygon(moved);
+    m_target.polygon(Paint{pen, brush}, moved);
 }
 
 void ShiftedCanvas::doPolyPolygon(const Point* points, const int* counts, int polygons)
@@ -306,28 +271,24 @@ void ShiftedCanvas::doPolyPolygon(const Point* points, const int* counts, int po
     for (int i = 0; i < polygons; ++i) total += counts[i];
     std::vector<Point> moved;
     if (!shifted(points, total, moved)) return;
-    sync();
-    m_target.polyPolygon(moved.data(), counts, polygons);
+    m_target.polyPolygon(Paint{pen, brush}, moved.data(), counts, polygons);
 }
 
 void ShiftedCanvas::doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     if (!visible(x1, y1, x2, y2)) return;
-    sync();
-    m_target.arc(x(x1), y(y1), x(x2), y(y2), x(x3), y(y3), x(x4), y(y4));
+    m_target.arc(pen, x(x1), y(y1), x(x2), y(y2), x(x3), y(y3), x(x4), y(y4));
 }
 
 void ShiftedCanvas::doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     if (!visible(x1, y1, x2, y2)) return;
-    sync();
-    m_target.pie(x(x1), y(y1), x(x2), y(y2), x(x3), y(y3), x(x4), y(y4));
+    m_target.pie(Paint{pen, brush}, x(x1), y(y1), x(x2), y(y2), x(x3), y(y3), x(x4), y(y4));
 }
 
 void ShiftedCanvas::doTextOut(int tx, int ty, const std::string& utf8)
 {
-    sync();
-    m_target.textOut(x(tx), y(ty), utf8);
+    m_target.textOut(font, brush, x(tx), y(ty), utf8);
 }
 
 }  // namespace perlido

@@ -66,8 +66,8 @@ std::string tileLabel(const TileGrid& grid, int row, int column);
 // first sheet, the key map: the outline of the board (scaledWidth x scaledHeight paper mm,
 // centred on the grid) cut where the sheets meet. Positions are stretched by the
 // calibration, so that the marks stay with the board. The page is pageWidth x pageHeight
-// device pixels. The canvas's pen, brush and font are as they were afterwards.
-void drawSheetMarks(Canvas& canvas, const TileGrid& grid, int row, int column, double scaledWidth,
+// device pixels. The label is in the job's face.
+void drawSheetMarks(Canvas& canvas, const Font& face, const TileGrid& grid, int row, int column, double scaledWidth,
                     double scaledHeight, const PageMetrics& page, int pageWidth, int pageHeight,
                     const std::optional<Calibration>& calibration);
 
@@ -94,8 +94,6 @@ protected:
     void doTextOut(int x, int y, const std::string& utf8) override;
 
 private:
-    // The target takes this canvas's pen, brush and font.
-    void sync();
     int x(int v) const;
     int y(int v) const;
     // Whether the box (device pixels before the shift, either order) can reach the target.

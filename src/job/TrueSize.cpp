@@ -112,35 +112,16 @@ std::string calibrationRangeMessage(const Calibration& c)
 
 namespace {
 
-// Keeps the canvas's pen, brush and font and gives them back when it goes.
-class KeptCanvasState {
-public:
-    explicit KeptCanvasState(Canvas& c) : m_c(c), m_pen(c.pen), m_brush(c.brush), m_font(c.font) {}
-    ~KeptCanvasState()
-    {
-        m_c.pen = m_pen;
-        m_c.brush = m_brush;
-        m_c.font = m_font;
-    }
-    KeptCanvasState(const KeptCanvasState&) = delete;
-    KeptCanvasState& operator=(const KeptCanvasState&) = delete;
+// The marks are solid black boxes and black text on no box.
+const Paint kMarkPaint{Pen{kBlack, 1, PenMode::Copy}, Brush{kBlack, BrushStyle::Solid}};
 
-private:
-    Canvas& m_c;
-    Pen m_pen;
-    Brush m_brush;
-    Font m_font;
-};
-
-// Solid black boxes and black text on no box.
-void inkForMarks(Canvas& c)
+// The marks' font: the face given, black, of that many points.
+Font markFont(const Font& face, int points)
 {
-    c.pen.color = kBlack;
-    c.pen.width = 1;
-    c.pen.mode = PenMode::Copy;
-    c.brush.color = kBlack;
-    c.brush.style = BrushStyle::Solid;
-    c.font.color = kBlack;
+    Font f = face;
+    f.color = kBlack;
+    f.pointSize = points;
+    return f;
 }
 
 // A filled box between two device corners in either order.
@@ -148,15 +129,12 @@ void box(Canvas& c, long long x1, long long y1, long long x2, long long y2)
 {
     const int l = clampDevice(std::min(x1, x2)), r = clampDevice(std::max(x1, x2));
     const int t = clampDevice(std::min(y1, y2)), b = clampDevice(std::max(y1, y2));
-    c.rectangle(l, t, std::max(r, l + 1), std::max(b, t + 1));
+    c.rectangle(kMarkPaint, l, t, std::max(r, l + 1), std::max(b, t + 1));
 }
 
-void text(Canvas& c, long long x, long long y, const std::string& s)
+void text(Canvas& c, const Font& font, long long x, long long y, const std::string& s)
 {
-    const BrushStyle style = c.brush.style;
-    c.brush.style = BrushStyle::Clear;
-    c.textOut(clampDevice(x), clampDevice(y), s);
-    c.brush.style = style;
+    c.textOut(font, Brush{kBlack, BrushStyle::Clear}, clampDevice(x), clampDevice(y), s);
 }
 
 std::string mmText(double mm)
@@ -170,8 +148,6 @@ std::string mmText(double mm)
 
 void drawCalibrationPage(Canvas& c, const DeviceCaps& caps, const std::string& queue)
 {
-    const KeptCanvasState kept(c);
-    inkForMarks(c);
     const double mx = caps.horzSizeMm / caps.horzRes, my = caps.vertSizeMm / caps.vertRes;
     const auto px = [&](double mm) { return (long long)std::llround(mm / mx); };
     const auto py = [&](double mm) { return (long long)std::llround(mm / my); };
@@ -189,22 +165,22 @@ void drawCalibrationPage(Canvas& c, const DeviceCaps& caps, const std::string& q
     box(c, x1 - line, y0, x1, y1);
 
     // Millimetre rulers outside the top and the left side, from the frame's corner.
-    c.font.pointSize = 7;
+    const Font small = markFont(Font{}, 7);
     for (int mm = 0; mm <= f.widthMm; ++mm) {
         const double len = mm % 10 == 0 ? 4 : mm % 5 == 0 ? 2.5 : 1.5;
         const long long x = px(left + mm);
         box(c, x, y0 - py(len), x + std::max(1LL, px(0.1)), y0);
-        if (mm % 10 == 0 && mm > 0 && mm < f.widthMm) text(c, x - px(mm >= 100 ? 2.2 : 1.5), y0 - py(7.5), std::to_string(mm));
+        if (mm % 10 == 0 && mm > 0 && mm < f.widthMm) text(c, small, x - px(mm >= 100 ? 2.2 : 1.5), y0 - py(7.5), std::to_string(mm));
     }
     for (int mm = 0; mm <= f.heightMm; ++mm) {
         const double len = mm % 10 == 0 ? 4 : mm % 5 == 0 ? 2.5 : 1.5;
         const long long y = py(top + mm);
         box(c, x0 - px(len), y, x0, y + std::max(1LL, py(0.1)));
-        if (mm % 10 == 0 && mm > 0 && mm < f.heightMm) text(c, x0 - px(mm >= 100 ? 10.5 : 8.5), y - py(1.3), std::to_string(mm));
+        if (mm % 10 == 0 && mm > 0 && mm < f.heightMm) text(c, small, x0 - px(mm >= 100 ? 10.5 : 8.5), y - py(1.3), std::to_string(mm));
     }
 
     // The instructions above the frame, and the frame's size inside it.
-    c.font.pointSize = 10;
+    const Font normal = markFont(Font{}, 10);
     const std::string w = std::to_string(f.widthMm), h = std::to_string(f.heightMm);
     const char* lines[] = {nullptr, nullptr, nullptr, nullptr};
     const std::string l1 = "Perlido プリンタ校正ページ  プリンタ: " + (queue.empty() ? std::string("(既定のプリンタ)") : queue);
@@ -216,10 +192,10 @@ void drawCalibrationPage(Canvas& c, const DeviceCaps& caps, const std::string& q
     lines[1] = l2.c_str();
     lines[2] = l3.c_str();
     lines[3] = l4.c_str();
-    for (int i = 0; i < 4; ++i) text(c, px(left - 10), py(1 + 4.6 * i), lines[i]);
-    text(c, px(left + 10), py(top + 10), "幅 " + w + " mm（横）");
-    text(c, px(left + 10), py(top + 16), "高さ " + h + " mm（縦）");
-    text(c, px(left + 10), py(top + 24), "測った値から X と Y の係数が決まり、このプリンタへの印刷に毎回使われます。");
+    for (int i = 0; i < 4; ++i) text(c, normal, px(left - 10), py(1 + 4.6 * i), lines[i]);
+    text(c, normal, px(left + 10), py(top + 10), "幅 " + w + " mm（横）");
+    text(c, normal, px(left + 10), py(top + 16), "高さ " + h + " mm（縦）");
+    text(c, normal, px(left + 10), py(top + 24), "測った値から X と Y の係数が決まり、このプリンタへの印刷に毎回使われます。");
 }
 
 double rulerLengthMm(double scale, double availableMm)
@@ -229,11 +205,10 @@ double rulerLengthMm(double scale, double availableMm)
     return 0;
 }
 
-void drawScaleRuler(Canvas& c, const DeviceMapping& m, int pageWidth, int pageHeight, double plainX, double plainY)
+void drawScaleRuler(Canvas& c, const Font& face, const DeviceMapping& m, int pageWidth, int pageHeight, double plainX,
+                    double plainY)
 {
-    const KeptCanvasState kept(c);
-    inkForMarks(c);
-    c.font.pointSize = 7;
+    const Font small = markFont(face, 7);
     const long double s = m.scale;
     // Positions in the margins come from the page's own pixels; lengths along the rulers
     // from the mapping's, so they are scaled and calibrated as the board is.
@@ -259,7 +234,7 @@ void drawScaleRuler(Canvas& c, const DeviceMapping& m, int pageWidth, int pageHe
             const long long x = x0 + alongX(step * k);
             box(c, x, base - plainPy(tick), x + thin, base);
         }
-        text(c, x0 + alongX(lenX) + plainPx(2), base - plainPy(3.2), mmText(lenX) + " mm  " + scaleText);
+        text(c, small, x0 + alongX(lenX) + plainPx(2), base - plainPy(3.2), mmText(lenX) + " mm  " + scaleText);
     }
     // Along the left margin: from the printable area's top edge downwards, ticks to the right
     // of a base line one millimetre in from the page's left edge.
@@ -273,7 +248,7 @@ void drawScaleRuler(Canvas& c, const DeviceMapping& m, int pageWidth, int pageHe
             const long long y = y0 + alongY(step * k);
             box(c, base, y, base + plainPx(tick), y + thinY);
         }
-        text(c, base, y0 + alongY(lenY) + plainPy(1), mmText(lenY) + " mm");
+        text(c, small, base, y0 + alongY(lenY) + plainPy(1), mmText(lenY) + " mm");
     }
 }
 

@@ -59,8 +59,8 @@ void drawCalibrationPage(Canvas& canvas, const DeviceCaps& caps, const std::stri
 // (so at the page's scale, and calibrated when the mapping is), labelled with the length
 // and the scale. The page is pageWidth x pageHeight device pixels; plainMmPerPixelX/Y are
 // the page's own, uncalibrated pixel sizes, which place the rulers in the margins. The
-// canvas's pen, brush and font are as they were afterwards.
-void drawScaleRuler(Canvas& canvas, const DeviceMapping& mapping, int pageWidth, int pageHeight,
+// labels are in the job's face, small and black.
+void drawScaleRuler(Canvas& canvas, const Font& face, const DeviceMapping& mapping, int pageWidth, int pageHeight,
                     double plainMmPerPixelX, double plainMmPerPixelY);
 
 // The board length the ruler shows at a scale on a side of that many paper millimetres.

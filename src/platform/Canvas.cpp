@@ -23,49 +23,54 @@ void Canvas::moveTo(int x, int y)
     doMoveTo(m_penPos);
 }
 
-void Canvas::lineTo(int x, int y)
+void Canvas::lineTo(const Pen& p, int x, int y)
 {
+    pen = p;
     const Point from = m_penPos;
     m_penPos = {x, y};
     ++m_shapesDrawn;
     doLineTo(from, m_penPos);
 }
 
-void Canvas::ellipse(int x1, int y1, int x2, int y2)
+void Canvas::ellipse(const Paint& p, int x1, int y1, int x2, int y2)
 {
+    use(p);
     ++m_shapesDrawn;
     doEllipse(x1, y1, x2, y2);
 }
 
-void Canvas::rectangle(int x1, int y1, int x2, int y2)
+void Canvas::rectangle(const Paint& p, int x1, int y1, int x2, int y2)
 {
+    use(p);
     ++m_shapesDrawn;
     doRectangle(x1, y1, x2, y2);
 }
 
-void Canvas::polygon(const Point* points, int count)
+void Canvas::polygon(const Paint& p, const Point* points, int count)
 {
+    use(p);
     if (count > 0) {
         ++m_shapesDrawn;
         doPolygon(points, count);
     }
 }
 
-void Canvas::polyPolygon(const Point* points, const int* counts, int polygons)
+void Canvas::polyPolygon(const Paint& p, const Point* points, const int* counts, int polygons)
 {
+    use(p);
     // Empty polygons are left out; what remains is painted in one operation.
     std::vector<int> kept;
     std::vector<Point> keptPoints;
     bool dropped = false;
     for (int i = 0; i < polygons; ++i) dropped = dropped || counts[i] <= 0;
     if (dropped) {
-        const Point* p = points;
+        const Point* pt = points;
         for (int i = 0; i < polygons; ++i) {
             if (counts[i] > 0) {
                 kept.push_back(counts[i]);
-                keptPoints.insert(keptPoints.end(), p, p + counts[i]);
+                keptPoints.insert(keptPoints.end(), pt, pt + counts[i]);
             }
-            p += std::max(counts[i], 0);
+            pt += std::max(counts[i], 0);
         }
         points = keptPoints.data();
         counts = kept.data();
@@ -76,19 +81,32 @@ void Canvas::polyPolygon(const Point* points, const int* counts, int polygons)
     doPolyPolygon(points, counts, polygons);
 }
 
-void Canvas::arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+void Canvas::arc(const Pen& p, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    pen = p;
     ++m_shapesDrawn;
     doArc(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-void Canvas::pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+void Canvas::pie(const Paint& p, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
+    use(p);
     ++m_shapesDrawn;
     doPie(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
-void Canvas::textOut(int x, int y, const std::string& utf8) { doTextOut(x, y, utf8); }
+void Canvas::textOut(const Font& f, const Brush& b, int x, int y, const std::string& utf8)
+{
+    font = f;
+    brush = b;
+    doTextOut(x, y, utf8);
+}
+
+void Canvas::use(const Paint& p)
+{
+    pen = p.pen;
+    brush = p.brush;
+}
 
 bool normalBox(int x1, int y1, int x2, int y2, CanvasBox& box)
 {

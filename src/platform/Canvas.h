@@ -1,7 +1,9 @@
 // Canvas: the one drawing surface of a print document, in integer printer pixels, Y down.
-// The drawing code reads and writes the pen, brush and font state directly, as it would on a
-// printer canvas; the operations take their meaning from the printer canvas the program was
-// written for (see the comments on each operation). Backends implement the protected hooks.
+// Every shape is drawn with the paint given with it (a pen, a brush, a font): the drawing
+// code keeps its colours as its own values, and nothing a shape sets holds for the next one.
+// The operations take their meaning from the printer canvas the program was written for (see
+// the comments on each operation). Backends implement the protected hooks and read the pen,
+// brush and font of the shape being drawn from the canvas's state.
 #pragma once
 
 #include <cstdint>
@@ -48,52 +50,91 @@ struct Font {
     int pointSize = 10;  // in points of the device: pixel height = pointSize * dpi / 72
 };
 
+// What a shape is painted with: its outline with the pen, its inside with the brush.
+struct Paint {
+    Pen pen;
+    Brush brush;
+};
+
 const char* brushStyleName(BrushStyle style);
 
 class Canvas {
 public:
     virtual ~Canvas() = default;
 
-    Pen pen;
-    Brush brush;
-    Font font;
-
     Point penPos() const { return m_penPos; }
     // Lines, boxes, polygons, arcs and pies drawn so far (not moves, not text).
     std::uint64_t shapesDrawn() const { return m_shapesDrawn; }
+    // The pen, brush and font of the last shape drawn (for tests of recording canvases).
+    const Pen& lastPen() const { return pen; }
+    const Brush& lastBrush() const { return brush; }
+    const Font& lastFont() const { return font; }
 
     // Sets the current position; draws nothing.
     void moveTo(int x, int y);
     // Line from the current position to (x, y) with the pen; the end pixel is not painted.
     // The current position becomes (x, y).
-    void lineTo(int x, int y);
+    void lineTo(const Pen& pen, int x, int y);
     // Ellipse inscribed in the box, the box excluding its right and bottom edge; outlined
     // with the pen, filled with the brush.
-    void ellipse(int x1, int y1, int x2, int y2);
+    void ellipse(const Paint& paint, int x1, int y1, int x2, int y2);
     // Rectangle over the box excluding its right and bottom edge; pen outline, brush fill.
-    void rectangle(int x1, int y1, int x2, int y2);
+    void rectangle(const Paint& paint, int x1, int y1, int x2, int y2);
     // Closed polygon, alternate (odd-even) fill.
-    void polygon(const Point* points, int count);
-    void polygon(const std::vector<Point>& points) { polygon(points.data(), int(points.size())); }
+    void polygon(const Paint& paint, const Point* points, int count);
+    void polygon(const Paint& paint, const std::vector<Point>& points)
+    {
+        polygon(paint, points.data(), int(points.size()));
+    }
     // Closed polygons painted as one shape with alternate fill: a point inside an even number
     // of them is outside, so a polygon within another is a hole in it. Polygon i has
     // counts[i] points, following those of polygon i - 1; each is outlined with the pen.
-    void polyPolygon(const Point* points, const int* counts, int polygons);
-    void polyPolygon(const std::vector<Point>& points, const std::vector<int>& counts)
+    void polyPolygon(const Paint& paint, const Point* points, const int* counts, int polygons);
+    void polyPolygon(const Paint& paint, const std::vector<Point>& points, const std::vector<int>& counts)
     {
-        polyPolygon(points.data(), counts.data(), int(counts.size()));
+        polyPolygon(paint, points.data(), counts.data(), int(counts.size()));
     }
     // Part of the ellipse inscribed in the box, counterclockwise on the page from the ray
     // through (x3, y3) to the ray through (x4, y4); the whole ellipse when the rays coincide.
     // The current position does not change.
-    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void arc(const Pen& pen, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     // The wedge bounded by that arc and the two radii, outlined and filled.
-    void pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
-    // Text with its top-left corner at (x, y); under a solid brush the text box is painted
-    // in the brush colour first.
-    void textOut(int x, int y, const std::string& utf8);
+    void pie(const Paint& paint, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // Text in the font with its top-left corner at (x, y); under a solid brush the text box
+    // is painted in the brush colour first.
+    void textOut(const Font& font, const Brush& brush, int x, int y, const std::string& utf8);
+
+    // The canvas's own pen, brush and font, and shapes drawn with them: still written by
+    // the printers, which carry them from document to document, and by the device tests.
+    Pen pen;
+    Brush brush;
+    Font font;
+    void lineTo(int x, int y) { lineTo(Pen(pen), x, y); }
+    void ellipse(int x1, int y1, int x2, int y2) { ellipse(Paint{pen, brush}, x1, y1, x2, y2); }
+    void rectangle(int x1, int y1, int x2, int y2) { rectangle(Paint{pen, brush}, x1, y1, x2, y2); }
+    void polygon(const Point* points, int count) { polygon(Paint{pen, brush}, points, count); }
+    void polygon(const std::vector<Point>& points) { polygon(Paint{pen, brush}, points); }
+    void polyPolygon(const Point* points, const int* counts, int polygons)
+    {
+        polyPolygon(Paint{pen, brush}, points, counts, polygons);
+    }
+    void polyPolygon(const std::vector<Point>& points, const std::vector<int>& counts)
+    {
+        polyPolygon(Paint{pen, brush}, points, counts);
+    }
+    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+    {
+        arc(Pen(pen), x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    void pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+    {
+        pie(Paint{pen, brush}, x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    void textOut(int x, int y, const std::string& utf8) { textOut(Font(font), Brush(brush), x, y, utf8); }
 
 protected:
+    // The hooks read the pen, brush and font of the shape being drawn from the canvas's
+    // state, set from its paint before the hook is called.
     virtual void doLineTo(Point from, Point to) = 0;
     virtual void doEllipse(int x1, int y1, int x2, int y2) = 0;
     virtual void doRectangle(int x1, int y1, int x2, int y2) = 0;
@@ -110,6 +151,8 @@ protected:
     void outlineWholeEllipse(int x1, int y1, int x2, int y2);
 
 private:
+    void use(const Paint& paint);
+
     Point m_penPos;
     std::uint64_t m_shapesDrawn = 0;
 };

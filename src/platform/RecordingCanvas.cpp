@@ -262,32 +262,29 @@ bool RecordingCanvas::drainInto(Canvas& target, CancelPoll* watch, bool mayCance
 void RecordingCanvas::paint(const CanvasOp& op, Canvas& target) const
 {
     {
-        target.pen.color = op.penColor;
-        target.pen.width = op.penWidth;
-        target.brush.color = op.brushColor;
-        target.brush.style = op.brushStyle;
-        target.font.color = op.fontColor;
+        const Pen pen{op.penColor, op.penWidth, PenMode::Copy};
+        const Paint paint{pen, Brush{op.brushColor, op.brushStyle}};
         const auto* a = op.a;
         switch (op.kind) {
         case CanvasOpKind::MoveTo: target.moveTo(a[0], a[1]); break;
         case CanvasOpKind::LineTo:
             // Without the moves kept, the line's start is where it must move first.
             if (!(target.penPos() == Point{a[2], a[3]})) target.moveTo(a[2], a[3]);
-            target.lineTo(a[0], a[1]);
+            target.lineTo(pen, a[0], a[1]);
             break;
-        case CanvasOpKind::Ellipse: target.ellipse(a[0], a[1], a[2], a[3]); break;
-        case CanvasOpKind::Rectangle: target.rectangle(a[0], a[1], a[2], a[3]); break;
-        case CanvasOpKind::Arc: target.arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
-        case CanvasOpKind::Pie: target.pie(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
-        case CanvasOpKind::Polygon: target.polygon(&m_points[std::size_t(a[0])], a[1]); break;
+        case CanvasOpKind::Ellipse: target.ellipse(paint, a[0], a[1], a[2], a[3]); break;
+        case CanvasOpKind::Rectangle: target.rectangle(paint, a[0], a[1], a[2], a[3]); break;
+        case CanvasOpKind::Arc: target.arc(pen, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
+        case CanvasOpKind::Pie: target.pie(paint, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
+        case CanvasOpKind::Polygon: target.polygon(paint, &m_points[std::size_t(a[0])], a[1]); break;
         case CanvasOpKind::PolyPolygon:
-            target.polyPolygon(&m_points[std::size_t(a[0])], &m_counts[std::size_t(a[2])], a[3]);
+            target.polyPolygon(paint, &m_points[std::size_t(a[0])], &m_counts[std::size_t(a[2])], a[3]);
             break;
-        case CanvasOpKind::TextOut:
-            target.font.pointSize = a[3];
-            target.font.name = m_texts[std::size_t(a[4])];
-            target.textOut(a[0], a[1], m_texts[std::size_t(a[2])]);
+        case CanvasOpKind::TextOut: {
+            const Font font{op.fontColor, m_texts[std::size_t(a[4])], a[3]};
+            target.textOut(font, paint.brush, a[0], a[1], m_texts[std::size_t(a[2])]);
             break;
+        }
         }
     }
 }

@@ -10,6 +10,9 @@ namespace perlido {
 
 namespace {
 
+// No text box is painted behind the characters.
+const Brush kNoTextBox{kWhite, BrushStyle::Clear};
+
 // Length of the UTF-8 sequence that starts with byte b (1 for a stray byte).
 std::size_t sequenceLength(unsigned char b)
 {
@@ -42,12 +45,6 @@ void TextDevice::begin()
     m_line = 0;
     m_column = 0;
     m_lineUsed = false;
-    Canvas& canvas = m_printer.canvas();
-    canvas.font.name = kFontName;
-    canvas.font.pointSize = m_pointSize;
-    canvas.font.color = kBlack;
-    // No text box is painted behind the characters.
-    canvas.brush.style = BrushStyle::Clear;
 }
 
 void TextDevice::end()
@@ -95,7 +92,9 @@ void TextDevice::writeLine(const std::string& utf8)
         const int cells = int(std::min<std::size_t>(2, std::max<std::size_t>(1, codec.byteLength(ch))));
         if (m_column + cells > m_columns) nextLine();
         // The canvas is asked for each time: a wrap may have opened a new page.
-        if (ch != " ") m_printer.canvas().textOut(m_column * m_cellWidth, m_line * m_lineHeight, ch);
+        if (ch != " ")
+            m_printer.canvas().textOut(Font{kBlack, kFontName, m_pointSize}, kNoTextBox, m_column * m_cellWidth,
+                                       m_line * m_lineHeight, ch);
         m_column += cells;
     }
 }

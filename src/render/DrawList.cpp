@@ -135,15 +135,23 @@ void DrawList::dropLastRegionRecord()
     if (!store.empty()) store.pop_back();
 }
 
+namespace {
+// A record's paint: pen and brush in its colour, the pen of its width.
+Paint recordPaint(const TDrawRec& rec, int width, BrushStyle style)
+{
+    return Paint{Pen{rec.Colour, width, PenMode::Copy}, Brush{rec.Colour, style}};
+}
+
+BrushStyle regionStyle(RegionFill fill) { return fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross; }
+}  // namespace
+
 void DrawList::paintPolygon(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
 {
-    canvas.brush.style = fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
-    canvas.pen.color = rec.Colour;
-    canvas.brush.color = rec.Colour;
-    canvas.pen.width = rec.Width == 0 ? 1 : rec.Width;
     // The last point stored closes the contour; the polygon closes itself without it.
     if (!m_polyPoints.empty()) m_polyPoints.pop_back();
-    canvas.polygon(m_polyPoints);
+    const Paint paint = recordPaint(rec, rec.Width == 0 ? 1 : rec.Width, regionStyle(fill));
+    m_lastPen = paint.pen;
+    canvas.polygon(paint, m_polyPoints);
     m_polyPoints.clear();
 }
 
@@ -151,34 +159,25 @@ void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
 {
     switch (rec.Op) {
     case DrawOp::Ellipse:
-        canvas.pen.color = rec.Colour;
-        canvas.brush.color = rec.Colour;
-        canvas.brush.style = BrushStyle::Solid;
-        canvas.pen.width = rec.Width;
-        canvas.ellipse(rec.X1, rec.Y1, rec.X2, rec.Y2);
+        m_lastPen = Pen{rec.Colour, rec.Width, PenMode::Copy};
+        canvas.ellipse(recordPaint(rec, rec.Width, BrushStyle::Solid), rec.X1, rec.Y1, rec.X2, rec.Y2);
         break;
     case DrawOp::Rectangle:
-        canvas.pen.color = rec.Colour;
-        canvas.brush.color = rec.Colour;
-        canvas.brush.style = BrushStyle::Solid;
-        canvas.pen.width = 1;
-        canvas.rectangle(rec.X1, rec.Y1, rec.X2, rec.Y2);
+        m_lastPen = Pen{rec.Colour, 1, PenMode::Copy};
+        canvas.rectangle(recordPaint(rec, 1, BrushStyle::Solid), rec.X1, rec.Y1, rec.X2, rec.Y2);
         break;
     case DrawOp::Move:
         canvas.moveTo(rec.X1, rec.Y1);
         break;
     case DrawOp::Line:
-        canvas.pen.color = rec.Colour;
-        canvas.brush.color = rec.Colour;
-        canvas.pen.width = rec.Width;
-        canvas.lineTo(rec.X1, rec.Y1);
+        m_lastPen = Pen{rec.Colour, rec.Width, PenMode::Copy};
+        canvas.lineTo(Pen{rec.Colour, rec.Width, PenMode::Copy}, rec.X1, rec.Y1);
         break;
     case DrawOp::Arc:
     case DrawOp::ReversedArc:
-        canvas.pen.color = rec.Colour;
-        canvas.brush.color = rec.Colour;
-        canvas.pen.width = rec.Width;
-        canvas.arc(rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3, rec.X4, rec.Y4);
+        m_lastPen = Pen{rec.Colour, rec.Width, PenMode::Copy};
+        canvas.arc(Pen{rec.Colour, rec.Width, PenMode::Copy}, rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3, rec.X4,
+                   rec.Y4);
         break;
     case DrawOp::PolygonPoint:
     case DrawOp::RegionPoint:
@@ -190,11 +189,9 @@ void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
         break;
     case DrawOp::Pie:
     case DrawOp::ReversedPie:
-        canvas.brush.style = fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
-        canvas.pen.color = rec.Colour;
-        canvas.brush.color = rec.Colour;
-        canvas.pen.width = rec.Width;
-        canvas.pie(rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3, rec.X4, rec.Y4);
+        m_lastPen = Pen{rec.Colour, rec.Width, PenMode::Copy};
+        canvas.pie(recordPaint(rec, rec.Width, regionStyle(fill)), rec.X1, rec.Y1, rec.X2, rec.Y2, rec.X3, rec.Y3,
+                   rec.X4, rec.Y4);
         break;
     default:
         break;
@@ -203,6 +200,7 @@ void DrawList::paint(Canvas& canvas, const TDrawRec& rec, RegionFill fill)
 
 bool DrawList::replay(Canvas& canvas, RegionFill fill, CancelPoll* poll)
 {
+    m_lastPen.reset();
     if (poll) poll->beginPhase(JobProgress::Phase::Painting, m_regions.size() + m_shapes.size(), 256);
     // Each record is freed once painted, so the page's drawing is not held twice.
     for (RecordList* list : {&m_regions, &m_shapes}) {

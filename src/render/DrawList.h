@@ -8,6 +8,7 @@
 #include "platform/ChunkedQueue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ public:
     // poll the records count as the painting phase; a cancel seen stops the painting and
     // frees the rest (false).
     bool replay(Canvas& canvas, RegionFill fill, CancelPoll* poll = nullptr);
+    // The pen of the last record the latest replay painted; none when it painted nothing
+    // with a pen.
+    const std::optional<Pen>& lastPen() const { return m_lastPen; }
 
     // A new file starts with empty lists and an empty point buffer.
     void reset();
@@ -113,6 +117,7 @@ private:
     RecordList& regionStore() { return m_regionsInShapeOrder ? m_shapes : m_regions; }
     const RecordList& regionStore() const { return m_regionsInShapeOrder ? m_shapes : m_regions; }
     std::vector<Point> m_polyPoints;
+    std::optional<Pen> m_lastPen;
 };
 
 }  // namespace perlido

@@ -1,7 +1,7 @@
 // Flashes: what a D03 puts on the page for each standard aperture shape, centred on the
 // current point. Round, square and rectangle flashes are recorded (squares and rectangles
-// also paint a copy at once); every other shape is drawn at once, with the pen and brush
-// settings it needs, and gives the canvas back with a solid brush and its colours.
+// also paint a copy at once); every other shape is drawn at once, with a paint of its own
+// made from the pass's paint, and leaves the pass's brush solid.
 #include "render/Renderer.h"
 
 #include "platform/Convert.h"
@@ -45,8 +45,8 @@ int Renderer::fixedPen(double mm) const
 // ---------------------------------------------------------------- recorded shapes
 
 // One recorded box in the paint colour; squares and rectangles also paint it at once with
-// the canvas's pen and brush (the row's drawing), and the recorded copy covers it at the
-// end of the file.
+// the pass's paint (the row's drawing), and the recorded copy covers it at the end of the
+// file.
 void Renderer::recordedBox(DrawOp op, int sizeX, int sizeY, bool alsoAtOnce)
 {
     const Point c = current();
@@ -56,23 +56,23 @@ void Renderer::recordedBox(DrawOp op, int sizeX, int sizeY, bool alsoAtOnce)
     // A box leaves out its right and bottom edge: a one-pixel aperture keeps one pixel.
     if (x1 == x2 && sizeX > 0) x2 = offset(x1, 1);
     if (y1 == y2 && sizeY > 0) y2 = offset(y1, 1);
+    Paint atOnce = m_pass;
+    atOnce.pen.width = 1;
+    if (m_ctx.rules.boxesDrawnAtOnce || alsoAtOnce) leavePenWidth(1);
     if (m_ctx.rules.boxesDrawnAtOnce) {
-        // Under a drill print these shapes are painted at once only, with the current
-        // brush (made solid for the rectangles), and never again at the end of the file.
-        m_canvas.pen.width = 1;
+        // Under a drill print these shapes are painted at once only, with the pass's brush
+        // (made solid by the rectangles), and never again at the end of the file.
         if (op == DrawOp::Ellipse) {
-            m_canvas.ellipse(x1, y1, x2, y2);
+            m_canvas.ellipse(atOnce, x1, y1, x2, y2);
         } else {
-            m_canvas.brush.style = BrushStyle::Solid;
-            m_canvas.rectangle(x1, y1, x2, y2);
+            leaveBrushSolid();
+            atOnce.brush.style = BrushStyle::Solid;
+            m_canvas.rectangle(atOnce, x1, y1, x2, y2);
         }
         return;
     }
     m_list.add(TDrawRec::box(op, {x1, y1, x2, y2}, paint(), 1));
-    if (alsoAtOnce) {
-        m_canvas.pen.width = 1;
-        m_canvas.rectangle(x1, y1, x2, y2);
-    }
+    if (alsoAtOnce) m_canvas.rectangle(atOnce, x1, y1, x2, y2);
 }
 
 void Renderer::flashCircle()
@@ -110,13 +110,15 @@ void Renderer::oblongLine(Colour colour)
         a = {c.x, offset(c.y, -d)};
         b = {c.x, offset(c.y, d)};
     }
-    const Colour saved = m_canvas.pen.color;
-    m_canvas.pen.width = std::min(s1, s2);
-    m_canvas.pen.color = colour;
+    Pen pen = m_pass.pen;
+    pen.width = std::min(s1, s2);
+    pen.color = colour;
     m_canvas.moveTo(a.x, a.y);
-    m_canvas.lineTo(b.x, b.y);
-    m_canvas.pen.color = saved;
+    m_canvas.lineTo(pen, b.x, b.y);
+    leavePenWidth(pen.width);
 }
+
+void Renderer::leaveBrushSolid() { m_pass.brush.style = BrushStyle::Solid; }
 
 void Renderer::flashOblong() { oblongLine(paint()); }
 
@@ -127,13 +129,13 @@ void Renderer::flashDrillHole()
 {
     const Point c = current();
     const int h1 = half(aperture().sizeX), h2 = half(aperture().sizeY);
-    const Colour brush = m_canvas.brush.color;
-    m_canvas.pen.width = fixedPen(0.2);
-    m_canvas.brush.style = BrushStyle::Clear;
-    m_canvas.ellipse(offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
-    m_canvas.ellipse(offset(c.x, -h2), offset(c.y, -h2), offset(c.x, h2), offset(c.y, h2));
-    m_canvas.brush.style = BrushStyle::Solid;
-    m_canvas.brush.color = brush;
+    Paint rings = m_pass;
+    rings.pen.width = fixedPen(0.2);
+    rings.brush.style = BrushStyle::Clear;
+    m_canvas.ellipse(rings, offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
+    m_canvas.ellipse(rings, offset(c.x, -h2), offset(c.y, -h2), offset(c.x, h2), offset(c.y, h2));
+    leaveBrushSolid();
+    leavePenWidth(rings.pen.width);
 }
 
 // Rings of fixed diameters (in this order) and a cross of fixed arm length, in the row's
@@ -141,20 +143,20 @@ void Renderer::flashDrillHole()
 void Renderer::markCircles(double penMm, const double* diametersMm, int count, double armMm)
 {
     const Point c = current();
-    const Colour brush = m_canvas.brush.color;
-    m_canvas.pen.width = fixedPen(penMm);
-    m_canvas.brush.style = BrushStyle::Clear;
+    Paint mark = m_pass;
+    mark.pen.width = fixedPen(penMm);
+    mark.brush.style = BrushStyle::Clear;
     for (int k = 0; k < count; ++k) {
         const int hx = fixedHalfX(diametersMm[k]), hy = fixedHalfY(diametersMm[k]);
-        m_canvas.ellipse(offset(c.x, -hx), offset(c.y, -hy), offset(c.x, hx), offset(c.y, hy));
+        m_canvas.ellipse(mark, offset(c.x, -hx), offset(c.y, -hy), offset(c.x, hx), offset(c.y, hy));
     }
     const int ax = fixedHalfX(armMm), ay = fixedHalfY(armMm);
     m_canvas.moveTo(offset(c.x, -ax), c.y);
-    m_canvas.lineTo(offset(c.x, ax), c.y);
+    m_canvas.lineTo(mark.pen, offset(c.x, ax), c.y);
     m_canvas.moveTo(c.x, offset(c.y, -ay));
-    m_canvas.lineTo(c.x, offset(c.y, ay));
-    m_canvas.brush.style = BrushStyle::Solid;
-    m_canvas.brush.color = brush;
+    m_canvas.lineTo(mark.pen, c.x, offset(c.y, ay));
+    leaveBrushSolid();
+    leavePenWidth(mark.pen.width);
 }
 
 void Renderer::flashRegisterMark()
@@ -173,25 +175,30 @@ void Renderer::flashCounterbore()
 
 // The ring of a thermal spans from the inner diameter d to the outer diameter D: a wide
 // outline of width (D - d) / 2 centred on the circle of diameter (D + d) / 2, in the row's
-// drawing. Leaves the pen set for the gaps: the gap width, in the background colour.
-void Renderer::thermalRing()
+// drawing. Gives the pen of the gaps: the gap width, in the background colour.
+Pen Renderer::thermalRing()
 {
     const Point c = current();
     const SelectedAperture& ap = aperture();
     const long long middle = ((long long)ap.sizeX + ap.sizeY) / 4;  // radius of the pen's path
-    m_canvas.pen.color = rowDrawingColour(m_ctx.colours);
-    m_canvas.brush.style = BrushStyle::Clear;
-    m_canvas.pen.width = clampDevice(roundHalfEven(((long double)ap.sizeX - ap.sizeY) / 2));
-    m_canvas.ellipse(offset(c.x, -middle), offset(c.y, -middle), offset(c.x, middle), offset(c.y, middle));
-    m_canvas.pen.width = ap.thermalGap;
-    m_canvas.pen.color = backgroundColour(m_ctx.colours);
+    Paint ring = m_pass;
+    ring.pen.color = rowDrawingColour(m_ctx.colours);
+    ring.brush.style = BrushStyle::Clear;
+    ring.pen.width = clampDevice(roundHalfEven(((long double)ap.sizeX - ap.sizeY) / 2));
+    m_canvas.ellipse(ring, offset(c.x, -middle), offset(c.y, -middle), offset(c.x, middle), offset(c.y, middle));
+    Pen gaps = ring.pen;
+    gaps.width = ap.thermalGap;
+    gaps.color = backgroundColour(m_ctx.colours);
+    leavePenWidth(gaps.width);
+    return gaps;
 }
 
-void Renderer::thermalEnd(Colour savedBrush, Colour savedPen)
+// After a thermal the pass's brush is solid, and on a positive page its pen is the row
+// colour, for the shapes after it.
+void Renderer::thermalEnd()
 {
-    m_canvas.brush.color = savedBrush;
-    m_canvas.brush.style = BrushStyle::Solid;
-    m_canvas.pen.color = m_ctx.colours.negativeImage ? savedPen : m_ctx.colours.rowColour;
+    leaveBrushSolid();
+    if (!m_ctx.colours.negativeImage) m_pass.pen.color = m_ctx.colours.rowColour;
 }
 
 // A thermal under clear polarity: the ring the dark thermal paints, less its gaps, in the
@@ -226,11 +233,13 @@ void Renderer::clearThermal(bool diagonal)
     arcPoints(outer, true, quadrant);
     arcPoints(inner, false, quadrant);
 
-    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
     const Colour background = backgroundColour(m_ctx.colours);
-    m_canvas.brush.color = m_canvas.pen.color = background;
-    m_canvas.brush.style = BrushStyle::Solid;
-    m_canvas.pen.width = 1;
+    Paint pieces = m_pass;
+    pieces.brush.color = pieces.pen.color = background;
+    pieces.brush.style = BrushStyle::Solid;
+    pieces.pen.width = 1;
+    leaveBrushSolid();
+    leavePenWidth(1);
     std::vector<Point> points;
     for (int q = 0; q < 4; ++q) {
         const double turn = (q * 90.0 + (diagonal ? 45.0 : 0.0)) * pi / 180.0;
@@ -240,10 +249,8 @@ void Renderer::clearThermal(bool diagonal)
             const double x = p.first * cs - p.second * sn, y = p.first * sn + p.second * cs;
             points.push_back({offset(c.x, std::llround(x)), offset(c.y, std::llround(y))});
         }
-        m_canvas.polygon(points);
+        m_canvas.polygon(pieces, points);
     }
-    m_canvas.brush.color = savedBrush;
-    m_canvas.pen.color = savedPen;
 }
 
 // Diagonal gaps. Their half length L(E) = E div 4 + (E - d) div 2 + (E - d) div 4 puts the
@@ -252,8 +259,7 @@ void Renderer::clearThermal(bool diagonal)
 void Renderer::flashThermalX()
 {
     if (m_stroke.polarity == Polarity::Clear) return clearThermal(true);
-    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
-    thermalRing();
+    const Pen gaps = thermalRing();
     const Point c = current();
     const long long D = aperture().sizeX, d = aperture().sizeY;
     auto armOf = [d](long long E) { return E / 4 + (E - d) / 2 + (E - d) / 4; };
@@ -262,26 +268,25 @@ void Renderer::flashThermalX()
     const long long ext = inside > 16 ? inside - 16 : 0;
     const long long L = armOf(D + ext);
     m_canvas.moveTo(offset(c.x, -L), offset(c.y, -L));
-    m_canvas.lineTo(offset(c.x, L), offset(c.y, L));
+    m_canvas.lineTo(gaps, offset(c.x, L), offset(c.y, L));
     m_canvas.moveTo(offset(c.x, -L), offset(c.y, L));
-    m_canvas.lineTo(offset(c.x, L), offset(c.y, -L));
-    thermalEnd(savedBrush, savedPen);
+    m_canvas.lineTo(gaps, offset(c.x, L), offset(c.y, -L));
+    thermalEnd();
 }
 
 // Gaps along the axes, of half length M = h(D) + h(D - d) + (D - d) div 4.
 void Renderer::flashThermalPlus()
 {
     if (m_stroke.polarity == Polarity::Clear) return clearThermal(false);
-    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
-    thermalRing();
+    const Pen gaps = thermalRing();
     const Point c = current();
     const long long D = aperture().sizeX, d = aperture().sizeY;
     const long long M = D / 2 + (D - d) / 2 + (D - d) / 4;
     m_canvas.moveTo(offset(c.x, -M), c.y);
-    m_canvas.lineTo(offset(c.x, M), c.y);
+    m_canvas.lineTo(gaps, offset(c.x, M), c.y);
     m_canvas.moveTo(c.x, offset(c.y, -M));
-    m_canvas.lineTo(c.x, offset(c.y, M));
-    thermalEnd(savedBrush, savedPen);
+    m_canvas.lineTo(gaps, c.x, offset(c.y, M));
+    thermalEnd();
 }
 
 // ---------------------------------------------------------------- donuts
@@ -289,48 +294,44 @@ void Renderer::flashThermalPlus()
 // A filled body with a hole: the body in the row's drawing (white on a negative page), the
 // hole in white (on a negative page the pass's starting brush colour, outlined in the row
 // colour), a rectangle when the size text gives a hole height, else a circle.
-void Renderer::donut(void (Renderer::*body)())
+void Renderer::donut(void (Renderer::*body)(const Paint&))
 {
     const PageColours& page = m_ctx.colours;
-    const Colour savedBrush = m_canvas.brush.color, savedPen = m_canvas.pen.color;
-    if (page.negativeImage) m_canvas.brush.color = m_canvas.pen.color = kWhite;
-    (this->*body)();
+    Paint paint = m_pass;
+    paint.pen.width = 1;
+    if (page.negativeImage) paint.brush.color = paint.pen.color = kWhite;
+    (this->*body)(paint);
 
     if (page.negativeImage) {
-        m_canvas.brush.color = page.rowBrushColour;
-        m_canvas.pen.color = page.rowColour;
+        paint.brush.color = page.rowBrushColour;
+        paint.pen.color = page.rowColour;
     } else {
-        m_canvas.brush.color = m_canvas.pen.color = kWhite;
+        paint.brush.color = paint.pen.color = kWhite;
     }
     const Point c = current();
     const int h3 = half(aperture().inner1), h4 = half(aperture().inner2);
-    m_canvas.pen.width = 1;
     if (aperture().inner2 > 0)
-        m_canvas.rectangle(offset(c.x, -h3), offset(c.y, -h4), offset(c.x, h3), offset(c.y, h4));
+        m_canvas.rectangle(paint, offset(c.x, -h3), offset(c.y, -h4), offset(c.x, h3), offset(c.y, h4));
     else
-        m_canvas.ellipse(offset(c.x, -h3), offset(c.y, -h3), offset(c.x, h3), offset(c.y, h3));
-
-    m_canvas.brush.color = savedBrush;
-    m_canvas.pen.color = savedPen;
+        m_canvas.ellipse(paint, offset(c.x, -h3), offset(c.y, -h3), offset(c.x, h3), offset(c.y, h3));
+    leavePenWidth(1);
 }
 
-void Renderer::circleBody()
+void Renderer::circleBody(const Paint& paint)
 {
     const Point c = current();
     const int h1 = half(aperture().sizeX);
-    m_canvas.pen.width = 1;
-    m_canvas.ellipse(offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
+    m_canvas.ellipse(paint, offset(c.x, -h1), offset(c.y, -h1), offset(c.x, h1), offset(c.y, h1));
 }
 
-void Renderer::rectangleBody()
+void Renderer::rectangleBody(const Paint& paint)
 {
     const Point c = current();
     const int h1 = half(aperture().sizeX), h2 = half(aperture().sizeY);
-    m_canvas.pen.width = 1;
-    m_canvas.rectangle(offset(c.x, -h1), offset(c.y, -h2), offset(c.x, h1), offset(c.y, h2));
+    m_canvas.rectangle(paint, offset(c.x, -h1), offset(c.y, -h2), offset(c.x, h1), offset(c.y, h2));
 }
 
-void Renderer::oblongBody() { oblongLine(m_canvas.pen.color); }
+void Renderer::oblongBody(const Paint& paint) { oblongLine(paint.pen.color); }
 
 void Renderer::flashCircleDonut() { donut(&Renderer::circleBody); }
 void Renderer::flashRectangleDonut() { donut(&Renderer::rectangleBody); }

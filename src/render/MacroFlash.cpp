@@ -44,17 +44,18 @@ int count(const std::string& text)
 
 }  // namespace
 
-MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint)
+MacroFlash::MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, const Paint& pass)
     : m_table(ctx.table), m_canvas(canvas), m_list(&list), m_points(list.polyPoints()), m_scale(ctx.mapping.scale),
       m_mmPerPixelX(ctx.mapping.mmPerPixelX), m_mmPerPixelY(ctx.mapping.mmPerPixelY), m_preview(false),
-      m_colours(ctx.colours), m_centre(flashPoint), m_yDown(ctx.mapping.mirrored), m_ctx(&ctx)
+      m_colours(ctx.colours), m_centre(flashPoint), m_yDown(ctx.mapping.mirrored), m_start(pass), m_paint(pass),
+      m_ctx(&ctx)
 {
 }
 
 MacroFlash::MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale)
     : m_table(table), m_canvas(canvas), m_list(nullptr), m_points(m_ownPoints), m_scale(scale.magnification),
       m_mmPerPixelX(scale.mmPerPixelX), m_mmPerPixelY(scale.mmPerPixelY), m_preview(true), m_centre(origin),
-      m_yDown(false)
+      m_yDown(false), m_start{Pen{kBlack, 1, PenMode::Copy}, Brush{kBlack, BrushStyle::Solid}}, m_paint(m_start)
 {
 }
 
@@ -89,8 +90,8 @@ void MacroFlash::fill(const std::vector<std::pair<double, double>>& corners, dou
     std::vector<Point>& points = m_points;
     points.clear();
     for (const auto& c : corners) points.push_back(place(c.first, c.second, degrees));
-    m_canvas.pen.width = 0;
-    m_canvas.polygon(points);
+    m_paint.pen.width = 0;
+    m_canvas.polygon(m_paint, points);
     points.clear();
 }
 
@@ -104,15 +105,15 @@ void MacroFlash::box(double cx, double cy, double w, double h, double degrees)
 void MacroFlash::setExposure(bool on, Group group)
 {
     if (m_preview) {
-        m_canvas.brush.color = m_canvas.pen.color = on ? kBlack : kWhite;
+        m_paint.brush.color = m_paint.pen.color = on ? kBlack : kWhite;
         return;
     }
     const bool positive = !m_colours.negativeImage;
     Colour brush, pen;
     if (on && positive) {
         if (group == Group::CircleOrVector) {
-            brush = m_startBrush;
-            pen = m_startPen;
+            brush = m_start.brush.color;
+            pen = m_start.pen.color;
         } else {
             brush = m_colours.rowBrushColour;
             pen = m_colours.rowColour;
@@ -123,8 +124,8 @@ void MacroFlash::setExposure(bool on, Group group)
         brush = m_colours.rowBrushColour;
         pen = m_colours.rowColour;
     }
-    m_canvas.brush.color = brush;
-    m_canvas.pen.color = pen;
+    m_paint.brush.color = brush;
+    m_paint.pen.color = pen;
 }
 
 void MacroFlash::warnSimplified()
@@ -181,8 +182,7 @@ bool MacroFlash::hasClearPrimitive(const ApertureTable& table, int nameLine)
 void MacroFlash::begin()
 {
     m_recorded = 0;
-    m_startBrush = m_canvas.brush.color;
-    m_startPen = m_canvas.pen.color;
+    m_paint = m_start;
 }
 
 void MacroFlash::drawLine(const std::string& text)
@@ -190,13 +190,6 @@ void MacroFlash::drawLine(const std::string& text)
     const std::vector<std::string> fields = splitAt(text, ',');
     primitive(fields, exposureOn(fields));
     m_canvas.moveTo(m_centre.x, m_centre.y);
-}
-
-void MacroFlash::end()
-{
-    m_canvas.brush.color = m_startBrush;
-    m_canvas.pen.color = m_startPen;
-    m_canvas.brush.style = BrushStyle::Solid;
 }
 
 void MacroFlash::draw(int nameLine)
@@ -212,7 +205,6 @@ void MacroFlash::draw(int nameLine)
         if (text == "END") break;
         drawLine(text);
     }
-    end();
 }
 
 // Exposure off takes away from the flash itself, not from what lies under it: the primitives
@@ -236,11 +228,9 @@ void MacroFlash::drawCombined(int nameLine)
     } catch (...) {
         // A field that stops the drawing leaves what was combined before it painted.
         paintCombined(shape);
-        end();
         throw;
     }
     paintCombined(shape);
-    end();
     m_canvas.moveTo(m_centre.x, m_centre.y);
 }
 
@@ -255,25 +245,25 @@ void MacroFlash::paintCombined(FlashShape& shape)
     if (shape.simplified()) warnSimplified();
     if (counts.empty()) return;
     const bool positive = !m_colours.negativeImage, clear = m_polarity == Polarity::Clear;
+    Paint paint = m_start;
     if (positive && !clear) {
-        m_canvas.brush.color = m_startBrush;
-        m_canvas.pen.color = m_startPen;
+        // the dark paint the flash started with
     } else if (positive || !clear) {
-        m_canvas.brush.color = m_canvas.pen.color = kWhite;
+        paint.brush.color = paint.pen.color = kWhite;
     } else {
-        m_canvas.brush.color = m_colours.rowBrushColour;
-        m_canvas.pen.color = m_colours.rowColour;
+        paint.brush.color = m_colours.rowBrushColour;
+        paint.pen.color = m_colours.rowColour;
     }
-    m_canvas.brush.style = BrushStyle::Solid;
-    m_canvas.pen.width = 0;
-    m_canvas.polyPolygon(points, counts);
+    paint.brush.style = BrushStyle::Solid;
+    paint.pen.width = 0;
+    m_canvas.polyPolygon(paint, points, counts);
+    m_paint.pen.width = 0;
 }
 
 void MacroFlash::drawLines(const std::vector<std::string>& lines)
 {
     begin();
     for (const std::string& text : lines) drawLine(text);
-    end();
 }
 
 int MacroFlash::scaled(int pixels) const
@@ -317,8 +307,8 @@ void MacroFlash::circle(const std::vector<std::string>& f)
 {
     const int d = scaled(px(field(f, 2)));
     const Point c = place(number(field(f, 3)), number(field(f, 4)), number(field(f, 5)));
-    m_canvas.pen.width = 1;
-    m_canvas.ellipse(c.x - half(d), c.y - half(d), c.x + half(d), c.y + half(d));
+    m_paint.pen.width = 1;
+    m_canvas.ellipse(m_paint, c.x - half(d), c.y - half(d), c.x + half(d), c.y + half(d));
 }
 
 // A line of the given width between two points, with square ends at the points.
@@ -349,19 +339,22 @@ void MacroFlash::outline(const std::vector<std::string>& f, bool exposureOn)
     if (m_preview) {
         // The preview paints the outline at once, in its place among the primitives.
         m_points = points;
-        m_canvas.pen.width = 0;
-        m_canvas.polygon(m_points);
+        m_paint.pen.width = 0;
+        m_canvas.polygon(m_paint, m_points);
         m_points.clear();
         return;
     }
     if (m_outlinesAtOnce) {
         m_points = points;
-        m_canvas.brush.style = m_fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
-        m_canvas.brush.color = m_canvas.pen.color = c;
-        m_canvas.pen.width = 1;
-        m_canvas.polygon(m_points);
+        Paint region = m_paint;
+        region.brush.style = m_fill == RegionFill::Solid ? BrushStyle::Solid : BrushStyle::DiagCross;
+        region.brush.color = region.pen.color = c;
+        region.pen.width = 1;
+        m_canvas.polygon(region, m_points);
         m_points.clear();
-        m_canvas.brush.style = BrushStyle::Solid;
+        // The primitives after it start from its colours, with a solid brush.
+        m_paint = region;
+        m_paint.brush.style = BrushStyle::Solid;
         return;
     }
     points.push_back(points.front());
@@ -394,12 +387,12 @@ void MacroFlash::moire(const std::vector<std::string>& f)
     const double rotation = number(field(f, 9));
     const Point centre = place(cx, cy, rotation);
     m_canvas.moveTo(centre.x, centre.y);
-    m_canvas.brush.style = BrushStyle::Clear;
+    m_paint.brush.style = BrushStyle::Clear;
     int diameter = scaled(px(field(f, 3)));
     const int thickness = scaled(px(field(f, 4))), gap = scaled(px(field(f, 5)));
     const int rings = count(field(f, 6));
     int previous = diameter;
-    m_canvas.pen.width = thickness;
+    m_paint.pen.width = thickness;
     for (int i = 0; i < rings; ++i) {
         // A ring of no diameter is empty, and so is every ring after it; a ring the size of
         // the one before (the step is below a pixel) covers what that one did.
@@ -407,10 +400,10 @@ void MacroFlash::moire(const std::vector<std::string>& f)
         if (allowance(kRingPoints, 0) == 0) break;
         previous = diameter;
         const int h = half(diameter - thickness);
-        m_canvas.ellipse(centre.x - h, centre.y - h, centre.x + h, centre.y + h);
+        m_canvas.ellipse(m_paint, centre.x - h, centre.y - h, centre.x + h, centre.y + h);
         diameter = clampDevice(std::int64_t(diameter) - 2 * (std::int64_t(thickness) + gap));
     }
-    m_canvas.brush.style = BrushStyle::Solid;
+    m_paint.brush.style = BrushStyle::Solid;
     const double thick = number(field(f, 7)), length = number(field(f, 8));
     if (thick > 0 && length > 0) {
         box(cx, cy, length, thick, rotation);

@@ -28,20 +28,21 @@ struct MacroPreviewScale {
 
 class MacroFlash {
 public:
-    // The print job's flash.
-    MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint);
+    // The print job's flash, drawn from the renderer's pass paint.
+    MacroFlash(GerberContext& ctx, Canvas& canvas, DrawList& list, Point flashPoint, const Paint& pass);
     // The preview's: exposure off paints white, everything else black; the moiré gets a
     // black pen and a hollow brush; outlines are painted at once like the other primitives.
     MacroFlash(const ApertureTable& table, Canvas& canvas, Point origin, const MacroPreviewScale& scale);
     MacroFlash(const MacroFlash&) = delete;
     MacroFlash& operator=(const MacroFlash&) = delete;
 
-    // Draws the macro whose name line is nameLine (lines after it up to "END"). Leaves the
-    // canvas colours as it found them and the brush solid; the caller does the common end
-    // of every flash.
+    // Draws the macro whose name line is nameLine (lines after it up to "END"); the caller
+    // does the common end of every flash.
     void draw(int nameLine);
     // Draws the given primitive lines (millimetres) as a macro of their own.
     void drawLines(const std::vector<std::string>& lines);
+    // The paint the primitives left: the pen width of the last one drawn.
+    const Paint& paint() const { return m_paint; }
 
     // The frame the macro is flashed with (mirrored, turned, scaled about its origin).
     void setFrame(const ApertureFrame& frame) { m_frame = frame; }
@@ -84,7 +85,6 @@ private:
     void setExposure(bool on, Group group);
     void begin();
     void drawLine(const std::string& text);
-    void end();
     int scaled(int pixels) const;  // a length of the macro frame under the flash's frame
     int px(const std::string& field) const;  // along X
     int py(const std::string& field) const;  // along Y
@@ -117,8 +117,10 @@ private:
     RegionFill m_fill = RegionFill::Solid;
     ApertureFrame m_frame;
     bool m_yDown;                  // the page shows the macro frame's Y downward (a mirrored row)
-    Colour m_startBrush = 0;
-    Colour m_startPen = 0;
+    // The paint the flash starts from, and the one its primitives are drawn with (a shape
+    // being combined starts from a fresh canvas's).
+    Paint m_start;
+    Paint m_paint;
     GerberContext* m_ctx = nullptr;  // the job's context; none for the preview
     Polarity m_polarity = Polarity::Dark;
     std::int64_t m_recorded = 0;     // points recorded by this flash

@@ -31,10 +31,7 @@ std::string macroPreviewTitle(const ApertureTable& table, int row)
 
 void drawMacroPreview(const ApertureTable& table, int row, Canvas& canvas, const MacroPreviewFrame& frame)
 {
-    canvas.pen = Pen{kBlack, 1, PenMode::Copy};
-    canvas.brush = Brush{kWhite, BrushStyle::Solid};
-    canvas.textOut(1, 1, macroPreviewTitle(table, row));
-    canvas.brush.color = kBlack;
+    canvas.textOut(Font{}, Brush{kWhite, BrushStyle::Solid}, 1, 1, macroPreviewTitle(table, row));
 
     const Point origin{frame.width / 2, frame.height / 2};
     MacroPreviewScale scale;

@@ -9,12 +9,12 @@
 namespace perlido {
 
 // The colour of a recorded primitive (and of oblong flashes and region paints), taken at the
-// moment it is recorded: the canvas's pass colour, white under clear polarity; on a negative
-// page white, or the row colour under clear polarity.
-inline Colour paintColour(const Canvas& canvas, const PageColours& page, Polarity polarity)
+// moment it is recorded: the renderer's pass colour, white under clear polarity; on a
+// negative page white, or the row colour under clear polarity.
+inline Colour paintColour(Colour passColour, const PageColours& page, Polarity polarity)
 {
     const bool clear = polarity == Polarity::Clear;
-    if (!page.negativeImage) return clear ? kWhite : canvas.brush.color;
+    if (!page.negativeImage) return clear ? kWhite : passColour;
     return clear ? page.rowColour : kWhite;
 }
 

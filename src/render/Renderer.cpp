@@ -24,7 +24,7 @@ void Renderer::take(const Stroke& stroke, const SelectedAperture* aperture)
     m_aperture = aperture;
 }
 
-Colour Renderer::paint() const { return paintColour(m_canvas, m_ctx.colours, m_stroke.polarity); }
+Colour Renderer::paint() const { return paintColour(m_pass.brush.color, m_ctx.colours, m_stroke.polarity); }
 
 void Renderer::recordMove(Point p) { m_list.add(TDrawRec::move(p)); }
 
@@ -47,11 +47,13 @@ void Renderer::flashMacro()
     // are painted in their order.
     if (!m_fileOrder && m_ctx.fileOrderUnderClear && MacroFlash::hasClearPrimitive(m_ctx.table, nameLine))
         beginFileOrder();
-    MacroFlash macro(m_ctx, m_canvas, m_list, current());
+    MacroFlash macro(m_ctx, m_canvas, m_list, current(), m_pass);
     if (m_fileOrder) macro.paintOutlinesAtOnce(m_ctx.regionFill);
     macro.setFrame(aperture().frame);
     macro.setPolarity(m_stroke.polarity);
     macro.draw(nameLine);
+    leaveBrushSolid();
+    leavePenWidth(macro.paint().pen.width);
 }
 
 // A box, oblong or donut turned by an angle that is not a multiple of 90 degrees: drawn as
@@ -81,10 +83,12 @@ void Renderer::flashTurned()
         if (ap.inner2 > 0) oblongShape ? oblong("0", ap.inner1 * mmX, ap.inner2 * mmY) : box("0", ap.inner1 * mmX, ap.inner2 * mmY);
         else if (ap.inner1 > 0) lines.push_back("1,0," + floatToStr(ap.inner1 * mmX) + ",0,0");
     }
-    MacroFlash macro(m_ctx, m_canvas, m_list, current());
+    MacroFlash macro(m_ctx, m_canvas, m_list, current(), m_pass);
     if (m_fileOrder) macro.paintOutlinesAtOnce(m_ctx.regionFill);
     macro.setFrame(ap.frame);
     macro.drawLines(lines);
+    leaveBrushSolid();
+    leavePenWidth(macro.paint().pen.width);
 }
 
 void Renderer::beginFileOrder()
@@ -93,16 +97,9 @@ void Renderer::beginFileOrder()
     paintRecorded();
 }
 
-// Paints what is recorded so far, leaving the canvas's pen and brush as they were (shapes
-// drawn at once go on taking the row's colours from them).
-void Renderer::paintRecorded()
-{
-    const Pen pen = m_canvas.pen;
-    const Brush brush = m_canvas.brush;
-    m_list.replay(m_canvas, m_ctx.regionFill);
-    m_canvas.pen = pen;
-    m_canvas.brush = brush;
-}
+// Paints what is recorded so far; the shapes drawn at once after it go on taking the pass's
+// paint.
+void Renderer::paintRecorded() { m_list.replay(m_canvas, m_ctx.regionFill); }
 
 void Renderer::startFile()
 {
@@ -169,7 +166,7 @@ void Renderer::regionEnd(Polarity polarity)
     if (m_regionOpen) m_list.colourRegionPaints(m_regionFirst, c);
     m_regionOpen = false;
     m_contourPoints = 0;
-    m_canvas.brush.style = BrushStyle::Solid;
+    leaveBrushSolid();
     if (m_fileOrder) paintRecorded();
 }
 
@@ -181,6 +178,11 @@ void Renderer::endFile()
     m_contourPoints = 0;
 }
 
-bool Renderer::flush(CancelPoll* poll) { return m_list.replay(m_canvas, m_ctx.regionFill, poll); }
+bool Renderer::flush(CancelPoll* poll)
+{
+    const bool painted = m_list.replay(m_canvas, m_ctx.regionFill, poll);
+    if (m_list.lastPen()) leavePenWidth(m_list.lastPen()->width);
+    return painted;
+}
 
 }  // namespace perlido

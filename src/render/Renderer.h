@@ -1,6 +1,8 @@
 // Renderer: the block sink that draws a Gerber file: flashes of the standard aperture
 // shapes, moves, straight strokes, arcs and region contours, recorded in the file's
 // DrawList or drawn on the canvas at once. The list is painted by flush() at the file's end.
+// Shapes drawn at once take the pass's paint, which the job gives for the file; recorded
+// shapes keep their own colour.
 #pragma once
 
 #include "gerber/BlockSink.h"
@@ -17,7 +19,12 @@ class CancelPoll;
 
 class Renderer : public BlockSink {
 public:
-    Renderer(GerberContext& ctx, Canvas& canvas) : m_ctx(ctx), m_canvas(canvas) {}
+    // pass: the row's drawing (or a composite member's) the job draws the file with.
+    Renderer(GerberContext& ctx, Canvas& canvas, const Paint& pass) : m_ctx(ctx), m_canvas(canvas), m_pass(pass) {}
+    // The pass's paint as it stands (shapes may leave its brush solid, its pen's width and,
+    // on a positive page, its pen in the row colour), and a new one for the next file.
+    const Paint& passPaint() const { return m_pass; }
+    void setPassPaint(const Paint& pass) { m_pass = pass; }
 
     // A new file starts with an empty drawing list.
     void startFile() override;
@@ -85,14 +92,16 @@ private:
     // Parts shared by several shapes.
     void recordedBox(DrawOp op, int sizeX, int sizeY, bool alsoAtOnce);
     void oblongLine(Colour colour);
+    void leaveBrushSolid();
+    void leavePenWidth(int width) { m_pass.pen.width = width; }
     void markCircles(double penMm, const double* diametersMm, int count, double armMm);
-    void thermalRing();
+    Pen thermalRing();
     void clearThermal(bool diagonal);
-    void thermalEnd(Colour savedBrush, Colour savedPen);
-    void donut(void (Renderer::*body)());
-    void circleBody();
-    void rectangleBody();
-    void oblongBody();
+    void thermalEnd();
+    void donut(void (Renderer::*body)(const Paint&));
+    void circleBody(const Paint& paint);
+    void rectangleBody(const Paint& paint);
+    void oblongBody(const Paint& paint);
     int fixedHalfX(double mm) const;
     int fixedHalfY(double mm) const;
     int fixedPen(double mm) const;
@@ -118,6 +127,12 @@ private:
 
     GerberContext& m_ctx;
     Canvas& m_canvas;
+    // The pass's paint, as the shapes drawn at once find it: the job's colours for the file,
+    // a brush made solid by the shapes that fill with a brush of their own (a pass begun with
+    // a clear brush, as under a drill print, fills its later boxes), after a thermal on a
+    // positive page the row colour's pen, and the pen width the last shape painted left (the
+    // job outlines a later negative page's background with it).
+    Paint m_pass;
     DrawList m_list;
     Stroke m_stroke;
     const SelectedAperture* m_aperture = nullptr;

@@ -173,8 +173,10 @@ void Renderer::clockwiseArcAtOnce(const Circle& circle, const ArcWords& w)
     if (!m_ctx.rules.clockwiseArcAlsoAtOnce || !isClockwise(w.mode)) return;
     const Box b = circle.box();
     const Point p = previous(), c = current();
-    m_canvas.pen.width = aperture().sizeX;
-    m_canvas.arc(b.x1, b.y1, b.x2, b.y2, c.x, c.y, p.x, p.y);
+    Pen pen = m_pass.pen;
+    pen.width = aperture().sizeX;
+    leavePenWidth(pen.width);
+    m_canvas.arc(pen, b.x1, b.y1, b.x2, b.y2, c.x, c.y, p.x, p.y);
 }
 
 ArcFacts Renderer::arcFacts(const Circle& circle, const ArcWords& w) const

@@ -146,8 +146,8 @@ TEST(DrillJob, TwoDrillFilesGiveFourDocumentsAndTwoEndMessages)
     const std::vector<std::string> ops = drawing.canvas.dumpLines();
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops[0], "TextOut 1 1 \"" + a + "    Scale:  1\" font=000000 brush=000000/clear");
-    EXPECT_EQ(drawing.canvas.font.name, "MS ゴシック");
-    EXPECT_EQ(drawing.canvas.font.pointSize, 9);
+    EXPECT_EQ(drawing.canvas.lastFont().name, "MS ゴシック");
+    EXPECT_EQ(drawing.canvas.lastFont().pointSize, 9);
     // Tool 1: a cross of two lines, tool 2: a circle, each 1 mm wide (24 pixels at 600 dpi).
     EXPECT_EQ(count(ops, "LineTo"), 2);
     ASSERT_EQ(count(ops, "Ellipse"), 1);
@@ -341,11 +341,8 @@ struct FakeComposer : DrillComposer {
     bool draw(const std::string&, Canvas& canvas, const DeviceMapping& map, CancelPoll&) override
     {
         maps.push_back(map);
-        canvas.rectangle(0, 0, 10, 10);
-        // The Gerber drawing leaves its own state behind; the job resets it.
-        canvas.brush.style = BrushStyle::DiagCross;
-        canvas.pen.width = 7;
-        canvas.font.color = kWhite;
+        // The Gerber file in black, as the composer draws it; the drill page tints it.
+        canvas.rectangle(Paint{Pen{kBlack}, Brush{kBlack, BrushStyle::Solid}}, 0, 0, 10, 10);
         return drawResult;
     }
 };

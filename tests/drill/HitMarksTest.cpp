@@ -89,25 +89,15 @@ std::vector<std::string> shapes(const RecordingCanvas& canvas)
     return out;
 }
 
-RecordingCanvas markCanvas()
-{
-    RecordingCanvas c;
-    c.brush.style = BrushStyle::Clear;
-    c.brush.color = kBlack;
-    c.pen.color = kBlack;
-    c.pen.width = 1;
-    return c;
-}
-
 }  // namespace
 
 TEST(HitMarks, EveryToolStrokeByStroke)
 {
     for (int tool = 1; tool <= 36; ++tool) {
-        RecordingCanvas c = markCanvas();
-        drawHitMark(c, tool, 100, 200, 8);
+        RecordingCanvas c;
+        drawHitMark(c, kDrillInk, tool, 100, 200, 8);
         EXPECT_EQ(shapes(c), expected(kStrokes[tool - 1], 100, 200, 4, 2)) << "tool " << tool;
-        // Outlines only, except the two filled symbols; the brush is clear afterwards.
+        // Outlines only, except the two filled symbols.
         const std::string brush = tool >= 35 ? "brush=000000/solid" : "brush=000000/clear";
         for (const std::string& line : c.dumpLines()) {
             if (line.rfind("Ellipse", 0) == 0 || line.rfind("Rectangle", 0) == 0) {
@@ -117,33 +107,32 @@ TEST(HitMarks, EveryToolStrokeByStroke)
                 EXPECT_NE(line.find("pen=000000/1"), std::string::npos) << line;
             }
         }
-        EXPECT_EQ(c.brush.style, BrushStyle::Clear) << "tool " << tool;
     }
 }
 
 TEST(HitMarks, SizesAndToolsWithoutASymbol)
 {
     // MarkSize 7: h = 3, q = 1.
-    RecordingCanvas seven = markCanvas();
-    drawHitMark(seven, 7, 50, 60, 7);
+    RecordingCanvas seven;
+    drawHitMark(seven, kDrillInk, 7, 50, 60, 7);
     EXPECT_EQ(shapes(seven), std::vector<std::string>({"Ellipse 47 63 53 57", "Ellipse 49 61 51 59"}));
 
     // MarkSize 1: every point is the centre.
-    RecordingCanvas one = markCanvas();
-    drawHitMark(one, 34, 50, 60, 1);
+    RecordingCanvas one;
+    drawHitMark(one, kDrillInk, 34, 50, 60, 1);
     for (const std::string& line : shapes(one)) {
         const bool atCentre = line == "Rectangle 50 60 50 60" || line == "MoveTo 50 60" || line == "LineTo 50 60";
         EXPECT_TRUE(atCentre) << line;
     }
 
     // Tools outside 1 ... 36 have no mark.
-    RecordingCanvas none = markCanvas();
-    for (int tool : {0, 37, -1, 1000}) drawHitMark(none, tool, 50, 60, 8);
+    RecordingCanvas none;
+    for (int tool : {0, 37, -1, 1000}) drawHitMark(none, kDrillInk, tool, 50, 60, 8);
     EXPECT_TRUE(none.empty());
 
     // A filled mark leaves the next one an outline.
-    RecordingCanvas after = markCanvas();
-    drawHitMark(after, 36, 50, 60, 8);
-    drawHitMark(after, 3, 50, 60, 8);
+    RecordingCanvas after;
+    drawHitMark(after, kDrillInk, 36, 50, 60, 8);
+    drawHitMark(after, kDrillInk, 3, 50, 60, 8);
     EXPECT_NE(after.dumpLines().back().find("brush=000000/clear"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 // The tool table page: its op log on a device of 0.1 mm x 0.2 mm pixels, so that every
 // millimetre position reads back exactly and a swapped axis shows.
+#include "drill/HitMarks.h"
 #include "drill/ToolTable.h"
 #include "platform/RecordingCanvas.h"
 
@@ -39,9 +40,7 @@ TEST(ToolTable, PageOfATwoToolFile)
     tables.hitCount[20] = 1234;          // hits but no size text: an empty size column
     tables.toolSizeText[7] = "1.2";      // a size but no hit: no row
     RecordingCanvas c;
-    c.brush.style = BrushStyle::Clear;
-    c.brush.color = kBlack;
-    printToolTable(c, "/data/board.drl", tables, 0.1, 0.2);
+    printToolTable(c, kDrillInk, Font{}, "/data/board.drl", tables, 0.1, 0.2);
 
     std::vector<std::string> want;
     want.push_back(text(1, 1, "/data/board.drl"));
@@ -100,7 +99,7 @@ TEST(ToolTable, TheLastRowOfEachBlockAndTheMarkSizeAtAnotherResolution)
     tables.hitCount[36] = 2;
     RecordingCanvas c;
     const double mmPerPixel = 25.4 / 600;
-    printToolTable(c, "a.drl", tables, mmPerPixel, mmPerPixel);
+    printToolTable(c, Paint{}, Font{}, "a.drl", tables, mmPerPixel, mmPerPixel);
     auto px = [&](double mm) { return int(std::nearbyint(mm / mmPerPixel)); };
     const std::vector<std::string> lines = c.dumpLines();
     // 4 mm at 600 dpi is 94.49 pixels: a mark 94 wide, h = 47.
@@ -151,8 +150,9 @@ TEST(ToolTable, SlotsAndRoutesFillTheTypeColumn)
     EXPECT_EQ(toolTablePageCount(tables), 1);
 
     RecordingCanvas c;
-    c.font.pointSize = 9;
-    printToolTable(c, "a.drl", tables, 0.1, 0.2);
+    Font nine;
+    nine.pointSize = 9;
+    printToolTable(c, kDrillInk, nine, "a.drl", tables, 0.1, 0.2);
     const std::vector<std::string> lines = c.dumpLines();
     // Row 2: type at x 52 mm, text top 22 + 12 mm; the count column shows the holes.
     EXPECT_TRUE(hasLine(lines, textAt(520, 170, "スロット 4")));
@@ -163,8 +163,6 @@ TEST(ToolTable, SlotsAndRoutesFillTheTypeColumn)
     // Both kinds: two lines in the row of T19 (right block, row 1).
     EXPECT_TRUE(hasLine(lines, textAt(1320, 133, "スロット 2")));
     EXPECT_TRUE(hasLine(lines, textAt(1320, 146, "ルート 1")));
-    // The type texts are set small and the font is given back.
-    EXPECT_EQ(c.font.pointSize, 9);
 }
 
 namespace {
@@ -186,8 +184,9 @@ TEST(ToolTable, TypeTextsEndBeforeTheCountColumn)
     tables.slotCount[4] = 12;
     tables.routeCount[4] = 3;
     TextSizes c;
-    c.font.pointSize = 9;
-    printToolTable(c, "a.drl", tables, 0.1, 0.1);
+    Font nine;
+    nine.pointSize = 9;
+    printToolTable(c, kDrillInk, nine, "a.drl", tables, 0.1, 0.1);
     // The fixed-pitch font: "スロット 4" is 4 whole ems and 2 half ones.
     auto widthMm = [](double halfEms, int points) { return halfEms / 2 * points * 25.4 / 72; };
     EXPECT_EQ(c.points["スロット 4"], 7);
@@ -218,7 +217,7 @@ TEST(ToolTable, ToolsAbove36FollowOnFurtherPages)
 
     // The first page is the usual one: T01 only.
     RecordingCanvas first;
-    printToolTable(first, "a.drl", tables, 0.1, 0.2, 0);
+    printToolTable(first, Paint{}, Font{}, "a.drl", tables, 0.1, 0.2, 0);
     const std::vector<std::string> page0 = first.dumpLines();
     EXPECT_TRUE(hasLine(page0, textAt(240, 140, "T01")));
     for (const std::string& l : page0) EXPECT_EQ(l.find("T37"), std::string::npos) << l;
@@ -226,7 +225,7 @@ TEST(ToolTable, ToolsAbove36FollowOnFurtherPages)
     // The second: 37, 41, 100, 200 ... in rows 1, 2, 3, 4 ... of the same grid, each with
     // the mark of ((n - 1) mod 36) + 1 and its name in as many digits as it has.
     RecordingCanvas second;
-    printToolTable(second, "a.drl", tables, 0.1, 0.2, 1);
+    printToolTable(second, Paint{}, Font{}, "a.drl", tables, 0.1, 0.2, 1);
     const std::vector<std::string> page1 = second.dumpLines();
     EXPECT_TRUE(hasLine(page1, textAt(1, 1, "a.drl")));
     EXPECT_TRUE(hasLine(page1, "Rectangle 100 100 800 670"));
@@ -251,7 +250,7 @@ TEST(ToolTable, ToolsAbove36FollowOnFurtherPages)
     EXPECT_TRUE(noted);
 
     RecordingCanvas third;
-    printToolTable(third, "a.drl", tables, 0.1, 0.2, 2);
+    printToolTable(third, Paint{}, Font{}, "a.drl", tables, 0.1, 0.2, 2);
     EXPECT_TRUE(hasLine(third.dumpLines(), textAt(240, 140, "T233")));
     EXPECT_TRUE(hasLine(third.dumpLines(), textAt(240, 200, "T235")));
 }

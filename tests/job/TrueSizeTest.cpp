@@ -122,14 +122,11 @@ TEST(ScaleRuler, ItIsAHundredBoardMillimetresAtThePageScaleAndCalibrated)
         m.mmPerPixelX = m.mmPerPixelY = mm;
         m = calibratedMapping(m, c.cal);
         RecordingCanvas canvas;
-        canvas.pen.color = kWhite;
-        drawScaleRuler(canvas, m, pageW, pageH, mm, mm);
+        drawScaleRuler(canvas, Font{}, m, pageW, pageH, mm, mm);
         const auto [wide, high] = longestBoxes(canvas);
         EXPECT_NEAR(wide - thin, c.boardMm * c.scale * c.cal.x / mm, 1.0) << c.scale;
         const double boardY = c.scale * 100 <= pageH * mm - 30 ? 100 : c.boardMm;
         EXPECT_NEAR(high - thin, boardY * c.scale * c.cal.y / mm, 1.0) << c.scale;
-        // The canvas is given back as it was.
-        EXPECT_EQ(canvas.pen.color, kWhite);
         char label[64];
         std::snprintf(label, sizeof label, "%g mm  Scale: ", c.boardMm);
         bool labelled = false;

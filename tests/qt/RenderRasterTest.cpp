@@ -46,18 +46,15 @@ public:
     {
         m_ctx.colours.rowColour = m_ctx.colours.rowBrushColour = row;
         m_ctx.colours.negativeImage = negative;
-        if (negative) {
-            m_canvas->brush.color = m_canvas->pen.color = row;
-            m_canvas->pen.width = 1;
-            m_canvas->rectangle(0, 0, m_image.width(), m_image.height());
-        }
-        m_canvas->brush.color = m_canvas->pen.color = negative ? kWhite : row;
+        if (negative) m_canvas->rectangle(Paint{Pen{row}, Brush{row}}, 0, 0, m_image.width(), m_image.height());
+        const Colour pass = negative ? kWhite : row;
+        m_pass = Paint{Pen{pass}, Brush{pass}};
     }
 
     // Draws text as one file, replay included.
     void draw(const std::string& text)
     {
-        Renderer renderer(m_ctx, *m_canvas);
+        Renderer renderer(m_ctx, *m_canvas, m_pass);
         GerberInterpreter interpreter(m_ctx, renderer, m_poll, m_polarity);
         ByteReader in(text.data(), text.size());
         ASSERT_EQ(interpreter.run(in), PassResult::Completed);
@@ -101,6 +98,7 @@ private:
     QImage m_image;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QtCanvas> m_canvas;
+    Paint m_pass;  // the pass's paint: the row's drawing
 };
 
 void aperture(RasterPage& page, int dCode, const char* shape, const char* size)

@@ -137,10 +137,11 @@ TEST(Flash, EveryShapeOnEveryPageAndPolarity)
             EXPECT_EQ(h.canvasOps(), atOnce);
             EXPECT_EQ(h.records(), recorded);
 
-            // The canvas is given back with the row's colours and a solid brush.
-            EXPECT_EQ(hex6(h.canvas.pen.color), hex6(page.colour.at("D")));
-            EXPECT_EQ(hex6(h.canvas.brush.color), hex6(page.colour.at("D")));
-            EXPECT_EQ(h.canvas.brush.style, BrushStyle::Solid);
+            // The pass's paint stays in the row's colours, with a solid brush.
+            const Paint& pass = h.renderer.passPaint();
+            EXPECT_EQ(hex6(pass.pen.color), hex6(page.colour.at("D")));
+            EXPECT_EQ(hex6(pass.brush.color), hex6(page.colour.at("D")));
+            EXPECT_EQ(pass.brush.style, BrushStyle::Solid);
             EXPECT_EQ(h.ctx.previousPoint, (Point{5000, 5000}));
         }
     }

@@ -50,10 +50,10 @@ std::pair<Lines, Lines> flash(const Lines& primitives, bool negative)
     defineMacro(h.table, primitives);
     h.ctx.colours.rowColour = 0x0000FF;
     h.ctx.colours.rowBrushColour = 0x0000FF;
-    h.canvas.brush.color = h.canvas.pen.color = 0x0000FF;
+    h.renderer().setPassPaint(Paint{Pen{0x0000FF}, Brush{0x0000FF}});
     if (negative) {
         h.ctx.colours.negativeImage = true;
-        h.canvas.brush.color = h.canvas.pen.color = kWhite;
+        h.renderer().setPassPaint(Paint{Pen{kWhite}, Brush{kWhite}});
     }
     // The file resets the macro count; the lines stay readable by number.
     h.run("D14*X1000Y1000D03*");

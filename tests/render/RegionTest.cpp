@@ -111,7 +111,7 @@ TEST(Region, FillHatchColourAndOrder)
         RenderHarness h;
         h.ctx.regionFill = RegionFill::Hatch;
         h.run(std::string("D10*X0Y500D02*X3000Y500D01*D11*X2000Y2000D03*") + square + "D10*X0Y0D02*X500Y0D01*");
-        EXPECT_EQ(h.canvas.brush.style, BrushStyle::Solid);
+        EXPECT_EQ(h.renderer.passPaint().brush.style, BrushStyle::Solid);
         h.flush();
         EXPECT_EQ(h.canvasOps(),
                   Lines({"Rectangle 1900 1900 2100 2100 pen=0000FF/1 brush=0000FF/solid", "MoveTo 2000 2000",

@@ -33,7 +33,7 @@ enum class Page {
 struct RenderHarness : GerberHarness {
     LayerPolarity polarity;
     CancelPoll poll{ui};
-    Renderer renderer{ctx, canvas};
+    Renderer renderer{ctx, canvas, Paint{}};
     GerberInterpreter interp{ctx, renderer, poll, polarity};
 
     explicit RenderHarness(Page page = Page::Positive)
@@ -65,7 +65,7 @@ struct RenderHarness : GerberHarness {
         ctx.colours.rowColour = kRed;
         ctx.colours.negativeImage = page != Page::Positive;
         const Colour pass = page == Page::Positive ? kRed : page == Page::Negative ? kWhite : kGreen;
-        canvas.pen.color = canvas.brush.color = pass;
+        renderer.setPassPaint(Paint{Pen{pass}, Brush{pass}});
         ctx.colours.rowBrushColour = page == Page::NegativeMember ? kGreen : kRed;
     }
 

@@ -462,57 +462,30 @@ public:
     explicit WithoutTexts(Canvas& target) : m_target(target) {}
 
 protected:
-    void doMoveTo(Point to) override
-    {
-        take();
-        m_target.moveTo(to.x, to.y);
-    }
+    void doMoveTo(Point to) override { m_target.moveTo(to.x, to.y); }
     void doLineTo(Point from, Point to) override
     {
-        take();
         m_target.moveTo(from.x, from.y);
-        m_target.lineTo(to.x, to.y);
+        m_target.lineTo(pen, to.x, to.y);
     }
-    void doEllipse(int x1, int y1, int x2, int y2) override
-    {
-        take();
-        m_target.ellipse(x1, y1, x2, y2);
-    }
-    void doRectangle(int x1, int y1, int x2, int y2) override
-    {
-        take();
-        m_target.rectangle(x1, y1, x2, y2);
-    }
-    void doPolygon(const Point* points, int count) override
-    {
-        take();
-        m_target.polygon(points, count);
-    }
+    void doEllipse(int x1, int y1, int x2, int y2) override { m_target.ellipse(Paint{pen, brush}, x1, y1, x2, y2); }
+    void doRectangle(int x1, int y1, int x2, int y2) override { m_target.rectangle(Paint{pen, brush}, x1, y1, x2, y2); }
+    void doPolygon(const Point* points, int count) override { m_target.polygon(Paint{pen, brush}, points, count); }
     void doPolyPolygon(const Point* points, const int* counts, int polygons) override
     {
-        take();
-        m_target.polyPolygon(points, counts, polygons);
+        m_target.polyPolygon(Paint{pen, brush}, points, counts, polygons);
     }
     void doArc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override
     {
-        take();
-        m_target.arc(x1, y1, x2, y2, x3, y3, x4, y4);
+        m_target.arc(pen, x1, y1, x2, y2, x3, y3, x4, y4);
     }
     void doPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override
     {
-        take();
-        m_target.pie(x1, y1, x2, y2, x3, y3, x4, y4);
+        m_target.pie(Paint{pen, brush}, x1, y1, x2, y2, x3, y3, x4, y4);
     }
     void doTextOut(int, int, const std::string&) override {}
 
 private:
-    // The pen, brush and font the operation was recorded with.
-    void take()
-    {
-        m_target.pen = pen;
-        m_target.brush = brush;
-        m_target.font = font;
-    }
     Canvas& m_target;
 };
 
@@ -526,8 +499,7 @@ void PageView::setStack(bool stacked, std::vector<const PreviewPage*> layers, co
         // Written where and as the job writes a page's title.
         m_stackTitleText = title;
         m_stackTitle.canvas.clear();
-        m_stackTitle.canvas.brush.style = BrushStyle::Clear;
-        if (!title.empty()) m_stackTitle.canvas.textOut(1, 1, title);
+        if (!title.empty()) m_stackTitle.canvas.textOut(Font{}, Brush{kWhite, BrushStyle::Clear}, 1, 1, title);
     }
     m_cacheValid = false;
     update();

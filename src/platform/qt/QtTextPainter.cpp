@@ -20,10 +20,7 @@ void QtTextPainter::textOut(const PageBand& band, const Canvas& state, int x, in
     // Page coordinates: the band's first row is row `top` of the page.
     painter.translate(0, -band.top);
     QtCanvas canvas(painter, m_dpi);
-    canvas.pen = state.pen;
-    canvas.brush = state.brush;
-    canvas.font = state.font;
-    canvas.textOut(x, y, utf8);
+    canvas.textOut(state.lastFont(), state.lastBrush(), x, y, utf8);
 }
 
 bool QtTextPainter::rowsOfText(int y, int pointSize, long long& top, long long& bottom) const
