@@ -104,37 +104,13 @@ public:
     // is painted in the brush colour first.
     void textOut(const Font& font, const Brush& brush, int x, int y, const std::string& utf8);
 
-    // The canvas's own pen, brush and font, and shapes drawn with them: still written by
-    // the printers, which carry them from document to document, and by the device tests.
+protected:
+    // The pen, brush and font of the shape being drawn, set from its paint before a hook is
+    // called: the backends read them there.
     Pen pen;
     Brush brush;
     Font font;
-    void lineTo(int x, int y) { lineTo(Pen(pen), x, y); }
-    void ellipse(int x1, int y1, int x2, int y2) { ellipse(Paint{pen, brush}, x1, y1, x2, y2); }
-    void rectangle(int x1, int y1, int x2, int y2) { rectangle(Paint{pen, brush}, x1, y1, x2, y2); }
-    void polygon(const Point* points, int count) { polygon(Paint{pen, brush}, points, count); }
-    void polygon(const std::vector<Point>& points) { polygon(Paint{pen, brush}, points); }
-    void polyPolygon(const Point* points, const int* counts, int polygons)
-    {
-        polyPolygon(Paint{pen, brush}, points, counts, polygons);
-    }
-    void polyPolygon(const std::vector<Point>& points, const std::vector<int>& counts)
-    {
-        polyPolygon(Paint{pen, brush}, points, counts);
-    }
-    void arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
-    {
-        arc(Pen(pen), x1, y1, x2, y2, x3, y3, x4, y4);
-    }
-    void pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
-    {
-        pie(Paint{pen, brush}, x1, y1, x2, y2, x3, y3, x4, y4);
-    }
-    void textOut(int x, int y, const std::string& utf8) { textOut(Font(font), Brush(brush), x, y, utf8); }
 
-protected:
-    // The hooks read the pen, brush and font of the shape being drawn from the canvas's
-    // state, set from its paint before the hook is called.
     virtual void doLineTo(Point from, Point to) = 0;
     virtual void doEllipse(int x1, int y1, int x2, int y2) = 0;
     virtual void doRectangle(int x1, int y1, int x2, int y2) = 0;

@@ -13,10 +13,6 @@ void RecordingPrinter::beginDoc()
     m_open->title = m_title;
     m_open->label = m_label;
     m_open->orientation = m_geometry.orientation;
-    // A new document starts from the canvas settings in force, as a printer canvas keeps them.
-    m_open->canvas.pen = m_idleCanvas.pen;
-    m_open->canvas.brush = m_idleCanvas.brush;
-    m_open->canvas.font = m_idleCanvas.font;
 }
 
 bool RecordingPrinter::endDoc()
@@ -32,9 +28,6 @@ bool RecordingPrinter::endDoc()
         }
     }
     m_open->state = RecordedDocument::State::Ended;
-    m_idleCanvas.pen = m_open->canvas.pen;
-    m_idleCanvas.brush = m_open->canvas.brush;
-    m_idleCanvas.font = m_open->canvas.font;
     m_open = nullptr;
     return true;
 }
@@ -49,9 +42,6 @@ void RecordingPrinter::abort()
 {
     if (!m_open) return;
     m_open->state = RecordedDocument::State::Aborted;
-    m_idleCanvas.pen = m_open->canvas.pen;
-    m_idleCanvas.brush = m_open->canvas.brush;
-    m_idleCanvas.font = m_open->canvas.font;
     m_open = nullptr;
 }
 

@@ -46,11 +46,9 @@ TEST(RasterCanvas, WideStrokesTakingShorterWaysGiveThePixelsOfTheFullWorking)
         {2, {50, 70}, {80, 70}},     {6, {45, 30}, {75, 31}},     // and a nearly level one
     };
     RecordingCanvas page;
-    page.pen.color = kBlack;
     for (const Stroke& s : strokes) {
-        page.pen.width = s.width;
         page.moveTo(s.from.x, s.from.y);
-        page.lineTo(s.to.x, s.to.y);
+        page.lineTo(Pen{kBlack, s.width}, s.to.x, s.to.y);
     }
     // Slanted strokes in a fan of directions, odd and even widths, from nearly level to
     // nearly upright (one pixel across in 60 and in 70), some leaving the page.
@@ -59,10 +57,9 @@ TEST(RasterCanvas, WideStrokesTakingShorterWaysGiveThePixelsOfTheFullWorking)
                                      {61, 105}, {61, -25}, {120, 46}, {-10, 44}, {100, 60}, {35, 0}};
     int width = 2;
     for (const Point& end : ends) {
-        page.pen.width = width;
-        width = width % 13 + 2;
         page.moveTo(centre.x, centre.y);
-        page.lineTo(end.x, end.y);
+        page.lineTo(Pen{kBlack, width}, end.x, end.y);
+        width = width % 13 + 2;
     }
     // And many more at random (the same on every run), so that rows fall on all kinds of
     // bounds.
@@ -72,23 +69,17 @@ TEST(RasterCanvas, WideStrokesTakingShorterWaysGiveThePixelsOfTheFullWorking)
         return int((seed >> 8) % unsigned(n));
     };
     for (int i = 0; i < 3000; ++i) {
-        page.pen.color = i % 2 ? kBlack : kWhite;
-        page.pen.width = 2 + next(20);
+        const Pen pen{i % 2 ? kBlack : kWhite, 2 + next(20)};
         page.moveTo(next(160) - 20, next(130) - 20);
-        page.lineTo(next(160) - 20, next(130) - 20);
+        page.lineTo(pen, next(160) - 20, next(130) - 20);
     }
-    page.pen.color = kBlack;
     // Wide outlines of boxes and polygons (straight sides meeting at corners, a side of no
     // length) and of an arc, in white over the strokes.
-    page.pen.color = kWhite;
-    page.brush.style = BrushStyle::Clear;
-    page.pen.width = 3;
-    page.rectangle(8, 8, 50, 35);
-    page.pen.width = 4;
+    const Brush clear{kWhite, BrushStyle::Clear};
+    page.rectangle(Paint{Pen{kWhite, 3}, clear}, 8, 8, 50, 35);
     const std::vector<Point> steps = {{60, 10}, {90, 10}, {90, 10}, {90, 40}, {110, 40}, {110, 70}, {60, 70}};
-    page.polygon(steps);
-    page.pen.width = 7;
-    page.arc(20, 20, 100, 80, 100, 50, 20, 50);
+    page.polygon(Paint{Pen{kWhite, 4}, clear}, steps);
+    page.arc(Pen{kWhite, 7}, 20, 20, 100, 80, 100, 50, 20, 50);
 
     const std::vector<std::uint32_t> full = draw(page, kHeight, false);
     for (const int bandRows : {kHeight, 7, 1}) {

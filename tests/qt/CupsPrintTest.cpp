@@ -54,10 +54,7 @@ bool jobsPending(const std::string& queue)
 
 void blackSquare(Canvas& c, int size)
 {
-    c.pen.color = kBlack;
-    c.brush.color = kBlack;
-    c.brush.style = BrushStyle::Solid;
-    c.rectangle(0, 0, size, size);
+    c.rectangle(Paint{Pen{kBlack}, Brush{kBlack}}, 0, 0, size, size);
 }
 
 }  // namespace

@@ -121,13 +121,7 @@ std::string describe(const BothPages& both, const Comparison& c)
     return out.str();
 }
 
-void solid(Canvas& c, Colour pen, Colour brush, int width = 1)
-{
-    c.pen.color = pen;
-    c.pen.width = width;
-    c.brush.color = brush;
-    c.brush.style = BrushStyle::Solid;
-}
+Paint solid(Colour pen, Colour brush, int width = 1) { return Paint{Pen{pen, width}, Brush{brush, BrushStyle::Solid}}; }
 
 constexpr Colour kRed = 0x0000FF;
 constexpr Colour kBlue = 0xFF0000;
@@ -143,129 +137,130 @@ std::vector<EdgeCase> edgeCases()
 {
     return {
         {"filled boxes, corners in every order, one pixel wide and high", [](Canvas& c, int k) {
-             solid(c, kBlack, kBlack);
-             c.rectangle(10 * k, 10 * k, 50 * k, 30 * k);
-             c.rectangle(90 * k, 40 * k, 60 * k, 20 * k);
-             c.rectangle(20 * k, 80 * k, 21 * k, 20 * k + 1);
-             c.rectangle(30 * k, 90 * k, 90 * k, 91 * k);
-             c.rectangle(-5, -5, 8, 8);
-             c.rectangle(155 * k, 155 * k, 170 * k, 170 * k);
+             Paint p = solid(kBlack, kBlack);
+             c.rectangle(p, 10 * k, 10 * k, 50 * k, 30 * k);
+             c.rectangle(p, 90 * k, 40 * k, 60 * k, 20 * k);
+             c.rectangle(p, 20 * k, 80 * k, 21 * k, 20 * k + 1);
+             c.rectangle(p, 30 * k, 90 * k, 90 * k, 91 * k);
+             c.rectangle(p, -5, -5, 8, 8);
+             c.rectangle(p, 155 * k, 155 * k, 170 * k, 170 * k);
          }, true},
         {"outlined boxes: thin pen over another brush, clear and hatched", [](Canvas& c, int k) {
-             solid(c, kBlack, kRed);
-             c.rectangle(10 * k, 10 * k, 70 * k, 50 * k);
-             c.brush.style = BrushStyle::Clear;
-             c.rectangle(80 * k + 1, 10 * k, 150 * k, 50 * k + 1);
-             c.brush.style = BrushStyle::DiagCross;
-             c.brush.color = kBlue;
-             c.rectangle(10 * k, 60 * k, 150 * k - 1, 150 * k);
-             c.rectangle(5, 5, 6, 30);
+             Paint p = solid(kBlack, kRed);
+             c.rectangle(p, 10 * k, 10 * k, 70 * k, 50 * k);
+             p.brush.style = BrushStyle::Clear;
+             c.rectangle(p, 80 * k + 1, 10 * k, 150 * k, 50 * k + 1);
+             p.brush.style = BrushStyle::DiagCross;
+             p.brush.color = kBlue;
+             c.rectangle(p, 10 * k, 60 * k, 150 * k - 1, 150 * k);
+             c.rectangle(p, 5, 5, 6, 30);
          }, true},
         {"boxes with wide pens of odd and even widths", [](Canvas& c, int k) {
-             solid(c, kBlack, kRed, 5 * k);
-             c.rectangle(20 * k, 20 * k, 70 * k, 60 * k);
-             c.pen.width = 4 * k + 1;
-             c.brush.style = BrushStyle::Clear;
-             c.rectangle(140 * k, 100 * k, 90 * k, 80 * k);
+             Paint p = solid(kBlack, kRed, 5 * k);
+             c.rectangle(p, 20 * k, 20 * k, 70 * k, 60 * k);
+             p.pen.width = 4 * k + 1;
+             p.brush.style = BrushStyle::Clear;
+             c.rectangle(p, 140 * k, 100 * k, 90 * k, 80 * k);
          }, false},
         {"pads: thin-pen ellipses of odd and even sizes, filled, clear and hatched", [](Canvas& c, int k) {
-             solid(c, kBlack, kBlack);
+             Paint p = solid(kBlack, kBlack);
              int x = 2;
              for (int size = 2; size <= 40; size += 3) {
-                 c.ellipse(x * k, 5 * k, x * k + size * k, 5 * k + size * k + 1);
-                 c.ellipse(x * k, 60 * k, x * k + size * k + 1, 60 * k + size);
+                 c.ellipse(p, x * k, 5 * k, x * k + size * k, 5 * k + size * k + 1);
+                 c.ellipse(p, x * k, 60 * k, x * k + size * k + 1, 60 * k + size);
                  x += size / 2 + 4;
              }
-             solid(c, kRed, kBlack);
-             c.ellipse(10 * k, 110 * k, 80 * k + 1, 150 * k);
-             c.brush.style = BrushStyle::Clear;
-             c.ellipse(150 * k, 150 * k, 90 * k, 110 * k);
-             c.brush.style = BrushStyle::DiagCross;
-             c.ellipse(100 * k, 100 * k, 150 * k, 108 * k);
-             c.ellipse(3, 100 * k, 4, 120 * k);  // one pixel wide
+             p = solid(kRed, kBlack);
+             c.ellipse(p, 10 * k, 110 * k, 80 * k + 1, 150 * k);
+             p.brush.style = BrushStyle::Clear;
+             c.ellipse(p, 150 * k, 150 * k, 90 * k, 110 * k);
+             p.brush.style = BrushStyle::DiagCross;
+             c.ellipse(p, 100 * k, 100 * k, 150 * k, 108 * k);
+             c.ellipse(p, 3, 100 * k, 4, 120 * k);  // one pixel wide
          }, true},
         {"wide lines of odd and even widths in every direction, dots", [](Canvas& c, int k) {
-             solid(c, kBlack, kBlack);
+             Paint p = solid(kBlack, kBlack);
              const Point centre{80 * k, 80 * k};
              int width = 2;
              for (int angle = 0; angle < 360; angle += 25) {
-                 c.pen.width = width * k + (angle / 25) % 2;
+                 p.pen.width = width * k + (angle / 25) % 2;
                  const double a = angle * 3.14159265358979 / 180;
                  c.moveTo(centre.x + int(20 * k * std::cos(a)), centre.y + int(20 * k * std::sin(a)));
-                 c.lineTo(centre.x + int(70 * k * std::cos(a)), centre.y + int(70 * k * std::sin(a)));
+                 c.lineTo(p.pen, centre.x + int(70 * k * std::cos(a)), centre.y + int(70 * k * std::sin(a)));
                  width = width % 9 + 1;
              }
              for (int w = 2; w <= 12; ++w) {
-                 c.pen.width = w * k;
+                 p.pen.width = w * k;
                  c.moveTo(5 * k + w * 12 * k, 150 * k);
-                 c.lineTo(5 * k + w * 12 * k, 150 * k);
+                 c.lineTo(p.pen, 5 * k + w * 12 * k, 150 * k);
              }
          }, false},
         {"thin lines in every direction leave out their end pixel", [](Canvas& c, int k) {
-             c.pen.width = 1;
+             Paint p;
              const Point centre{80 * k, 80 * k};
              for (int i = 0; i < 32; ++i) {
                  const double a = i * 3.14159265358979 / 16 + 0.05;
                  c.moveTo(centre.x, centre.y);
-                 c.lineTo(centre.x + int(75 * k * std::cos(a)), centre.y + int(75 * k * std::sin(a)));
+                 c.lineTo(p.pen, centre.x + int(75 * k * std::cos(a)), centre.y + int(75 * k * std::sin(a)));
              }
-             c.pen.width = 0;
+             p.pen.width = 0;
              c.moveTo(3, 3);
-             c.lineTo(40 * k, 3);
-             c.lineTo(40 * k, 40 * k);
-             c.lineTo(3, 3);
+             c.lineTo(p.pen, 40 * k, 3);
+             c.lineTo(p.pen, 40 * k, 40 * k);
+             c.lineTo(p.pen, 3, 3);
          }, true},
         {"arcs both ways, degenerate, whole, thin and wide", [](Canvas& c, int k) {
-             solid(c, kBlack, kBlack, 1);
-             c.arc(10 * k, 10 * k, 70 * k, 70 * k, 70 * k, 40 * k, 40 * k, 10 * k);
-             c.arc(80 * k, 10 * k, 150 * k, 70 * k, 115 * k, 10 * k, 150 * k, 40 * k);
-             c.arc(10 * k, 80 * k, 70 * k, 150 * k, 70 * k, 115 * k, 75 * k, 115 * k);  // coinciding rays
-             c.arc(75 * k, 75 * k, 76 * k, 76 * k, 80 * k, 75 * k, 75 * k, 80 * k);      // one pixel box
-             c.pen.width = 6 * k + 1;
-             c.arc(80 * k, 80 * k, 150 * k, 150 * k, 150 * k, 115 * k, 80 * k, 115 * k);
-             c.pen.width = 4 * k;
-             c.arc(90 * k, 90 * k, 140 * k, 120 * k, 90 * k, 100 * k, 140 * k, 100 * k);  // oval
-             c.pen.width = 1;
-             c.arc(-40000, 150 * k, 40000, 150 * k + 50000, 0, 0, 0, 0);  // too large for midpoint steps
+             Paint p = solid(kBlack, kBlack, 1);
+             c.arc(p.pen, 10 * k, 10 * k, 70 * k, 70 * k, 70 * k, 40 * k, 40 * k, 10 * k);
+             c.arc(p.pen, 80 * k, 10 * k, 150 * k, 70 * k, 115 * k, 10 * k, 150 * k, 40 * k);
+             c.arc(p.pen, 10 * k, 80 * k, 70 * k, 150 * k, 70 * k, 115 * k, 75 * k, 115 * k);  // coinciding rays
+             c.arc(p.pen, 75 * k, 75 * k, 76 * k, 76 * k, 80 * k, 75 * k, 75 * k, 80 * k);      // one pixel box
+             p.pen.width = 6 * k + 1;
+             c.arc(p.pen, 80 * k, 80 * k, 150 * k, 150 * k, 150 * k, 115 * k, 80 * k, 115 * k);
+             p.pen.width = 4 * k;
+             c.arc(p.pen, 90 * k, 90 * k, 140 * k, 120 * k, 90 * k, 100 * k, 140 * k, 100 * k);  // oval
+             p.pen.width = 1;
+             c.arc(p.pen, -40000, 150 * k, 40000, 150 * k + 50000, 0, 0, 0, 0);  // too large for midpoint steps
          }, false},
         {"pies and polygons with alternate fill", [](Canvas& c, int k) {
-             solid(c, kBlack, kRed);
-             c.pie(10 * k, 10 * k, 70 * k, 70 * k, 70 * k, 40 * k, 40 * k, 10 * k);
-             c.pie(80 * k, 10 * k, 150 * k, 70 * k, 150 * k, 40 * k, 150 * k, 40 * k);
+             Paint p = solid(kBlack, kRed);
+             c.pie(p, 10 * k, 10 * k, 70 * k, 70 * k, 70 * k, 40 * k, 40 * k, 10 * k);
+             c.pie(p, 80 * k, 10 * k, 150 * k, 70 * k, 150 * k, 40 * k, 150 * k, 40 * k);
              const std::vector<Point> star = {{40 * k, 80 * k}, {63 * k, 150 * k}, {5 * k, 105 * k},
                                               {75 * k, 105 * k}, {17 * k, 150 * k}};
-             c.polygon(star);
-             c.brush.style = BrushStyle::DiagCross;
-             c.pen.width = 3 * k;
+             c.polygon(p, star);
+             p.brush.style = BrushStyle::DiagCross;
+             p.pen.width = 3 * k;
              const std::vector<Point> region = {{90 * k, 80 * k}, {150 * k, 90 * k}, {140 * k, 150 * k},
                                                 {100 * k, 120 * k}, {85 * k, 140 * k}};
-             c.polygon(region);
+             c.polygon(p, region);
          }, false},
         {"polygons painted as one shape: a pad with a hole and an island in it", [](Canvas& c, int k) {
-             solid(c, kBlack, kRed, 0);
+             Paint p = solid(kBlack, kRed, 0);
              const std::vector<Point> points = {{10 * k, 10 * k}, {150 * k, 10 * k}, {150 * k, 150 * k}, {10 * k, 150 * k},
                                                 {40 * k, 40 * k}, {120 * k, 45 * k}, {110 * k, 130 * k}, {35 * k, 120 * k},
                                                 {75 * k, 60 * k}, {95 * k, 100 * k}, {60 * k, 105 * k}};
-             c.polyPolygon(points, {4, 4, 3});
+             c.polyPolygon(p, points, {4, 4, 3});
          }, false},
         {"wide ellipse outlines: rings and ovals", [](Canvas& c, int k) {
-             solid(c, kBlack, kRed, 3 * k);
-             c.brush.style = BrushStyle::Clear;
-             c.ellipse(10 * k, 10 * k, 70 * k, 70 * k);
-             c.pen.width = 2 * k + 1;
-             c.ellipse(80 * k, 10 * k, 150 * k, 50 * k);
-             c.brush.style = BrushStyle::Solid;
-             c.ellipse(20 * k, 90 * k, 61 * k, 131 * k);
+             Paint p = solid(kBlack, kRed, 3 * k);
+             p.brush.style = BrushStyle::Clear;
+             c.ellipse(p, 10 * k, 10 * k, 70 * k, 70 * k);
+             p.pen.width = 2 * k + 1;
+             c.ellipse(p, 80 * k, 10 * k, 150 * k, 50 * k);
+             p.brush.style = BrushStyle::Solid;
+             c.ellipse(p, 20 * k, 90 * k, 61 * k, 131 * k);
          }, false},
         {"text over a title box and artwork over the text", [](Canvas& c, int k) {
-             solid(c, kBlack, kBlack);
-             c.rectangle(0, 0, 160 * k, 20 * k);
-             c.font.color = kWhite;
-             c.font.pointSize = 3 * k;
-             c.textOut(4 * k, 2 * k, "D:\\基板\\top.gbr  1.00");
-             c.pen.width = 5 * k;
+             Paint p = solid(kBlack, kBlack);
+             c.rectangle(p, 0, 0, 160 * k, 20 * k);
+             Font font;
+             font.color = kWhite;
+             font.pointSize = 3 * k;
+             c.textOut(font, p.brush, 4 * k, 2 * k, "D:\\基板\\top.gbr  1.00");
+             p.pen.width = 5 * k;
              c.moveTo(30 * k, 5 * k);
-             c.lineTo(100 * k, 60 * k);
+             c.lineTo(p.pen, 100 * k, 60 * k);
          }, false},
     };
 }
@@ -498,9 +493,8 @@ public:
 TEST(PageDevice, AStopAskedWhileTheBandsAreDrawnEndsTheDrawing)
 {
     RecordingCanvas page;
-    page.textOut(10, 10, "text");
-    page.brush.style = BrushStyle::Solid;
-    page.rectangle(0, 0, 100, 400);
+    page.textOut(Font{}, Brush{}, 10, 10, "text");
+    page.rectangle(Paint{}, 0, 0, 100, 400);
     const int bands = 40;
     SlowText text;
     PackedPage packed;

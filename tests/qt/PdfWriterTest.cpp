@@ -224,10 +224,9 @@ TEST(PdfWriter, APageGivenUpIsCutOutOfTheFile)
     const auto page = [&](int lines) {
         printer.beginDoc();
         Canvas& c = printer.canvas();
-        c.pen.width = 3;
         for (long long i = 0; i < lines; ++i) {
             c.moveTo(int(i * 7919 % 4900), int(i * 104729 % 7000));
-            c.lineTo(int(i * 15485863 % 4900), int(i * 32452843 % 7000));
+            c.lineTo(Pen{kBlack, 3}, int(i * 15485863 % 4900), int(i * 32452843 % 7000));
         }
     };
     page(10);

@@ -76,13 +76,9 @@ private:
     std::unique_ptr<QtCanvas> m_canvas;
 };
 
-void solid(Canvas& c, Colour pen, Colour brush, int width = 1)
-{
-    c.pen.color = pen;
-    c.pen.width = width;
-    c.brush.color = brush;
-    c.brush.style = BrushStyle::Solid;
-}
+Paint solid(Colour pen, Colour brush, int width = 1) { return Paint{Pen{pen, width}, Brush{brush, BrushStyle::Solid}}; }
+
+Paint outline(Colour pen, int width = 1) { return Paint{Pen{pen, width}, Brush{kWhite, BrushStyle::Clear}}; }
 
 const QRgb kBlackRgb = qRgb(0, 0, 0);
 const QRgb kRedRgb = qRgb(255, 0, 0);
@@ -101,24 +97,20 @@ TEST(QtCanvas, RectangleCoversItsBoxWithoutRightAndBottomEdge)
         SCOPED_TRACE(testing::Message() << k.x1 << "," << k.y1 << "," << k.x2 << "," << k.y2);
         for (Colour brushColour : {kBlack, kRed}) {
             Page page;
-            solid(page.canvas(), kBlack, brushColour);
-            page.canvas().rectangle(k.x1, k.y1, k.x2, k.y2);
+            page.canvas().rectangle(solid(kBlack, brushColour), k.x1, k.y1, k.x2, k.y2);
             EXPECT_EQ(page.inkBounds(), k.expected) << page.ascii();
             EXPECT_EQ(page.inkCount(), k.expected.width() * k.expected.height()) << page.ascii();
         }
     }
     // Outline in the pen colour on the border pixels, fill in the brush colour ($00BBGGRR).
     Page page;
-    solid(page.canvas(), kBlack, kRed);
-    page.canvas().rectangle(2, 3, 9, 7);
+    page.canvas().rectangle(solid(kBlack, kRed), 2, 3, 9, 7);
     EXPECT_EQ(page.at(2, 3), kBlackRgb);
     EXPECT_EQ(page.at(8, 6), kBlackRgb);
     EXPECT_EQ(page.at(4, 5), kRedRgb);
 
     Page clear;
-    solid(clear.canvas(), kBlack, kRed);
-    clear.canvas().brush.style = BrushStyle::Clear;
-    clear.canvas().rectangle(2, 3, 9, 7);
+    clear.canvas().rectangle(Paint{Pen{kBlack}, Brush{kRed, BrushStyle::Clear}}, 2, 3, 9, 7);
     EXPECT_EQ(clear.inkCount(), 2 * 7 + 2 * 2) << clear.ascii();
 }
 
@@ -128,8 +120,7 @@ TEST(QtCanvas, EllipseFillsItsBoxSymmetricallyWithoutGaps)
     for (const Case k : {Case{4, 4, 24, 24}, Case{4, 6, 23, 17}, Case{10, 10, 13, 13}}) {
         SCOPED_TRACE(testing::Message() << k.x1 << "," << k.y1 << "," << k.x2 << "," << k.y2);
         Page page;
-        solid(page.canvas(), kBlack, kRed);
-        page.canvas().ellipse(k.x1, k.y1, k.x2, k.y2);
+        page.canvas().ellipse(solid(kBlack, kRed), k.x1, k.y1, k.x2, k.y2);
         EXPECT_EQ(page.inkBounds(), QRect(QPoint(k.x1, k.y1), QPoint(k.x2 - 1, k.y2 - 1))) << page.ascii();
         for (int y = k.y1; y < k.y2; ++y) {
             int first = -1, last = -1;
@@ -148,9 +139,7 @@ TEST(QtCanvas, WideOutlineIsCentredOnTheEllipse)
 {
     Page page;
     Canvas& c = page.canvas();
-    solid(c, kBlack, kBlack, 5);
-    c.brush.style = BrushStyle::Clear;
-    c.ellipse(10, 10, 40, 40);
+    c.ellipse(outline(kBlack, 5), 10, 10, 40, 40);
     // The thin outline would run through pixels 10 and 39; the wide one spans 2 either side.
     EXPECT_EQ(page.inkBounds(), QRect(QPoint(8, 8), QPoint(41, 41))) << page.ascii();
     EXPECT_FALSE(page.ink(24, 24));
@@ -175,9 +164,8 @@ TEST(QtCanvas, ThinLineToLeavesOutItsEndPixel)
                                             << ")->(" << k.to.x << "," << k.to.y << ")");
             Page page;
             Canvas& c = page.canvas();
-            c.pen.width = width;
             c.moveTo(k.from.x, k.from.y);
-            c.lineTo(k.to.x, k.to.y);
+            c.lineTo(Pen{kBlack, width}, k.to.x, k.to.y);
             EXPECT_EQ(c.penPos(), k.to);
             EXPECT_TRUE(page.ink(k.from.x, k.from.y)) << page.ascii();
             EXPECT_FALSE(page.ink(k.to.x, k.to.y)) << page.ascii();
@@ -187,7 +175,7 @@ TEST(QtCanvas, ThinLineToLeavesOutItsEndPixel)
     }
     Page dot;
     dot.canvas().moveTo(7, 7);
-    dot.canvas().lineTo(7, 7);
+    dot.canvas().lineTo(Pen{kBlack}, 7, 7);
     EXPECT_EQ(dot.inkCount(), 0);
 }
 
@@ -195,9 +183,8 @@ TEST(QtCanvas, WideLineHasRoundEndsCentredOnTheLine)
 {
     Page page;
     Canvas& c = page.canvas();
-    c.pen.width = 9;
     c.moveTo(15, 20);
-    c.lineTo(30, 20);
+    c.lineTo(Pen{kBlack, 9}, 30, 20);
     EXPECT_EQ(page.inkBounds(), QRect(QPoint(11, 16), QPoint(34, 24))) << page.ascii();
     EXPECT_FALSE(page.ink(11, 16));  // round, not square, ends
     EXPECT_FALSE(page.ink(34, 24));
@@ -205,9 +192,8 @@ TEST(QtCanvas, WideLineHasRoundEndsCentredOnTheLine)
 
     // A wide line of length zero is a round dot.
     Page dot;
-    dot.canvas().pen.width = 9;
     dot.canvas().moveTo(20, 20);
-    dot.canvas().lineTo(20, 20);
+    dot.canvas().lineTo(Pen{kBlack, 9}, 20, 20);
     EXPECT_EQ(dot.inkBounds(), QRect(QPoint(16, 16), QPoint(24, 24))) << dot.ascii();
     EXPECT_FALSE(dot.ink(16, 16));
 }
@@ -243,9 +229,8 @@ TEST(QtCanvas, ArcRunsCounterclockwiseAndIsWholeWhenTheRaysCoincide)
             SCOPED_TRACE(testing::Message() << "width " << width << " " << k.x3 << "," << k.y3 << " " << k.x4 << "," << k.y4);
             Page page;
             Canvas& c = page.canvas();
-            c.pen.width = width;
             c.moveTo(1, 2);
-            c.arc(4, 4, 44, 44, k.x3, k.y3, k.x4, k.y4);
+            c.arc(Pen{kBlack, width}, 4, 4, 44, 44, k.x3, k.y3, k.x4, k.y4);
             EXPECT_EQ(c.penPos(), (Point{1, 2}));
             const auto n = quadrants(page);
             for (int q = 0; q < 4; ++q) EXPECT_EQ(n[q] > 0, k.inked[q]) << "quadrant " << q << page.ascii();
@@ -257,8 +242,7 @@ TEST(QtCanvas, ArcRunsCounterclockwiseAndIsWholeWhenTheRaysCoincide)
 TEST(QtCanvas, PieFillsTheWedge)
 {
     Page page;
-    solid(page.canvas(), kBlack, kRed);
-    page.canvas().pie(4, 4, 44, 44, 44, 24, 24, 4);
+    page.canvas().pie(solid(kBlack, kRed), 4, 4, 44, 44, 44, 24, 24, 4);
     EXPECT_EQ(page.at(32, 16), kRedRgb) << page.ascii();
     EXPECT_FALSE(page.ink(16, 32));
     EXPECT_FALSE(page.ink(16, 16));
@@ -266,8 +250,7 @@ TEST(QtCanvas, PieFillsTheWedge)
     EXPECT_EQ(quadrants(page)[0] > 0, true);
 
     Page whole;
-    solid(whole.canvas(), kBlack, kBlack);
-    whole.canvas().pie(4, 4, 44, 44, 44, 24, 40, 24);
+    whole.canvas().pie(solid(kBlack, kBlack), 4, 4, 44, 44, 44, 24, 40, 24);
     EXPECT_TRUE(whole.ink(16, 32)) << whole.ascii();
     EXPECT_TRUE(whole.ink(16, 16));
 }
@@ -276,9 +259,8 @@ TEST(QtCanvas, PolygonFillsAlternate)
 {
     // A five-pointed star drawn in one stroke: its centre is crossed twice and stays empty.
     Page page;
-    solid(page.canvas(), kBlack, kRed);
     const std::vector<Point> star = {{24, 2}, {37, 42}, {3, 17}, {45, 17}, {11, 42}};
-    page.canvas().polygon(star);
+    page.canvas().polygon(solid(kBlack, kRed), star);
     EXPECT_FALSE(page.ink(24, 26)) << page.ascii();
     EXPECT_EQ(page.at(24, 10), kRedRgb) << page.ascii();
     EXPECT_EQ(page.at(24, 2), kBlackRgb);   // vertices lie on the outline
@@ -289,12 +271,8 @@ TEST(QtCanvas, HatchKeepsWhatIsUnderItsGaps)
 {
     Page page;
     Canvas& c = page.canvas();
-    solid(c, kRed, kRed);
-    c.rectangle(0, 0, 48, 48);
-    c.pen.color = kBlack;
-    c.brush.color = kBlack;
-    c.brush.style = BrushStyle::DiagCross;
-    c.rectangle(4, 4, 44, 44);
+    c.rectangle(solid(kRed, kRed), 0, 0, 48, 48);
+    c.rectangle(Paint{Pen{kBlack}, Brush{kBlack, BrushStyle::DiagCross}}, 4, 4, 44, 44);
     int black = 0, red = 0, other = 0;
     for (int y = 5; y < 43; ++y)
         for (int x = 5; x < 43; ++x) {
@@ -313,11 +291,11 @@ TEST(QtCanvas, TextOutPaintsTheTextBoxInTheBrushColourFirst)
     const int dpi = 100;
     Page page(48, dpi);
     Canvas& c = page.canvas();
-    solid(c, kBlack, kYellow);
-    c.font.color = kBlack;
-    c.font.pointSize = 9;
-    c.textOut(3, 4, "Ab");
-    const QFontMetrics metrics(qtFont(c.font, dpi));
+    Font font;
+    font.color = kBlack;
+    font.pointSize = 9;
+    c.textOut(font, Brush{kYellow, BrushStyle::Solid}, 3, 4, "Ab");
+    const QFontMetrics metrics(qtFont(font, dpi));
     const QRect box(3, 4, metrics.horizontalAdvance(QStringLiteral("Ab")), metrics.height());
     EXPECT_EQ(page.inkBounds(), box) << page.ascii();
     EXPECT_EQ(page.at(3, 4), qRgb(255, 255, 0));
@@ -327,10 +305,7 @@ TEST(QtCanvas, TextOutPaintsTheTextBoxInTheBrushColourFirst)
     EXPECT_GT(black, 10);
 
     Page clear(48, dpi);
-    clear.canvas().brush.style = BrushStyle::Clear;
-    clear.canvas().brush.color = kYellow;
-    clear.canvas().font.pointSize = 9;
-    clear.canvas().textOut(3, 4, "Ab");
+    clear.canvas().textOut(font, Brush{kYellow, BrushStyle::Clear}, 3, 4, "Ab");
     EXPECT_TRUE(clear.inkBounds().top() > 4) << clear.ascii();
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x) ASSERT_NE(clear.at(x, y), qRgb(255, 255, 0));
@@ -352,37 +327,26 @@ TEST(QtCanvas, FontNamesMapToTheInstalledGothicFaces)
 }
 
 namespace {
-// A page of everything the drawing code does, with state changes between operations.
+// A page of everything the drawing code does, each shape in a paint of its own.
 void drawScene(Canvas& c)
 {
-    solid(c, kBlack, kBlack);
-    c.rectangle(2, 2, 20, 12);
-    c.pen.color = kRed;
-    c.pen.width = 7;
+    c.rectangle(solid(kBlack, kBlack), 2, 2, 20, 12);
     c.moveTo(5, 30);
-    c.lineTo(40, 20);
-    c.lineTo(40, 44);
-    c.pen.width = 0;
-    c.lineTo(8, 40);
-    c.brush.style = BrushStyle::DiagCross;
-    c.brush.color = 0xFF0000;
+    c.lineTo(Pen{kRed, 7}, 40, 20);
+    c.lineTo(Pen{kRed, 7}, 40, 44);
+    c.lineTo(Pen{kRed, 0}, 8, 40);
     const std::vector<Point> tri = {{24, 4}, {46, 30}, {18, 30}};
-    c.polygon(tri);
-    c.brush.style = BrushStyle::Clear;
-    c.pen.width = 3;
-    c.ellipse(6, 14, 30, 38);
-    c.pen.width = 1;
-    c.arc(0, 0, 47, 47, 47, 0, 0, 47);
-    c.brush.style = BrushStyle::Solid;
-    c.brush.color = 0x00FF00;
-    c.pie(20, 20, 46, 46, 46, 20, 20, 46);
-    c.font.color = kWhite;
-    c.brush.color = kBlack;
-    c.font.pointSize = 2;
-    c.textOut(1, 1, "P1");
-    c.font.name = "MS ゴシック";
-    c.font.pointSize = 1;
-    c.textOut(20, 36, "T01");
+    c.polygon(Paint{Pen{kRed, 0}, Brush{0xFF0000, BrushStyle::DiagCross}}, tri);
+    c.ellipse(Paint{Pen{kRed, 3}, Brush{0xFF0000, BrushStyle::Clear}}, 6, 14, 30, 38);
+    c.arc(Pen{kRed, 1}, 0, 0, 47, 47, 47, 0, 0, 47);
+    c.pie(solid(kRed, 0x00FF00), 20, 20, 46, 46, 46, 20, 20, 46);
+    Font font;
+    font.color = kWhite;
+    font.pointSize = 2;
+    c.textOut(font, Brush{kBlack, BrushStyle::Solid}, 1, 1, "P1");
+    font.name = "MS ゴシック";
+    font.pointSize = 1;
+    c.textOut(font, Brush{kBlack, BrushStyle::Solid}, 20, 36, "T01");
 }
 }  // namespace
 

@@ -25,11 +25,14 @@ using namespace perlido::test;
 
 namespace {
 
-void filledSquare(Canvas& c, int x, int y, int size)
+// A square outlined with the pen and filled with the brush (by default black on white).
+void filledSquare(Canvas& c, int x, int y, int size, const Paint& paint = Paint{})
 {
-    c.brush.style = BrushStyle::Solid;
-    c.rectangle(x, y, x + size, y + size);
+    c.rectangle(paint, x, y, x + size, y + size);
 }
+
+const Paint kRedSquare{Pen{0x0000FF}, Brush{0x0000FF}};
+const Paint kBlackSquare{Pen{kBlack}, Brush{kBlack}};
 
 bool dark(QRgb p) { return qGray(p) < 128; }
 
@@ -52,27 +55,19 @@ TEST(PngPrinter, WritesOnePngPerEndedDocumentInPageOrder)
     EXPECT_EQ(printer.pageWidth(), 413);
     EXPECT_EQ(printer.pageHeight(), 584);
 
-    // State set outside a document is what the first document starts with.
-    printer.canvas().brush.color = 0x0000FF;
-    printer.canvas().pen.color = 0x0000FF;
     printer.setTitle("row 1");
     printer.beginDoc();
-    EXPECT_EQ(printer.canvas().brush.color, 0x0000FFu);
-    filledSquare(printer.canvas(), 10, 10, 50);
-    printer.canvas().pen.color = 0xFF0000;
+    filledSquare(printer.canvas(), 10, 10, 50, kRedSquare);
     printer.endDoc();
 
     printer.beginDoc();
-    filledSquare(printer.canvas(), 0, 0, 400);
+    filledSquare(printer.canvas(), 0, 0, 400, kRedSquare);
     printer.abort();
 
     printer.setOrientation(Orientation::Landscape);
     printer.beginDoc();
-    EXPECT_EQ(printer.canvas().pen.color, 0xFF0000u);  // left by the documents before
     EXPECT_EQ(printer.pageWidth(), 584);
-    printer.canvas().brush.color = 0;
-    printer.canvas().pen.color = 0;
-    filledSquare(printer.canvas(), 500, 20, 10);
+    filledSquare(printer.canvas(), 500, 20, 10, kBlackSquare);
     printer.endDoc();
     printer.finish();
 
@@ -120,21 +115,21 @@ TEST(PdfPrinter, PutsEveryEndedDocumentOnItsOwnPageOfOneFile)
 
         printer.setTitle("first row");
         printer.beginDoc();
-        printer.canvas().brush.color = 0;
-        filledSquare(printer.canvas(), 600, 600, 600);  // one inch square, one inch in
-        printer.canvas().font.pointSize = 12;
-        printer.canvas().textOut(1, 1, "Scale:  1");
+        filledSquare(printer.canvas(), 600, 600, 600, kBlackSquare);  // one inch square, one inch in
+        Font font;
+        font.pointSize = 12;
+        printer.canvas().textOut(font, kBlackSquare.brush, 1, 1, "Scale:  1");
         printer.endDoc();
 
         printer.setTitle("aborted row");
         printer.beginDoc();
-        filledSquare(printer.canvas(), 0, 0, 4000);
+        filledSquare(printer.canvas(), 0, 0, 4000, kBlackSquare);
         printer.abort();
 
         printer.setTitle("third row");
         printer.setOrientation(Orientation::Landscape);
         printer.beginDoc();
-        filledSquare(printer.canvas(), 6000, 600, 600);
+        filledSquare(printer.canvas(), 6000, 600, 600, kBlackSquare);
         printer.endDoc();
 
         EXPECT_FALSE(std::filesystem::exists(path));  // written when the printer is finished
@@ -229,7 +224,7 @@ void printPages(Printer& printer, int pages)
     for (int i = 0; i < pages; ++i) {
         printer.beginDoc();
         filledSquare(printer.canvas(), 10 + i, 10, 100);
-        printer.canvas().textOut(1, 1, "page " + std::to_string(i + 1));
+        printer.canvas().textOut(Font{}, Brush{}, 1, 1, "page " + std::to_string(i + 1));
         printer.endDoc();
     }
 }

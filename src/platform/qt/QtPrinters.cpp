@@ -119,13 +119,6 @@ std::string sendToQueue(const std::string& queue, const std::string& title, cons
 
 // ================================================================ DocumentPrinter
 
-void DocumentPrinter::keepState(Canvas& from)
-{
-    m_idleCanvas.pen = from.pen;
-    m_idleCanvas.brush = from.brush;
-    m_idleCanvas.font = from.font;
-}
-
 void DocumentPrinter::beginDoc()
 {
     if (m_printing) throw std::logic_error("beginDoc while a document is open");
@@ -133,18 +126,13 @@ void DocumentPrinter::beginDoc()
     m_idleCanvas.clear();
     m_skipping = !m_selection.contains(++m_documentsBegun);
     if (m_skipping && !m_nowhere) m_nowhere = std::make_unique<NullCanvas>();
-    Canvas& c = m_skipping ? *m_nowhere : openDocument();
-    // A new document starts from the canvas settings in force, as a printer canvas keeps them.
-    c.pen = m_idleCanvas.pen;
-    c.brush = m_idleCanvas.brush;
-    c.font = m_idleCanvas.font;
+    if (!m_skipping) openDocument();
     m_printing = true;
 }
 
 bool DocumentPrinter::endDoc()
 {
     if (!m_printing) return false;
-    keepState(canvas());
     m_printing = false;
     if (m_skipping) return true;
     return closeDocument();
@@ -153,7 +141,6 @@ bool DocumentPrinter::endDoc()
 void DocumentPrinter::abort()
 {
     if (!m_printing) return;
-    keepState(canvas());
     m_printing = false;
     if (!m_skipping) dropDocument();
 }

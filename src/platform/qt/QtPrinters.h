@@ -94,8 +94,6 @@ protected:
     CancelPoll* watch() const { return m_watch; }
 
 private:
-    void keepState(Canvas& from);
-
     CancelPoll* m_watch = nullptr;
     std::string m_title;
     std::string m_label;
