@@ -98,8 +98,9 @@ scratch=$(mktemp -d "$shm/perlido-fuzz-run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 
-# libFuzzer's time limit per input is wall time: the 120 s leave room for a campaign run
-# under nice on a shared machine, where an input of a second's work can wait for minutes.
+# libFuzzer's time limit per input is wall time: the 1200 s leave room for a campaign run
+# under nice on a shared machine, where an input of a second's work can wait for many minutes
+# while builds run (a timeout ends that target's campaign).
 mkdir -p "$out/logs"
 wall=$seconds
 # stop_at_cpu PID SECONDS BINARY: interrupts the fuzzer BINARY started under PID (libFuzzer ends
@@ -127,7 +128,7 @@ for t in "${targets[@]}"; do
   (
     cd "$out/crashes/$name"
     /usr/bin/time -f "cpu %U %S wall %e" -o "$out/logs/$name.time" \
-      "$out/fuzz/$name" -max_total_time="$wall" -max_len="$maxlen" -timeout=120 -rss_limit_mb=2048 -interrupt_exit_code=0 \
+      "$out/fuzz/$name" -max_total_time="$wall" -max_len="$maxlen" -timeout=1200 -rss_limit_mb=2048 -interrupt_exit_code=0 \
       -dict="$top/fuzz/dict/$dict.dict" -artifact_prefix="$out/crashes/$name/" -print_final_stats=1 \
       "$out/corpus/$name" >"$out/logs/$name.log" 2>&1
   ) &
