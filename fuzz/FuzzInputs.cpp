@@ -47,7 +47,7 @@ void runGerberJobFuzzInput(const std::uint8_t* data, std::size_t size)
     const auto parts = fuzz::splitInput(data + 2, size - 2, 4);
 
     GerberInFormat format = fuzz::gerberFormatOf(mode);
-    ApertureTable table;
+    ApertureTable& table = fuzz::freshTable();
     fuzz::fillStandardShapes(table);
     GerberTab tab;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -101,7 +101,7 @@ void runDrillComposeFuzzInput(const std::uint8_t* data, std::size_t size)
         fuzz::scratchFile("holes.drl", "M48\nT01C0.8\nT02C1.0\n%\nT01\nX1000Y2000\nT02\nX3000Y4000\nM30\n");
 
     GerberInFormat gerberFormat = fuzz::gerberFormatOf(mode);
-    ApertureTable table;
+    ApertureTable& table = fuzz::freshTable();
     fuzz::fillStandardShapes(table);
     ScriptedUi ui;
     ui.answerYes = (mode & 32) == 0;
@@ -164,7 +164,7 @@ void runApertureTableFuzzInput(const std::uint8_t* data, std::size_t size)
     const std::string tablePath = fuzz::scratchFile("table.apt", rest.substr(0, tableSize));
     fuzz::scratchFile("table.lib", rest.substr(tableSize));
 
-    ApertureTable table;
+    ApertureTable& table = fuzz::freshTable();
     ScriptedUi ui;
     ui.answerYes = (mode & 32) == 0;
     try {
@@ -200,7 +200,7 @@ void runGapImportFuzzInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path =
         fuzz::scratchFile("job.gap", std::string_view(reinterpret_cast<const char*>(data), size));
-    ApertureTable table;
+    ApertureTable& table = fuzz::freshTable();
     fuzz::fillStandardShapes(table);
     try {
         const GapImportReport report = importGapFile(table, path);

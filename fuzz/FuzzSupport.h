@@ -99,6 +99,18 @@ inline std::vector<std::string_view> splitInput(const std::uint8_t* data, std::s
     return parts;
 }
 
+// An aperture table as a new one is, for one input. The table's rows take about 150 KB, which
+// the sanitizer's allocator maps and unmaps on every construction: a page fault per page, as
+// much system time as the input's own work. One table kept for the process and set back from
+// an untouched copy reuses its memory.
+inline ApertureTable& freshTable()
+{
+    static const ApertureTable untouched;
+    static ApertureTable table;
+    table = untouched;
+    return table;
+}
+
 // The Gerber input format from the low five bits of a mode byte.
 inline GerberInFormat gerberFormatOf(std::uint8_t mode)
 {

@@ -4,6 +4,7 @@
 // replays the inputs the fuzzer once found.
 #pragma once
 
+#include "FuzzSupport.h"
 #include "aperture/ApertureTable.h"
 #include "gerber/Coordinates.h"
 #include "gerber/Interpreter.h"
@@ -22,25 +23,9 @@ inline void runGerberFuzzInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1) return;
     const std::uint8_t mode = data[0];
-    GerberInFormat format;
-    format.format = (mode & 1) ? GerberFormat::RS274X : GerberFormat::RS274D;
-    format.arc = (mode & 2) ? ArcMode::QuarterCircle : ArcMode::FullCircle;
-    format.suppress = (mode & 4) ? ZeroSuppress::TZ : ZeroSuppress::LZ;
-    format.type = (mode & 8) ? CoordType::Incremental : CoordType::Absolute;
-    format.unit = (mode & 16) ? Unit::Inch : Unit::Mm;
-
-    static const char* const kShapes[][2] = {
-        {"丸", "0.5"}, {"正方形", "0.8"}, {"長方形", "1-0.5"}, {"楕円形", "1.2-0.6"},
-        {"キリ穴", "1-0.6"}, {"トンボ", "**********"}, {"ザグリ", "**********"},
-        {"サーマル×", "2-1.5-0.3"}, {"サーマル＋", "2-1.5"}, {"Macro 1", "**********"},
-        {"丸ドーナツ", "2-0.8-0.6"}, {"角ドーナツ", "2-1-0.5"}, {"楕円ドーナツ", "2-1-0.5-0.3"},
-        {"長方形", "1.5"}, {"丸", "1-2"},
-    };
-    ApertureTable table;
-    for (int i = 0; i < 15; ++i) {
-        table.setShape(i + 1, kShapes[i][0]);
-        table.setSize(i + 1, kShapes[i][1]);
-    }
+    GerberInFormat format = fuzz::gerberFormatOf(mode);
+    ApertureTable& table = fuzz::freshTable();
+    fuzz::fillStandardShapes(table);
     ScriptedUi ui;
     ui.answerYes = (mode & 32) == 0;
     RecordingCanvas canvas;
